@@ -1,0 +1,12 @@
+#include "client/backend_error.h"
+
+namespace ixo {
+
+BackendError::BackendError(std::optional<QString> message)
+    : _message(std::move(message)), _what(text().toStdString()) {}
+
+QString BackendError::text() const {
+    return _message ? QStringLiteral("Exception: ") + *_message : QStringLiteral("Exception");
+}
+
+}  // namespace ixo

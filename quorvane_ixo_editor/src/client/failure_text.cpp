@@ -1,0 +1,26 @@
+#include "client/failure_text.h"
+
+#include "client/backend_error.h"
+
+namespace ixo {
+
+QString failureText(const std::exception& failure) {
+    if (const auto* backend = dynamic_cast<const BackendError*>(&failure)) {
+        return backend->text();
+    }
+    return QString::fromUtf8(failure.what());
+}
+
+QString failureText(std::exception_ptr failure) {
+    try {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    } catch (const std::exception& e) {
+        return failureText(e);
+    } catch (...) {
+    }
+    return QStringLiteral("Unknown failure");
+}
+
+}  // namespace ixo
