@@ -10,8 +10,7 @@ namespace ixo {
 // keychain, the keychain's error text), in UTF-8. It never holds a secret.
 class SecretStoreError : public std::runtime_error {
 public:
-    explicit SecretStoreError(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
+    explicit SecretStoreError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
     QString message() const { return QString::fromUtf8(what()); }
 };

@@ -2,8 +2,8 @@
 
 #include "services/secret_store_error.h"
 
-#include <QCoroSignal>
 #include <qt6keychain/keychain.h>
+#include <QCoroSignal>
 
 #include <memory>
 

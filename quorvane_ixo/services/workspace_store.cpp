@@ -25,7 +25,9 @@ std::filesystem::path fsPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-QString errorText(const std::error_code& error) { return QString::fromStdString(error.message()); }
+QString errorText(const std::error_code& error) {
+    return QString::fromStdString(error.message());
+}
 
 // The workspaces file as it is now. A file that exists but cannot be opened or
 // is not a regular file counts as unreadable.
@@ -48,8 +50,9 @@ WorkspacesYamlReading readFile(const QString& path) {
 // Renames an unreadable workspaces file so that the next write does not
 // replace it: "workspaces.yaml.unreadable-<UTC time>" in the same folder.
 void moveAside(const QString& path) {
-    const QString base = path + QStringLiteral(".unreadable-") +
-                         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString base =
+        path + QStringLiteral(".unreadable-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QString target = base;
     for (int n = 2; QFileInfo(target).exists() || QFileInfo(target).isSymLink(); ++n) {
         target = base + QLatin1Char('-') + QString::number(n);
@@ -95,7 +98,9 @@ const WorkspaceStore& WorkspaceStore::instance() {
     return store;
 }
 
-QString WorkspaceStore::_keySecretKey(const QString& id) { return QStringLiteral("ixo_key_") + id; }
+QString WorkspaceStore::_keySecretKey(const QString& id) {
+    return QStringLiteral("ixo_key_") + id;
+}
 
 QString WorkspaceStore::_tokenSecretKey(const QString& id) {
     return QStringLiteral("ixo_token_") + id;

@@ -16,10 +16,24 @@ namespace ixo {
 
 namespace {
 
-bool isValidUtf8(const QByteArray& bytes) {
+// Valid UTF-8 holding only characters YAML allows in a stream: no control
+// characters other than tab, line feed, carriage return and next line, and
+// neither U+FFFE nor U+FFFF.
+bool isYamlText(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
+    if (decoder.hasError()) {
+        return false;
+    }
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool allowedControl = u == u'\t' || u == u'\n' || u == u'\r' || u == 0x85;
+        if (((u < 0x20 || (u >= 0x7F && u <= 0x9F)) && !allowedControl) || u == 0xFFFE ||
+            u == 0xFFFF) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool isBlank(const QByteArray& bytes) {
@@ -102,12 +116,14 @@ bool hasSoundStructure(const std::string& text) {
     return check.documents == 1 && !check.repeatedKey;
 }
 
-WorkspacesYamlReading unreadable() { return WorkspacesYamlReading{WorkspaceLoadResult(), true}; }
+WorkspacesYamlReading unreadable() {
+    return WorkspacesYamlReading{WorkspaceLoadResult(), true};
+}
 
 }  // namespace
 
 WorkspacesYamlReading _readWorkspacesYaml(const QByteArray& bytes) {
-    if (bytes.size() > workspacesFileSizeLimit || !isValidUtf8(bytes)) {
+    if (bytes.size() > workspacesFileSizeLimit || !isYamlText(bytes)) {
         return unreadable();
     }
     if (isBlank(bytes)) {

@@ -24,7 +24,8 @@ void appendEscape(QString& out, char32_t codePoint) {
 }
 
 bool needsEscape(char16_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0xFFFE ||
+           c == 0xFFFF;
 }
 
 }  // namespace

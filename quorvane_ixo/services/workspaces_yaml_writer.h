@@ -10,8 +10,9 @@
 namespace ixo {
 
 // A text between double quotes with backslashes and double quotes escaped.
-// Control characters and the Unicode line and paragraph separators are
-// escaped too (\n, \r, \t, \xNN, \uNNNN) so that they read back unchanged.
+// Control characters, the Unicode line and paragraph separators and the
+// noncharacters U+FFFE and U+FFFF are escaped too (\n, \r, \t, \xNN, \uNNNN)
+// so that they read back unchanged.
 QString _yamlQuoted(const QString& text);
 
 // The four letters null when absent, otherwise the quoted text.
