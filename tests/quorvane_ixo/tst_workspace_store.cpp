@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -82,6 +83,7 @@ private slots:
     void unreadableFileIsMovedAsideBeforeItIsReplaced();
     void movedAsideFilesNeverReplaceEachOther();
     void tenThousandWorkspaces();
+    void theApplicationStoreUsesTheAppDataFolder();
 
 private:
     QString filePath() const { return _directory + QStringLiteral("/workspaces.yaml"); }
@@ -415,6 +417,20 @@ void TestWorkspaceStore::tenThousandWorkspaces() {
     QCOMPARE(result.workspaces().last(), workspace("id-0"));
     QCOMPARE(result.active_workspace_id(), QStringLiteral("id-0"));
     QVERIFY(asideFiles().isEmpty());
+}
+
+void TestWorkspaceStore::theApplicationStoreUsesTheAppDataFolder() {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("ixo-tests"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_workspace_store"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QVERIFY(folder.endsWith(QStringLiteral("/ixo-tests/tst_workspace_store")));
+    QDir(folder).removeRecursively();
+
+    QCOMPARE(&WorkspaceStore::instance(), &WorkspaceStore::instance());
+    QVERIFY(await(WorkspaceStore::instance().loadAll()).workspaces().isEmpty());
+    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY(QDir(folder).removeRecursively());
 }
 
 QTEST_GUILESS_MAIN(TestWorkspaceStore)
