@@ -431,6 +431,7 @@ void TestWorkspaceStore::theApplicationStoreUsesTheAppDataFolder() {
     QVERIFY(await(WorkspaceStore::instance().loadAll()).workspaces().isEmpty());
     QVERIFY(QFileInfo(folder).isDir());
     QVERIFY(QDir(folder).removeRecursively());
+    QDir().rmdir(QFileInfo(folder).path());
 }
 
 QTEST_GUILESS_MAIN(TestWorkspaceStore)
