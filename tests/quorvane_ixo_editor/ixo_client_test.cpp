@@ -7,7 +7,7 @@
 #include "models/decoding_error.h"
 
 #include "fake_backend.h"
-#include "wait_for.h"
+#include "await.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
@@ -31,7 +31,7 @@ struct Outcome {
 template <typename T>
 Outcome outcomeOf(QCoro::Task<T> task) {
     try {
-        ixo::test::waitFor(std::move(task));
+        ixo::test::await(std::move(task));
         return {"ok", {}};
     } catch (const BackendError& e) {
         return {"BackendError", failureText(e)};
@@ -106,7 +106,7 @@ void IxoClientTest::requestBytesOnTheWire() {
     backend.on("login", FakeAnswer::data({{"login", {{"id", 7}, {"token", "tok"}}}}));
     const IxoClient client(backend.url(), "key-ç");
 
-    const IxoSession session = ixo::test::waitFor(client.login("ana@example.com", " p\"w ç "));
+    const IxoSession session = ixo::test::await(client.login("ana@example.com", " p\"w ç "));
     QCOMPARE(session.id, QString("7"));
     QCOMPARE(session.token, QString("tok"));
 
@@ -130,9 +130,9 @@ void IxoClientTest::baseUrlIsUsedUnchanged() {
     // Our endpoint keeps both slashes; Qt's HTTP stack merges them on the wire.
     const IxoClient trailingSlash(backend.url() + "/", "k");
     QCOMPARE(trailingSlash._endpoint().path(), QString("//graphql"));
-    QVERIFY(ixo::test::waitFor(trailingSlash.getProjects()).isEmpty());
+    QVERIFY(ixo::test::await(trailingSlash.getProjects()).isEmpty());
     QCOMPARE(backend.requests().size(), 1);
-    QVERIFY(ixo::test::waitFor(IxoClient(backend.url() + "/api", "k").getProjects()).isEmpty());
+    QVERIFY(ixo::test::await(IxoClient(backend.url() + "/api", "k").getProjects()).isEmpty());
     QCOMPARE(backend.lastRequest().target, QByteArray("/api/graphql"));
 }
 
@@ -144,7 +144,7 @@ void IxoClientTest::sessionHeaders() {
     IxoSession bare;
     bare.token = "";
     const IxoClient noCorporation = anonymous.withSession(bare);
-    ixo::test::waitFor(noCorporation.getProjects());
+    ixo::test::await(noCorporation.getProjects());
     auto request = backend.lastRequest();
     QCOMPARE(ownHeaders(request),
              (QList<QByteArray>{"content-type", "x-quorvane-key", "x-auth-token"}));
@@ -158,7 +158,7 @@ void IxoClientTest::sessionHeaders() {
     const IxoClient signedIn = anonymous.withSession(full);
     QCOMPARE(signedIn.client(), anonymous.client());
     QCOMPARE(anonymous.authToken(), std::optional<QString>());
-    ixo::test::waitFor(signedIn.getProjects());
+    ixo::test::await(signedIn.getProjects());
     request = backend.lastRequest();
     QCOMPARE(ownHeaders(request), (QList<QByteArray>{"content-type", "x-quorvane-key",
                                                      "x-corporation-id", "x-auth-token"}));
@@ -474,7 +474,7 @@ void IxoClientTest::operations() {
     session.corporationId = "corp";
     const IxoClient client = IxoClient(backend.url(), "k").withSession(session);
 
-    QCOMPARE(ixo::test::waitFor(operation(client)), result);
+    QCOMPARE(ixo::test::await(operation(client)), result);
     QCOMPARE(backend.requests().size(), 1);
     const auto request = backend.lastRequest();
     QCOMPARE(request.rootField, rootField);
@@ -526,7 +526,7 @@ void IxoClientTest::largeAnswer() {
     }
     FakeBackend backend;
     backend.on("contracts", FakeAnswer::data({{"contracts", contracts}}));
-    const auto list = ixo::test::waitFor(IxoClient(backend.url(), "k").getContracts());
+    const auto list = ixo::test::await(IxoClient(backend.url(), "k").getContracts());
     QCOMPARE(list.size(), 10'000);
     QCOMPARE(list.last().id, QString("9999"));
 }
@@ -542,8 +542,8 @@ void IxoClientTest::answersInAnyOrder() {
     auto contracts = client.getContracts();
     QVERIFY(backend.waitForRequests(2));
     backend.release();
-    QCOMPARE(ixo::test::waitFor(std::move(contracts)).size(), 0);
-    QCOMPARE(ixo::test::waitFor(std::move(projects)).size(), 1);
+    QCOMPARE(ixo::test::await(std::move(contracts)).size(), 0);
+    QCOMPARE(ixo::test::await(std::move(projects)).size(), 1);
 }
 
 void IxoClientTest::clientMayGoAwayWhileRequestRuns() {
@@ -556,7 +556,7 @@ void IxoClientTest::clientMayGoAwayWhileRequestRuns() {
     }();
     QVERIFY(backend.waitForRequests(1));
     backend.release();
-    QCOMPARE(ixo::test::waitFor(std::move(pending)).value(0).id, QString("p"));
+    QCOMPARE(ixo::test::await(std::move(pending)).value(0).id, QString("p"));
 }
 
 void IxoClientTest::failureTextOfOtherFailures() {

@@ -5,7 +5,9 @@
 // does not complete in time.
 
 #include <QCoroTask>
-#include <QtTest>
+#include <QEventLoop>
+#include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <exception>
@@ -18,6 +20,7 @@ namespace ixo::test {
 struct Pending {
     bool done = false;
     std::exception_ptr error;
+    QEventLoop* loop = nullptr;
 };
 
 inline QCoro::Task<> settle(QCoro::Task<> task, std::shared_ptr<Pending> pending) {
@@ -27,6 +30,9 @@ inline QCoro::Task<> settle(QCoro::Task<> task, std::shared_ptr<Pending> pending
         pending->error = std::current_exception();
     }
     pending->done = true;
+    if (pending->loop) {
+        pending->loop->quit();
+    }
 }
 
 template <typename T>
@@ -38,7 +44,14 @@ inline void await(QCoro::Task<> task,
                   std::chrono::milliseconds limit = std::chrono::milliseconds(30000)) {
     auto pending = std::make_shared<Pending>();
     auto running = settle(std::move(task), pending);
-    if (!QTest::qWaitFor([&pending] { return pending->done; }, int(limit.count()))) {
+    if (!pending->done) {
+        QEventLoop loop;
+        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+        pending->loop = &loop;
+        loop.exec();
+        pending->loop = nullptr;
+    }
+    if (!pending->done) {
         throw std::runtime_error("The operation did not complete in time");
     }
     if (pending->error) {
