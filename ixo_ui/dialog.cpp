@@ -44,6 +44,7 @@ Dialog::Dialog(const QString& title, QWidget* parent)
     _scroll->setWidget(content);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setFocusPolicy(Qt::NoFocus);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setFixedWidth(360);
 
