@@ -14,9 +14,12 @@ namespace {
 
 const char* kindName(Button::Kind kind) {
     switch (kind) {
-        case Button::Kind::Filled: return "filled";
-        case Button::Kind::Tonal: return "tonal";
-        case Button::Kind::Text: return "text";
+        case Button::Kind::Filled:
+            return "filled";
+        case Button::Kind::Tonal:
+            return "tonal";
+        case Button::Kind::Text:
+            return "text";
     }
     return "filled";
 }
@@ -25,6 +28,7 @@ const char* kindName(Button::Kind kind) {
 
 Button::Button(const QString& text, Kind kind, QWidget* parent)
     : QPushButton(text, parent), _kind(kind), _spinner(new Spinner(20, 2.5, this)) {
+    setObjectName(QStringLiteral("ixoButton"));
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(18, 18));
     setAutoDefault(false);

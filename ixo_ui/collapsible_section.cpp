@@ -31,9 +31,7 @@ public:
         update();
     }
 
-    QSize sizeHint() const override {
-        return {fontMetrics().horizontalAdvance(text()) + 64, 48};
-    }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 64, 48}; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -51,13 +49,14 @@ protected:
         if (underMouse() || hasFocus() || isDown()) {
             QPainterPath path;
             path.addRoundedRect(QRectF(rect()), 8, 8);
-            painter.fillPath(path, Theme::withAlpha(c.onSurface, isDown() || hasFocus() ? 0.10 : 0.08));
+            painter.fillPath(path,
+                             Theme::withAlpha(c.onSurface, isDown() || hasFocus() ? 0.10 : 0.08));
         }
         painter.setPen(c.onSurface);
         painter.drawText(rect().adjusted(16, 0, -48, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
         const QRect chevron(width() - 40, (height() - 24) / 2, 24, 24);
         ui::icon(_expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-             c.onSurfaceVariant)
+                 c.onSurfaceVariant)
             .paint(&painter, chevron);
     }
 
@@ -68,7 +67,9 @@ private:
 }  // namespace
 
 CollapsibleSection::CollapsibleSection(const QString& title, QWidget* parent)
-    : QWidget(parent), _header(new SectionHeader(title, this)), _body(new QWidget(this)),
+    : QWidget(parent),
+      _header(new SectionHeader(title, this)),
+      _body(new QWidget(this)),
       _bodyLayout(new QVBoxLayout(_body)) {
     _bodyLayout->setContentsMargins(0, 8, 0, 0);
     _bodyLayout->setSpacing(12);
@@ -81,11 +82,17 @@ CollapsibleSection::CollapsibleSection(const QString& title, QWidget* parent)
     connect(_header, &QAbstractButton::clicked, this, &CollapsibleSection::toggle);
 }
 
-QAbstractButton* CollapsibleSection::header() const { return _header; }
+QAbstractButton* CollapsibleSection::header() const {
+    return _header;
+}
 
-void CollapsibleSection::setTitle(const QString& title) { _header->setText(title); }
+void CollapsibleSection::setTitle(const QString& title) {
+    _header->setText(title);
+}
 
-QString CollapsibleSection::title() const { return _header->text(); }
+QString CollapsibleSection::title() const {
+    return _header->text();
+}
 
 void CollapsibleSection::setExpanded(bool expanded) {
     if (_expanded == expanded) {

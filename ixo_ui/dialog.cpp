@@ -29,8 +29,11 @@ public:
 }  // namespace
 
 Dialog::Dialog(const QString& title, QWidget* parent)
-    : QFrame(parent), _title(makeLabel(title, TextStyle::Headline)), _scroll(new ContentScroll),
-      _contentLayout(nullptr), _actions(new QHBoxLayout) {
+    : QFrame(parent),
+      _title(makeLabel(title, TextStyle::Headline)),
+      _scroll(new ContentScroll),
+      _contentLayout(nullptr),
+      _actions(new QHBoxLayout) {
     setObjectName(QStringLiteral("ixoDialog"));
     setAttribute(Qt::WA_NoMousePropagation);
     _title->setObjectName(QStringLiteral("ixoDialogTitle"));
@@ -64,7 +67,9 @@ void Dialog::setTitle(const QString& title) {
     _title->setVisible(!title.isEmpty());
 }
 
-QString Dialog::title() const { return _title->text(); }
+QString Dialog::title() const {
+    return _title->text();
+}
 
 void Dialog::setContentWidth(int width) {
     _scroll->setFixedWidth(width);
@@ -80,9 +85,13 @@ Button* Dialog::addButton(const QString& text, Button::Kind kind, const QString&
     return button;
 }
 
-void Dialog::accept(std::any result) { ModalHost::finish(this, std::move(result)); }
+void Dialog::accept(std::any result) {
+    ModalHost::finish(this, std::move(result));
+}
 
-void Dialog::reject() { ModalHost::dismiss(this); }
+void Dialog::reject() {
+    ModalHost::dismiss(this);
+}
 
 void Dialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -18,12 +18,14 @@ constexpr int kTextPx = 16;
 
 Dropdown::Dropdown(const QString& label, QWidget* parent) : QComboBox(parent), _label(label) {
     setAttribute(Qt::WA_Hover);
+    setObjectName(QStringLiteral("ixoDropdown"));
     setCursor(Qt::PointingHandCursor);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     QFont font = this->font();
     font.setPixelSize(kTextPx);
     setFont(font);
-    connect(this, &QComboBox::activated, this, [this](int index) { emit valueChosen(valueAt(index)); });
+    connect(this, &QComboBox::activated, this,
+            [this](int index) { emit valueChosen(valueAt(index)); });
 }
 
 void Dropdown::setLabel(const QString& label) {
@@ -42,9 +44,13 @@ void Dropdown::addEntry(const QString& text, const QString& value) {
     }
 }
 
-void Dropdown::setCurrentValue(const QString& value) { setCurrentIndex(findData(value)); }
+void Dropdown::setCurrentValue(const QString& value) {
+    setCurrentIndex(findData(value));
+}
 
-QString Dropdown::currentValue() const { return valueAt(currentIndex()); }
+QString Dropdown::currentValue() const {
+    return valueAt(currentIndex());
+}
 
 QString Dropdown::valueAt(int index) const {
     return index >= 0 ? itemData(index).toString() : QString();
@@ -62,7 +68,9 @@ QSize Dropdown::sizeHint() const {
     return {kSide + widest + 8 + kArrow + 12, _label.isEmpty() ? 48 : 56};
 }
 
-QSize Dropdown::minimumSizeHint() const { return {kSide + kArrow + 12 + 32, sizeHint().height()}; }
+QSize Dropdown::minimumSizeHint() const {
+    return {kSide + kArrow + 12 + 32, sizeHint().height()};
+}
 
 void Dropdown::paintEvent(QPaintEvent*) {
     const ColorScheme& c = Theme::colors();
@@ -94,8 +102,9 @@ void Dropdown::paintEvent(QPaintEvent*) {
         painter.setFont(font());
         painter.setPen(textColor);
         const QRect textRect = _label.isEmpty() ? inner : inner.adjusted(0, 24, 0, -6);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(font()).elidedText(currentText(), Qt::ElideRight, inner.width()));
+        painter.drawText(
+            textRect, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(font()).elidedText(currentText(), Qt::ElideRight, inner.width()));
     }
     const QRect arrow(width() - kArrow - 12, (height() - kArrow) / 2, kArrow, kArrow);
     ui::icon(QStringLiteral("arrow_drop_down"), c.onSurfaceVariant)

@@ -11,7 +11,8 @@
 namespace ixo::ui {
 
 ErrorBanner::ErrorBanner(QWidget* parent)
-    : QFrame(parent), _text(makeLabel({}, TextStyle::Body, TextTone::Error)),
+    : QFrame(parent),
+      _text(makeLabel({}, TextStyle::Body, TextTone::Error)),
       _close(new IconButton(QStringLiteral("close"), QStringLiteral("Close"))) {
     setObjectName(QStringLiteral("ixoErrorBanner"));
     _text->setObjectName(QStringLiteral("ixoErrorBannerText"));
@@ -29,9 +30,13 @@ ErrorBanner::ErrorBanner(QWidget* parent)
     });
 }
 
-void ErrorBanner::setText(const QString& text) { _text->setText(text); }
+void ErrorBanner::setText(const QString& text) {
+    _text->setText(text);
+}
 
-QString ErrorBanner::text() const { return _text->text(); }
+QString ErrorBanner::text() const {
+    return _text->text();
+}
 
 void ErrorBanner::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -13,9 +13,10 @@ namespace ixo::ui {
 namespace {
 constexpr int kRestingPx = 16;  // label and input text size
 constexpr qreal kFloatScale = 0.75;
-constexpr int kFloatTop = 8;    // floating label's top edge
-constexpr int kInputTop = 26;   // input text's top edge below a label
+constexpr int kFloatTop = 8;   // floating label's top edge
+constexpr int kInputTop = 26;  // input text's top edge below a label
 constexpr int kSide = 16;
+constexpr int kLineEditInset = 2;  // QLineEdit's own space before the text
 }  // namespace
 
 FieldBase::FieldBase(const QString& label, QWidget* parent)
@@ -69,10 +70,10 @@ void FieldBase::updateMargins() {
     if (_multiLine) {
         _row->setContentsMargins(kSide, _label.isEmpty() ? 12 : kInputTop, right, 10);
     } else if (_label.isEmpty()) {
-        _row->setContentsMargins(kSide, 0, right, 0);
+        _row->setContentsMargins(kSide - kLineEditInset, 0, right, 0);
     } else {
         // Push the single line below the floating label's place.
-        _row->setContentsMargins(kSide, kInputTop - 8, right, 2);
+        _row->setContentsMargins(kSide - kLineEditInset, kInputTop - 8, right, 2);
     }
     if (!_multiLine) {
         setFixedHeight(56);
@@ -99,7 +100,8 @@ void FieldBase::refreshLabel() {
 }
 
 bool FieldBase::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    if (watched == _editor &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         refreshLabel();
         update();
     }

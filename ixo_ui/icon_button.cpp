@@ -8,6 +8,7 @@ namespace ixo::ui {
 IconButton::IconButton(const QString& iconName, const QString& toolTip, QWidget* parent)
     : QToolButton(parent), _iconName(iconName), _color(Theme::colors().onSurfaceVariant) {
     setProperty("ixoKind", "icon");
+    setObjectName(QStringLiteral("ixoIconButton"));
     setCursor(Qt::PointingHandCursor);
     setAutoRaise(true);
     setFixedSize(40, 40);
@@ -29,6 +30,8 @@ void IconButton::setColor(QColor color) {
     refreshIcon();
 }
 
-void IconButton::refreshIcon() { setIcon(ui::icon(_iconName, _color)); }
+void IconButton::refreshIcon() {
+    setIcon(ui::icon(_iconName, _color));
+}
 
 }  // namespace ixo::ui

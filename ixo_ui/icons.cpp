@@ -81,17 +81,21 @@ private:
 
 QString iconFontFamily() {
     static const QString family = [] {
-        const int id =
-            QFontDatabase::addApplicationFont(QStringLiteral(":/ixo_ui/icons/MaterialIcons-Regular.ttf"));
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral(":/ixo_ui/icons/MaterialIcons-Regular.ttf"));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         return families.isEmpty() ? QStringLiteral("Material Icons") : families.first();
     }();
     return family;
 }
 
-bool hasIcon(const QString& name) { return codepoints().contains(name); }
+bool hasIcon(const QString& name) {
+    return codepoints().contains(name);
+}
 
-QIcon icon(const QString& name) { return icon(name, Theme::colors().onSurfaceVariant); }
+QIcon icon(const QString& name) {
+    return icon(name, Theme::colors().onSurfaceVariant);
+}
 
 QIcon icon(const QString& name, QColor color) {
     const auto it = codepoints().constFind(name);

@@ -125,7 +125,9 @@ bool ModalHost::dismiss(QWidget* widget) {
     return host != nullptr && host->close(widget, std::nullopt);
 }
 
-QWidget* ModalHost::topDialog() const { return _entries.empty() ? nullptr : _entries.back().dialog; }
+QWidget* ModalHost::topDialog() const {
+    return _entries.empty() ? nullptr : _entries.back().dialog;
+}
 
 QWidget* ModalHost::topBarrier() const {
     return _entries.empty() ? nullptr : _entries.back().barrier;

@@ -39,7 +39,9 @@ Navigator* Navigator::of(const QWidget* widget) {
     return widget->window()->findChild<Navigator*>();
 }
 
-QWidget* Navigator::current() const { return _entries.empty() ? nullptr : _entries.back().screen; }
+QWidget* Navigator::current() const {
+    return _entries.empty() ? nullptr : _entries.back().screen;
+}
 
 QWidget* Navigator::screenAt(int index) const {
     return index >= 0 && index < depth() ? _entries[size_t(index)].screen.data() : nullptr;
@@ -92,7 +94,7 @@ std::vector<Navigator::Entry> Navigator::removeFrom(int from, const QWidget* kee
     return removed;  // top first
 }
 
-void Navigator::finish(std::vector<Entry> removed, std::optional<std::any> topResult) {
+void Navigator::settle(std::vector<Entry> removed, std::optional<std::any> topResult) {
     if (QWidget* top = current()) {
         _layout->setCurrentWidget(top);
     }
@@ -107,7 +109,7 @@ bool Navigator::pop() {
     if (!canPop()) {
         return false;
     }
-    finish(removeFrom(depth() - 1, nullptr), std::nullopt);
+    settle(removeFrom(depth() - 1, nullptr), std::nullopt);
     return true;
 }
 
@@ -115,20 +117,30 @@ bool Navigator::popWithResult(std::any result) {
     if (!canPop()) {
         return false;
     }
-    finish(removeFrom(depth() - 1, nullptr), std::move(result));
+    settle(removeFrom(depth() - 1, nullptr), std::move(result));
     return true;
 }
 
-bool Navigator::back() { return pop(); }
+bool Navigator::back() {
+    return pop();
+}
+
+bool Navigator::finish(const QWidget* widget, std::any result) {
+    Navigator* navigator = of(widget);
+    if (navigator == nullptr || navigator->indexOf(widget) != navigator->depth() - 1) {
+        return false;
+    }
+    return result.has_value() ? navigator->popWithResult(std::move(result)) : navigator->pop();
+}
 
 void Navigator::replace(QWidget* screen) {
     add(screen);
-    finish(removeFrom(depth() - 2 < 0 ? 0 : depth() - 2, screen), std::nullopt);
+    settle(removeFrom(depth() - 2 < 0 ? 0 : depth() - 2, screen), std::nullopt);
 }
 
 void Navigator::replaceAll(QWidget* screen) {
     add(screen);
-    finish(removeFrom(0, screen), std::nullopt);
+    settle(removeFrom(0, screen), std::nullopt);
 }
 
 }  // namespace ixo::ui

@@ -60,6 +60,12 @@ public:
     // `screen` becomes the only screen; every other leaves without result.
     void replaceAll(QWidget* screen);
 
+    // Closes the screen containing `widget` with `result` (an empty std::any
+    // counts as none), but only while it is the top screen of its navigator:
+    // false when it has already left or another screen lies above it. The
+    // safe way for a screen, or a view inside it, to close itself.
+    static bool finish(const QWidget* widget, std::any result);
+
     // What the back control does: pop() without result.
     bool back();
 
@@ -84,7 +90,7 @@ private:
     Entry& add(QWidget* screen);
     // Takes the entries from `from` up out of the stack and deletes their screens.
     std::vector<Entry> removeFrom(int from, const QWidget* keep);
-    void finish(std::vector<Entry> removed, std::optional<std::any> topResult);
+    void settle(std::vector<Entry> removed, std::optional<std::any> topResult);
 
     QStackedLayout* _layout;
     std::vector<Entry> _entries;

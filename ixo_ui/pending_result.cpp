@@ -26,7 +26,9 @@ PendingResult& PendingResult::operator=(PendingResult&& other) noexcept {
     return *this;
 }
 
-PendingResult::~PendingResult() { resolveLater(); }
+PendingResult::~PendingResult() {
+    resolveLater();
+}
 
 void PendingResult::resolve(std::optional<std::any> value) {
     if (_state) {

@@ -61,7 +61,7 @@ private:
 // holds another type, which is a programming error).
 template <typename T>
 std::optional<T> resultAs(std::optional<std::any> value) {
-    if (!value) {
+    if (!value || !value->has_value()) {
         return std::nullopt;
     }
     if (T* typed = std::any_cast<T>(&*value)) {

@@ -33,14 +33,25 @@ protected:
         const int last = _selector->count() - 1;
         switch (event->key()) {
             case Qt::Key_Left:
-            case Qt::Key_Up: _selector->moveSelection(_index, qMax(0, _index - 1)); return;
+            case Qt::Key_Up:
+                _selector->moveSelection(_index, qMax(0, _index - 1));
+                return;
             case Qt::Key_Right:
-            case Qt::Key_Down: _selector->moveSelection(_index, qMin(last, _index + 1)); return;
-            case Qt::Key_Home: _selector->moveSelection(_index, 0); return;
-            case Qt::Key_End: _selector->moveSelection(_index, last); return;
+            case Qt::Key_Down:
+                _selector->moveSelection(_index, qMin(last, _index + 1));
+                return;
+            case Qt::Key_Home:
+                _selector->moveSelection(_index, 0);
+                return;
+            case Qt::Key_End:
+                _selector->moveSelection(_index, last);
+                return;
             case Qt::Key_Return:
-            case Qt::Key_Enter: click(); return;
-            default: QAbstractButton::keyPressEvent(event);
+            case Qt::Key_Enter:
+                click();
+                return;
+            default:
+                QAbstractButton::keyPressEvent(event);
         }
     }
 
@@ -101,7 +112,8 @@ private:
     QString _iconName;
 };
 
-SegmentedSelector::SegmentedSelector(QWidget* parent) : QWidget(parent), _row(new QHBoxLayout(this)) {
+SegmentedSelector::SegmentedSelector(QWidget* parent)
+    : QWidget(parent), _row(new QHBoxLayout(this)) {
     setObjectName(QStringLiteral("ixoSegmentedSelector"));
     _row->setContentsMargins(0, 0, 0, 0);
     _row->setSpacing(0);

@@ -55,14 +55,16 @@ Snackbar* Snackbar::show(QWidget* context, const QString& text,
     return bar;
 }
 
-QString Snackbar::text() const { return _label->text(); }
+QString Snackbar::text() const {
+    return _label->text();
+}
 
 void Snackbar::place() {
     const QWidget* window = parentWidget();
     const int width = qMin(kMaxWidth, window->width() - 2 * kMargin);
     _label->setMaximumWidth(width - 32);
-    const int height = layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width)
-                                                           : sizeHint().height();
+    const int height =
+        layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width) : sizeHint().height();
     setGeometry((window->width() - width) / 2, window->height() - kMargin - height, width, height);
 }
 

@@ -10,8 +10,8 @@ class QLabel;
 namespace ixo::ui {
 
 // A short message at the bottom of the window, over the screens and any
-// dialog open at that moment, for a given time. One per window: a new message replaces the one shown. It takes
-// neither focus nor clicks outside its own box.
+// dialog open at that moment, for a given time. One per window: a new message replaces the one
+// shown. It takes neither focus nor clicks outside its own box.
 class Snackbar : public QFrame {
     Q_OBJECT
 public:

@@ -24,7 +24,9 @@ double easeInOut(double x) {
 Spinner::Spinner(QWidget* parent) : Spinner(36, 4, parent) {}
 
 Spinner::Spinner(int diameter, qreal strokeWidth, QWidget* parent)
-    : QWidget(parent), _diameter(diameter), _strokeWidth(strokeWidth),
+    : QWidget(parent),
+      _diameter(diameter),
+      _strokeWidth(strokeWidth),
       _color(Theme::colors().primary) {
     setObjectName(QStringLiteral("ixoSpinner"));
     setFixedSize(diameter, diameter);

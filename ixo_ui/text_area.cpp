@@ -7,6 +7,7 @@ namespace ixo::ui {
 
 TextArea::TextArea(const QString& label, QWidget* parent)
     : FieldBase(label, parent), _edit(new QPlainTextEdit(this)) {
+    setObjectName(QStringLiteral("ixoTextArea"));
     _edit->setObjectName(QStringLiteral("ixoTextAreaEdit"));
     _edit->setFrameShape(QFrame::NoFrame);
     _edit->setTabChangesFocus(true);
@@ -20,9 +21,13 @@ TextArea::TextArea(const QString& label, QWidget* parent)
     updateHeight();
 }
 
-QString TextArea::text() const { return _edit->toPlainText(); }
+QString TextArea::text() const {
+    return _edit->toPlainText();
+}
 
-void TextArea::setText(const QString& text) { _edit->setPlainText(text); }
+void TextArea::setText(const QString& text) {
+    _edit->setPlainText(text);
+}
 
 void TextArea::setLineCount(int lines) {
     _lines = qMax(1, lines);
@@ -45,6 +50,8 @@ void TextArea::updateHeight() {
     setFixedHeight(editHeight + margins.top() + margins.bottom());
 }
 
-bool TextArea::hasContent() const { return !_edit->document()->isEmpty(); }
+bool TextArea::hasContent() const {
+    return !_edit->document()->isEmpty();
+}
 
 }  // namespace ixo::ui

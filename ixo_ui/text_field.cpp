@@ -31,6 +31,7 @@ public:
 
 TextField::TextField(const QString& label, QWidget* parent)
     : FieldBase(label, parent), _edit(new QLineEdit(this)) {
+    setObjectName(QStringLiteral("ixoTextField"));
     _edit->setObjectName(QStringLiteral("ixoTextFieldEdit"));
     _edit->setFrame(false);
     _edit->setValidator(new SingleLineValidator(_edit));
@@ -42,11 +43,17 @@ TextField::TextField(const QString& label, QWidget* parent)
     applyHints();
 }
 
-QString TextField::text() const { return _edit->text(); }
+QString TextField::text() const {
+    return _edit->text();
+}
 
-void TextField::setText(const QString& text) { _edit->setText(text); }
+void TextField::setText(const QString& text) {
+    _edit->setText(text);
+}
 
-QString TextField::displayText() const { return _edit->displayText(); }
+QString TextField::displayText() const {
+    return _edit->displayText();
+}
 
 void TextField::setObscure(bool obscure) {
     if (_obscure == obscure) {
@@ -76,7 +83,9 @@ void TextField::applyHints() {
     _edit->setInputMethodHints(hints);
 }
 
-bool TextField::hasContent() const { return !_edit->text().isEmpty(); }
+bool TextField::hasContent() const {
+    return !_edit->text().isEmpty();
+}
 
 bool TextField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _edit && event->type() == QEvent::KeyPress) {

@@ -14,14 +14,30 @@ QFont textFont(TextStyle style) {
         font.setBold(bold);
     };
     switch (style) {
-        case TextStyle::Display: set(36, false); break;
-        case TextStyle::Headline: set(24, false); break;
-        case TextStyle::Title: set(22, false); break;
-        case TextStyle::TitleMedium: set(16, true); break;
-        case TextStyle::Body: set(14, false); break;
-        case TextStyle::BodySmall: set(12, false); break;
-        case TextStyle::Label: set(14, true); break;
-        case TextStyle::LabelSmall: set(11, true); break;
+        case TextStyle::Display:
+            set(36, false);
+            break;
+        case TextStyle::Headline:
+            set(24, false);
+            break;
+        case TextStyle::Title:
+            set(22, false);
+            break;
+        case TextStyle::TitleMedium:
+            set(16, true);
+            break;
+        case TextStyle::Body:
+            set(14, false);
+            break;
+        case TextStyle::BodySmall:
+            set(12, false);
+            break;
+        case TextStyle::Label:
+            set(14, true);
+            break;
+        case TextStyle::LabelSmall:
+            set(11, true);
+            break;
     }
     return font;
 }
@@ -29,10 +45,14 @@ QFont textFont(TextStyle style) {
 QColor toneColor(TextTone tone) {
     const ColorScheme& c = Theme::colors();
     switch (tone) {
-        case TextTone::Dim: return c.onSurfaceVariant;
-        case TextTone::Error: return c.error;
-        case TextTone::Primary: return c.primary;
-        case TextTone::Normal: break;
+        case TextTone::Dim:
+            return c.onSurfaceVariant;
+        case TextTone::Error:
+            return c.error;
+        case TextTone::Primary:
+            return c.primary;
+        case TextTone::Normal:
+            break;
     }
     return c.onSurface;
 }

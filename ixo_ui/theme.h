@@ -44,6 +44,8 @@ public:
     static QColor blend(QColor base, QColor layer, qreal opacity);
 };
 
-inline void applyTheme(QApplication& app) { Theme::apply(app); }
+inline void applyTheme(QApplication& app) {
+    Theme::apply(app);
+}
 
 }  // namespace ixo::ui

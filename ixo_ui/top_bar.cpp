@@ -12,8 +12,10 @@
 namespace ixo::ui {
 
 TopBar::TopBar(const QString& title, QWidget* parent)
-    : QWidget(parent), _back(new IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"))),
-      _title(makeLabel(title, TextStyle::Title)), _actions(new QHBoxLayout) {
+    : QWidget(parent),
+      _back(new IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"))),
+      _title(makeLabel(title, TextStyle::Title)),
+      _actions(new QHBoxLayout) {
     setObjectName(QStringLiteral("ixoTopBar"));
     setFixedHeight(64);
     _back->setObjectName(QStringLiteral("ixoBack"));
@@ -36,11 +38,17 @@ TopBar::TopBar(const QString& title, QWidget* parent)
     });
 }
 
-void TopBar::setTitle(const QString& title) { _title->setText(title); }
+void TopBar::setTitle(const QString& title) {
+    _title->setText(title);
+}
 
-QString TopBar::title() const { return _title->text(); }
+QString TopBar::title() const {
+    return _title->text();
+}
 
-void TopBar::addAction(QWidget* widget) { _actions->addWidget(widget, 0, Qt::AlignVCenter); }
+void TopBar::addAction(QWidget* widget) {
+    _actions->addWidget(widget, 0, Qt::AlignVCenter);
+}
 
 IconButton* TopBar::addIconAction(const QString& iconName, const QString& toolTip,
                                   const QString& objectName) {

@@ -1,5 +1,5 @@
-#include "dialog.h"
 #include "modal_host.h"
+#include "dialog.h"
 #include "text_field.h"
 #include "theme.h"
 

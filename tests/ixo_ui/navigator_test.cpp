@@ -1,5 +1,5 @@
-#include "icon_button.h"
 #include "navigator.h"
+#include "icon_button.h"
 #include "theme.h"
 #include "top_bar.h"
 
@@ -24,9 +24,13 @@ QWidget* makeScreen(const QString& name) {
     return screen;
 }
 
-IconButton* backOf(QWidget* screen) { return screen->findChild<TopBar*>()->backButton(); }
+IconButton* backOf(QWidget* screen) {
+    return screen->findChild<TopBar*>()->backButton();
+}
 
-void processDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void processDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 }  // namespace
 
@@ -81,6 +85,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<std::optional<int>>("expected");
         QTest::newRow("pop with a result") << "result" << std::optional<int>(42);
+        QTest::newRow("finished from inside") << "finish" << std::optional<int>(7);
         QTest::newRow("back control") << "back" << std::optional<int>();
         QTest::newRow("back key") << "backKey" << std::optional<int>();
         QTest::newRow("pop without result") << "pop" << std::optional<int>();
@@ -99,6 +104,12 @@ private slots:
 
         if (how == "result") {
             QVERIFY(_navigator->pop(42));
+        } else if (how == "finish") {
+            QWidget* inside = child->findChild<TopBar*>();
+            // Only the top screen may close itself.
+            QVERIFY(!Navigator::finish(_navigator->screenAt(0), 1));
+            QVERIFY(Navigator::finish(inside, 7));
+            QVERIFY(!Navigator::finish(inside, 8));
         } else if (how == "back") {
             QTest::mouseClick(backOf(child), Qt::LeftButton);
         } else if (how == "backKey") {

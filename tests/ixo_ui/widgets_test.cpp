@@ -116,13 +116,13 @@ private slots:
 
     void snackbarHidesAfterItsDuration() {
         show();
-        Snackbar* bar = Snackbar::show(_window.get(), QStringLiteral("first"),
-                                       std::chrono::milliseconds(5000));
+        Snackbar* bar =
+            Snackbar::show(_window.get(), QStringLiteral("first"), std::chrono::milliseconds(5000));
         QVERIFY(bar->isVisible());
         // A new message replaces the one shown, with its own duration.
-        QCOMPARE(Snackbar::show(_window.get(), QStringLiteral("second"),
-                                std::chrono::milliseconds(150)),
-                 bar);
+        QCOMPARE(
+            Snackbar::show(_window.get(), QStringLiteral("second"), std::chrono::milliseconds(150)),
+            bar);
         QCOMPARE(bar->text(), QStringLiteral("second"));
         QVERIFY(bar->isVisible());
         QVERIFY(bar->geometry().bottom() < _window->height());
