@@ -31,6 +31,8 @@ public:
     // The application's one store: the system keychain and the platform's
     // application data folder (QStandardPaths::AppDataLocation).
     static const WorkspaceStore& instance();
+    // Makes instance() give another store (a test's), or the real one again.
+    static void replaceInstance(std::optional<WorkspaceStore> store);
 
     const std::shared_ptr<SecretStore>& secretStore() const { return _secretStore; }
 

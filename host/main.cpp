@@ -1,0 +1,11 @@
+#include "main_host_window.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(true);
+    ixo::MainHostWindow window;
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,21 @@
+#include "main_host_window.h"
+
+#include "app_main.h"
+
+namespace ixo {
+
+MainHostWindow::MainHostWindow(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("mainHostWindow"));
+    resize(initialSize);
+    const QRect frame = geometry();
+
+    registerSecretStorePlatform();
+    QWidget* root = appMain();
+    setCentralWidget(root);
+    setWindowTitle(root->windowTitle());
+
+    // The root's preferred size must not change the window's frame.
+    setGeometry(frame);
+}
+
+}  // namespace ixo

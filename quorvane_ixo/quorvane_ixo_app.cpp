@@ -1,0 +1,38 @@
+#include "quorvane_ixo_app.h"
+
+#include "screens/auth_gate_screen.h"
+
+#include "navigator.h"
+#include "theme.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace ixo {
+
+void QuorvaneIxoApp::prepareApplication() {
+    // The application-data folder (~/.local/share/Quorvane/QuorvaneIxo) is
+    // named after these; a test harness that named the process keeps its own.
+    if (QCoreApplication::organizationName().isEmpty()) {
+        QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
+        QCoreApplication::setApplicationName(QStringLiteral("QuorvaneIxo"));
+    }
+    QApplication::setApplicationDisplayName(QString::fromUtf8(title));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        ui::Theme::apply(*app);
+    }
+}
+
+QuorvaneIxoApp::QuorvaneIxoApp(QWidget* parent) : QWidget(parent), _navigator(new ui::Navigator(this)) {
+    prepareApplication();
+    setObjectName(QStringLiteral("quorvaneIxoApp"));
+    setWindowTitle(QString::fromUtf8(title));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_navigator);
+    _navigator->push(new AuthGateScreen());
+}
+
+}  // namespace ixo
