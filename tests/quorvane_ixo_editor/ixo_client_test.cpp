@@ -75,6 +75,15 @@ QString contractText(const Contract& c) {
            (c.kind == ContractKind::graphql ? "GRAPHQL" : "REST") + "|" + (c.active ? "on" : "off");
 }
 
+QCoro::Task<QString> runSyncOperation(IxoClient c) {
+    const SyncResult r = co_await c.runSync("t1");
+    co_return QString("%1/%2/%3 %4 %5")
+        .arg(r.created)
+        .arg(r.updated)
+        .arg(r.deactivated)
+        .arg(r.status, r.error.value_or("-"));
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Operation)
@@ -441,20 +450,12 @@ void IxoClientTest::operations_data() {
         << documents::deleteSyncTarget << QByteArray(R"({"id":"t1"})")
         << QByteArray(R"({"deleteSyncTarget":{"success":null}})") << "done";
     QTest::newRow("runSync FAILED completes")
-        << "runSync" << Operation([](IxoClient c) -> QCoro::Task<QString> {
-               const SyncResult r = co_await c.runSync("t1");
-               co_return QString("%1/%2/%3 %4 %5").arg(r.created).arg(r.updated).arg(r.deactivated)
-                   .arg(r.status, r.error.value_or("-"));
-           })
+        << "runSync" << Operation(runSyncOperation)
         << documents::runSync << QByteArray(R"({"syncTargetId":"t1"})")
         << QByteArray(R"({"runSync":{"created":1,"updated":2,"deactivated":3,"status":"FAILED","error":"timeout"}})")
         << "1/2/3 FAILED timeout";
     QTest::newRow("runSync empty object")
-        << "runSync" << Operation([](IxoClient c) -> QCoro::Task<QString> {
-               const SyncResult r = co_await c.runSync("t1");
-               co_return QString("%1/%2/%3 %4 %5").arg(r.created).arg(r.updated).arg(r.deactivated)
-                   .arg(r.status, r.error.value_or("-"));
-           })
+        << "runSync" << Operation(runSyncOperation)
         << documents::runSync << QByteArray(R"({"syncTargetId":"t1"})")
         << QByteArray(R"({"runSync":{}})") << "0/0/0 FAILED -";
 }

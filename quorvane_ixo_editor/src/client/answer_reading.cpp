@@ -57,28 +57,30 @@ Json AnswerReading::data(int status, QByteArrayView contentType, const QByteArra
     return std::move(answer["data"]);
 }
 
-const Json& AnswerReading::object(const Json& data, const char* key) {
+namespace {
+
+// The value under key, which must be present, not null, and of the wanted type.
+const Json& rootField(const Json& data, const char* key, bool (Json::*isWanted)() const noexcept,
+                      const char* wanted) {
     const Json* value = member(data, key);
     if (!value || value->is_null()) {
         missing(key);
     }
-    if (!value->is_object()) {
-        throw DecodingError(std::string("Expected an object under \"") + key + "\", found " +
+    if (!(value->*isWanted)()) {
+        throw DecodingError(std::string("Expected ") + wanted + " under \"" + key + "\", found " +
                             json::typeName(*value));
     }
     return *value;
 }
 
+}  // namespace
+
+const Json& AnswerReading::object(const Json& data, const char* key) {
+    return rootField(data, key, &Json::is_object, "an object");
+}
+
 const Json& AnswerReading::listUnder(const Json& data, const char* key) {
-    const Json* value = member(data, key);
-    if (!value || value->is_null()) {
-        missing(key);
-    }
-    if (!value->is_array()) {
-        throw DecodingError(std::string("Expected a list under \"") + key + "\", found " +
-                            json::typeName(*value));
-    }
-    return *value;
+    return rootField(data, key, &Json::is_array, "a list");
 }
 
 void AnswerReading::requireObjectElement(const Json& element, const char* key, std::size_t index) {
