@@ -30,7 +30,7 @@ QByteArray contractsAnswer(int count) {
                              {"required", {"id", "nome"}}};
         ixo::Json response = {{"type", "object"},
                               {"properties",
-                               {{"data", {{"type", "object"}, {"properties", request["properties"]}}},
+                               {{"data", {{"type", "object"}, {"$ref", "#/Cliente"}}},
                                 {"errors", {{"type", "array"}}},
                                 {"pagina", {{"type", "integer"}}}}}};
         contracts.push_back({
