@@ -30,16 +30,17 @@ export async function createDemoState({ password, accessKey, selfUrl, ownSchema,
   const id = (name) => (ids[name] ??= randomUUID());
 
   s.corporations.push({ id: id('demo'), name: 'Quorvane Demo' }, { id: id('outra'), name: 'Outra Corp' });
-  for (const u of DEMO_USERS) {
+  const hashes = await Promise.all(DEMO_USERS.map(() => hashPassword(password)));
+  DEMO_USERS.forEach((u, i) =>
     s.users.push({
       id: randomUUID(),
       corporationId: id(u.corporation),
       email: u.email,
       name: u.name,
       avatarUrl: null,
-      password: await hashPassword(password),
-    });
-  }
+      password: hashes[i],
+    }),
+  );
 
   const demo = id('demo');
   s.projects.push(

@@ -3,6 +3,11 @@
 import http from 'node:http';
 import https from 'node:https';
 
+function sizeText(bytes) {
+  const mb = bytes / (1024 * 1024);
+  return mb >= 1 ? `${Math.round(mb * 10) / 10} MB` : `${Math.round(bytes / 1024)} KB`;
+}
+
 /** A failure whose message is fit to be shown as a sync run's error. */
 export class ServiceError extends Error {}
 
@@ -74,7 +79,7 @@ export function postJson(url, body, { headers = {}, timeoutMs, maxBytes }) {
       res.on('data', (chunk) => {
         size += chunk.length;
         if (size > maxBytes) {
-          finish(new ServiceError(`The answer is larger than ${Math.round(maxBytes / 1024 / 1024)} MB`));
+          finish(new ServiceError(`The answer is larger than ${sizeText(maxBytes)}`));
           req.destroy();
           return;
         }

@@ -8,8 +8,6 @@ import {
   isEnumType,
   isInputObjectType,
   isInterfaceType,
-  isListType,
-  isNonNullType,
   isObjectType,
   isScalarType,
   isUnionType,
@@ -19,35 +17,33 @@ import { postJson, ServiceError } from './fetch_service.js';
 /** Object and input types are spelled out to this many levels; deeper ones by name. */
 export const SHAPE_DEPTH = 3;
 
-function leafOrName(type) {
-  return String(type);
-}
-
-function unwrapNonNull(type) {
-  return isNonNullType(type) ? type.ofType : type;
-}
-
 /**
- * The shape of a type: a leaf (scalar, enum) is its type reference as text
- * ("ID!", "[String]"); an object, interface or input object is an object of
- * its fields' shapes; a list of those is an array of one element; a union is
- * its members joined by " | ". Types deeper than SHAPE_DEPTH, or already open
- * further up (a cycle), are given by their type reference.
+ * The shape of the type at one position. Each position carries its full type
+ * reference, so that a change of list or null-ness is a change of shape: a
+ * leaf (scalar, enum) is its type reference as text ("ID!", "[String]"); an
+ * object, interface or input object is an object whose "__type" is the type
+ * reference, followed by its fields' shapes; a union is an object with
+ * "__type" and "__union", its members joined by " | ". A type deeper than
+ * SHAPE_DEPTH, or one already being spelled out further up (a cycle), is
+ * given by its type reference alone. GraphQL reserves names that begin with
+ * "__", so no field can clash with these keys.
  */
 function shapeOf(type, depth, open, fieldsOf) {
+  const ref = String(type);
   const named = getNamedType(type);
-  if (isScalarType(named) || isEnumType(named)) return leafOrName(type);
-  const inner = unwrapNonNull(type);
-  if (isListType(inner)) return [shapeOf(inner.ofType, depth, open, fieldsOf)];
+  if (isScalarType(named) || isEnumType(named)) return ref;
   if (isUnionType(named)) {
-    return named
-      .getTypes()
-      .map((t) => t.name)
-      .join(' | ');
+    return {
+      __type: ref,
+      __union: named
+        .getTypes()
+        .map((t) => t.name)
+        .join(' | '),
+    };
   }
-  if (depth >= SHAPE_DEPTH || open.has(named.name)) return leafOrName(type);
+  if (depth >= SHAPE_DEPTH || open.has(named.name)) return ref;
   open.add(named.name);
-  const shape = {};
+  const shape = { __type: ref };
   for (const [name, sub] of fieldsOf(named)) shape[name] = shapeOf(sub, depth + 1, open, fieldsOf);
   open.delete(named.name);
   return shape;
