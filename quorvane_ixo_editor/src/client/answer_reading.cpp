@@ -1,0 +1,91 @@
+#include "client/answer_reading.h"
+
+#include "client/backend_error.h"
+#include "client/body_text.h"
+#include "models/decoding_error.h"
+#include "models/json_reading.h"
+
+namespace ixo {
+
+namespace {
+
+const Json* member(const Json& data, const char* key) {
+    const auto it = data.find(key);
+    return it == data.end() ? nullptr : &*it;
+}
+
+[[noreturn]] void missing(const char* key) {
+    throw DecodingError(std::string("Missing \"") + key + "\" in the answer of quorvane_bff");
+}
+
+}  // namespace
+
+Json AnswerReading::data(int status, QByteArrayView contentType, const QByteArray& body) {
+    const BodyText::Charset charset = BodyText::charsetFor(contentType);
+    if (status != 200) {
+        throw BackendError(QStringLiteral("quorvane_bff error (%1): %2")
+                               .arg(status)
+                               .arg(BodyText::toString(body, charset)));
+    }
+    const QByteArray text = BodyText::toUtf8(body, charset);
+    Json answer = Json::parse(text.cbegin(), text.cend());
+    if (!answer.is_object()) {
+        throw DecodingError("Expected a JSON object as the answer of quorvane_bff, found " +
+                            json::typeName(answer));
+    }
+    if (const Json* errors = member(answer, "errors"); errors && !errors->is_null()) {
+        if (!errors->is_array() || errors->empty() || !errors->front().is_object()) {
+            throw DecodingError(
+                "Expected a list of error objects under \"errors\" in the answer of "
+                "quorvane_bff, found " +
+                (errors->is_array() && !errors->empty() ? "a list of " + json::typeName(errors->front())
+                                                        : json::typeName(*errors)));
+        }
+        const Json* message = member(errors->front(), "message");
+        throw BackendError(message && !message->is_null()
+                               ? std::optional<QString>(json::textOf(*message))
+                               : std::nullopt);
+    }
+    const Json* data = member(answer, "data");
+    if (!data || data->is_null()) {
+        throw BackendError(QStringLiteral("Invalid response from quorvane_bff"));
+    }
+    if (!data->is_object()) {
+        throw DecodingError("Expected a JSON object under \"data\" in the answer of quorvane_bff, found " +
+                            json::typeName(*data));
+    }
+    return std::move(answer["data"]);
+}
+
+const Json& AnswerReading::object(const Json& data, const char* key) {
+    const Json* value = member(data, key);
+    if (!value || value->is_null()) {
+        missing(key);
+    }
+    if (!value->is_object()) {
+        throw DecodingError(std::string("Expected an object under \"") + key + "\", found " +
+                            json::typeName(*value));
+    }
+    return *value;
+}
+
+const Json& AnswerReading::listUnder(const Json& data, const char* key) {
+    const Json* value = member(data, key);
+    if (!value || value->is_null()) {
+        missing(key);
+    }
+    if (!value->is_array()) {
+        throw DecodingError(std::string("Expected a list under \"") + key + "\", found " +
+                            json::typeName(*value));
+    }
+    return *value;
+}
+
+void AnswerReading::requireObjectElement(const Json& element, const char* key, std::size_t index) {
+    if (!element.is_object()) {
+        throw DecodingError(std::string("Expected an object at \"") + key + "\"[" +
+                            std::to_string(index) + "], found " + json::typeName(element));
+    }
+}
+
+}  // namespace ixo

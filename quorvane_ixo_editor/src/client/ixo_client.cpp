@@ -1,0 +1,226 @@
+#include "client/ixo_client.h"
+
+#include "client/answer_reading.h"
+#include "client/documents.h"
+#include "client/network_error.h"
+#include "models/json_reading.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace ixo {
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+// A header value that Qt sends even when it is empty (a null QByteArray
+// would remove the header instead).
+QByteArray headerValue(const QString& text) {
+    QByteArray value = text.toUtf8();
+    if (value.isNull()) {
+        value = QByteArray("");
+    }
+    return value;
+}
+
+// Awaits the transport, then converts its data object.
+template <typename T, typename Convert>
+QCoro::Task<T> convertAfter(QCoro::Task<Json> pending, Convert convert) {
+    const Json data = co_await std::move(pending);
+    co_return convert(data);
+}
+
+QCoro::Task<> discardAfter(QCoro::Task<Json> pending) {
+    co_await std::move(pending);
+}
+
+Json variables(std::initializer_list<std::pair<const char*, Json>> members) {
+    Json object = Json::object();
+    for (const auto& [key, value] : members) {
+        object[key] = value;
+    }
+    return object;
+}
+
+}  // namespace
+
+IxoClient::IxoClient(QString baseUrl, QString quorvaneKey, IxoClientOptions options)
+    : _baseUrl(std::move(baseUrl)),
+      _quorvaneKey(std::move(quorvaneKey)),
+      _corporationId(std::move(options.corporationId)),
+      _authToken(std::move(options.authToken)),
+      _client(options.client ? std::move(options.client)
+                             : std::make_shared<QNetworkAccessManager>()) {}
+
+IxoClient::Headers IxoClient::_headers() const {
+    Headers headers;
+    headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+    headers.append({QByteArray("X-Quorvane-Key"), headerValue(_quorvaneKey)});
+    if (_corporationId) {
+        headers.append({QByteArray("X-Corporation-Id"), headerValue(*_corporationId)});
+    }
+    if (_authToken) {
+        headers.append({QByteArray("X-Auth-Token"), headerValue(*_authToken)});
+    }
+    return headers;
+}
+
+QCoro::Task<Json> IxoClient::_post(QString document, Json variables) const {
+    return post(*this, std::move(document), std::move(variables));
+}
+
+QCoro::Task<Json> IxoClient::post(IxoClient self, QString document, Json variables) {
+    const QUrl endpoint(self._baseUrl + QStringLiteral("/graphql"), QUrl::StrictMode);
+    if (!endpoint.isValid()) {
+        throw NetworkError(endpoint.errorString().toStdString());
+    }
+
+    Json body = Json::object();
+    body["query"] = json::string(document);
+    body["variables"] = std::move(variables);
+
+    QNetworkRequest request(endpoint);
+    // A redirect would carry the key and token to wherever it points; the
+    // answer is read as it comes (any status but 200 fails).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    for (const auto& [name, value] : self._headers()) {
+        request.setRawHeader(name, value);
+    }
+
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        self._client->post(request, QByteArray::fromStdString(body.dump())));
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    // Errors below 200 are connection and proxy failures; above, Qt's names
+    // for HTTP statuses, which the status check below handles itself.
+    if (!status.isValid() || (error != QNetworkReply::NoError && error < 200) ||
+        error == QNetworkReply::ProtocolUnknownError) {
+        throw NetworkError(reply->errorString().toStdString());
+    }
+    const QByteArray answer = reply->readAll();
+    co_return AnswerReading::data(status.toInt(), reply->rawHeader("Content-Type"), answer);
+}
+
+QCoro::Task<IxoSession> IxoClient::login(QString email, QString password) const {
+    return convertAfter<IxoSession>(
+        _post(documents::login,
+              variables({{"email", json::string(email)}, {"password", json::string(password)}})),
+        [](const Json& data) { return IxoSession::fromJson(AnswerReading::object(data, "login")); });
+}
+
+IxoClient IxoClient::withSession(const IxoSession& session) const {
+    return IxoClient(_baseUrl, _quorvaneKey,
+                     {.authToken = session.token,
+                      .corporationId = session.corporationId,
+                      .client = _client});
+}
+
+QCoro::Task<QList<IxoProject>> IxoClient::getProjects() const {
+    return convertAfter<QList<IxoProject>>(
+        _post(documents::projects, Json::object()),
+        [](const Json& data) { return AnswerReading::list<IxoProject>(data, "projects"); });
+}
+
+QCoro::Task<QList<Contract>> IxoClient::getContracts(std::optional<QString> projectId,
+                                                     bool global) const {
+    return convertAfter<QList<Contract>>(
+        _post(documents::contracts,
+              variables({{"projectId", global ? Json(nullptr) : json::orNull(projectId)},
+                         {"global", global}})),
+        [](const Json& data) { return AnswerReading::list<Contract>(data, "contracts"); });
+}
+
+QCoro::Task<Contract> IxoClient::createContract(Contract contract) const {
+    return convertAfter<Contract>(
+        _post(documents::createContract, variables({{"input", contract.toJson()}})),
+        [](const Json& data) {
+            return Contract::fromJson(AnswerReading::object(data, "createContract"));
+        });
+}
+
+QCoro::Task<Contract> IxoClient::updateContract(QString id, Contract contract) const {
+    return convertAfter<Contract>(
+        _post(documents::updateContract,
+              variables({{"id", json::string(id)}, {"input", contract.toJson()}})),
+        [](const Json& data) {
+            return Contract::fromJson(AnswerReading::object(data, "updateContract"));
+        });
+}
+
+QCoro::Task<> IxoClient::deleteContract(QString id) const {
+    return discardAfter(_post(documents::deleteContract, variables({{"id", json::string(id)}})));
+}
+
+QCoro::Task<QList<ContractExample>> IxoClient::getExamples(QString contractId) const {
+    return convertAfter<QList<ContractExample>>(
+        _post(documents::contractExamples, variables({{"contractId", json::string(contractId)}})),
+        [](const Json& data) {
+            return AnswerReading::list<ContractExample>(data, "contractExamples");
+        });
+}
+
+QCoro::Task<ContractExample> IxoClient::createExample(QString contractId,
+                                                      ContractExample example) const {
+    return convertAfter<ContractExample>(
+        _post(documents::createContractExample,
+              variables({{"contractId", json::string(contractId)}, {"input", example.toJson()}})),
+        [](const Json& data) {
+            return ContractExample::fromJson(AnswerReading::object(data, "createContractExample"));
+        });
+}
+
+QCoro::Task<ContractExample> IxoClient::updateExample(QString contractId, QString exampleId,
+                                                      ContractExample example) const {
+    return convertAfter<ContractExample>(
+        _post(documents::updateContractExample,
+              variables({{"contractId", json::string(contractId)},
+                         {"exampleId", json::string(exampleId)},
+                         {"input", example.toJson()}})),
+        [](const Json& data) {
+            return ContractExample::fromJson(AnswerReading::object(data, "updateContractExample"));
+        });
+}
+
+QCoro::Task<> IxoClient::deleteExample(QString contractId, QString exampleId) const {
+    return discardAfter(_post(documents::deleteContractExample,
+                              variables({{"contractId", json::string(contractId)},
+                                         {"exampleId", json::string(exampleId)}})));
+}
+
+QCoro::Task<QList<SyncTarget>> IxoClient::getSyncTargets(QString projectId) const {
+    return convertAfter<QList<SyncTarget>>(
+        _post(documents::syncTargets, variables({{"projectId", json::string(projectId)}})),
+        [](const Json& data) { return AnswerReading::list<SyncTarget>(data, "syncTargets"); });
+}
+
+QCoro::Task<SyncTarget> IxoClient::createSyncTarget(SyncTarget target,
+                                                    std::optional<QString> authHeaderName,
+                                                    std::optional<QString> authHeaderValue) const {
+    return convertAfter<SyncTarget>(
+        _post(documents::createSyncTarget,
+              variables({{"input", target.toJson(authHeaderName, authHeaderValue)}})),
+        [](const Json& data) {
+            return SyncTarget::fromJson(AnswerReading::object(data, "createSyncTarget"));
+        });
+}
+
+QCoro::Task<> IxoClient::deleteSyncTarget(QString id) const {
+    return discardAfter(_post(documents::deleteSyncTarget, variables({{"id", json::string(id)}})));
+}
+
+QCoro::Task<SyncResult> IxoClient::runSync(QString syncTargetId) const {
+    return convertAfter<SyncResult>(
+        _post(documents::runSync, variables({{"syncTargetId", json::string(syncTargetId)}})),
+        [](const Json& data) { return SyncResult::fromJson(AnswerReading::object(data, "runSync")); });
+}
+
+}  // namespace ixo

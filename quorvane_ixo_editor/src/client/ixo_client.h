@@ -1,0 +1,91 @@
+#pragma once
+
+#include "models/contract.h"
+#include "models/contract_example.h"
+#include "models/ixo_project.h"
+#include "models/ixo_session.h"
+#include "models/json.h"
+#include "models/sync_result.h"
+#include "models/sync_target.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+
+namespace ixo {
+
+struct IxoClientOptions {
+    std::optional<QString> authToken;
+    std::optional<QString> corporationId;
+    // The connection object to use; a new one is made when absent.
+    std::shared_ptr<QNetworkAccessManager> client;
+};
+
+// The one way to quorvane_bff: every operation is one HTTP POST of a GraphQL
+// document to <baseUrl>/graphql. Immutable; copies made by withSession share
+// the connection object. Operations keep their own copy of the client while
+// they run, so the object they were called on may go away meanwhile.
+//
+// Failures: a status other than 200, a GraphQL error or an answer without
+// data throw BackendError; an answer of the wrong shape DecodingError; bytes
+// not valid in the answer's charset TextFormatError; a malformed JSON text
+// nlohmann::json::parse_error; no HTTP answer at all NetworkError.
+class IxoClient {
+public:
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+    IxoClient(QString baseUrl, QString quorvaneKey, IxoClientOptions options = {});
+
+    const QString& baseUrl() const { return _baseUrl; }
+    const QString& quorvaneKey() const { return _quorvaneKey; }
+    const std::optional<QString>& corporationId() const { return _corporationId; }
+    const std::optional<QString>& authToken() const { return _authToken; }
+    const std::shared_ptr<QNetworkAccessManager>& client() const { return _client; }
+
+    // The headers of every request, in the order they are sent.
+    Headers _headers() const;
+
+    // The transport: completes with the answer's "data" object.
+    QCoro::Task<Json> _post(QString document, Json variables) const;
+
+    QCoro::Task<IxoSession> login(QString email, QString password) const;
+    // The signed-in copy: same URL, key and connection object.
+    IxoClient withSession(const IxoSession& session) const;
+
+    QCoro::Task<QList<IxoProject>> getProjects() const;
+    QCoro::Task<QList<Contract>> getContracts(std::optional<QString> projectId = std::nullopt,
+                                              bool global = false) const;
+    QCoro::Task<Contract> createContract(Contract contract) const;
+    QCoro::Task<Contract> updateContract(QString id, Contract contract) const;
+    QCoro::Task<> deleteContract(QString id) const;
+    QCoro::Task<QList<ContractExample>> getExamples(QString contractId) const;
+    QCoro::Task<ContractExample> createExample(QString contractId, ContractExample example) const;
+    QCoro::Task<ContractExample> updateExample(QString contractId, QString exampleId,
+                                               ContractExample example) const;
+    QCoro::Task<> deleteExample(QString contractId, QString exampleId) const;
+
+    QCoro::Task<QList<SyncTarget>> getSyncTargets(QString projectId) const;
+    QCoro::Task<SyncTarget> createSyncTarget(
+        SyncTarget target, std::optional<QString> authHeaderName = std::nullopt,
+        std::optional<QString> authHeaderValue = std::nullopt) const;
+    QCoro::Task<> deleteSyncTarget(QString id) const;
+    QCoro::Task<SyncResult> runSync(QString syncTargetId) const;
+
+private:
+    static QCoro::Task<Json> post(IxoClient self, QString document, Json variables);
+
+    QString _baseUrl;
+    QString _quorvaneKey;
+    std::optional<QString> _corporationId;
+    std::optional<QString> _authToken;
+    std::shared_ptr<QNetworkAccessManager> _client;
+};
+
+}  // namespace ixo

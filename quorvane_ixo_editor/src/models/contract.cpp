@@ -1,0 +1,50 @@
+#include "models/contract.h"
+
+#include "models/json_reading.h"
+
+namespace ixo {
+
+ContractKind contractKindFromString(const std::optional<QString>& word) {
+    return word == QLatin1String("GRAPHQL") ? ContractKind::graphql : ContractKind::rest;
+}
+
+ContractSource contractSourceFromString(const std::optional<QString>& word) {
+    if (word == QLatin1String("INTROSPECTED")) {
+        return ContractSource::introspected;
+    }
+    if (word == QLatin1String("OPENAPI")) {
+        return ContractSource::openapi;
+    }
+    return ContractSource::manual;
+}
+
+Contract Contract::fromJson(const Json& object) {
+    Contract contract;
+    contract.id = json::identifier(object, "id");
+    contract.corporationId = json::optionalText(object, "corporationId");
+    contract.projectId = json::optionalText(object, "projectId");
+    contract.repositoryId = json::optionalText(object, "repositoryId");
+    contract.name = json::text(object, "name");
+    contract.kind = contractKindFromString(json::optionalText(object, "kind"));
+    contract.source = contractSourceFromString(json::optionalText(object, "source"));
+    contract.pathOrOperation = json::optionalText(object, "pathOrOperation");
+    contract.requestShape = json::optionalText(object, "requestShape");
+    contract.responseShape = json::optionalText(object, "responseShape");
+    contract.active = json::flag(object, "active");
+    return contract;
+}
+
+Json Contract::toJson() const {
+    Json object = Json::object();
+    object["name"] = json::string(name);
+    object["kind"] = kind == ContractKind::graphql ? "GRAPHQL" : "REST";
+    object["pathOrOperation"] = json::orNull(pathOrOperation);
+    object["requestShape"] = json::orNull(requestShape);
+    object["responseShape"] = json::orNull(responseShape);
+    object["projectId"] = json::orNull(projectId);
+    object["repositoryId"] = json::orNull(repositoryId);
+    object["active"] = active;
+    return object;
+}
+
+}  // namespace ixo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "models/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ixo {
+
+enum class ContractKind { rest, graphql };
+
+// How a contract came into being; read from the backend, never sent.
+enum class ContractSource { manual, introspected, openapi };
+
+// "GRAPHQL" gives graphql; every other word, and no value, rest.
+ContractKind contractKindFromString(const std::optional<QString>& word);
+// "INTROSPECTED" and "OPENAPI" give their values; everything else manual.
+ContractSource contractSourceFromString(const std::optional<QString>& word);
+
+// One API contract: a REST endpoint or a GraphQL operation.
+struct Contract {
+    QString id;
+    std::optional<QString> corporationId;
+    std::optional<QString> projectId;  // no value: common to all projects
+    std::optional<QString> repositoryId;
+    QString name;
+    ContractKind kind = ContractKind::rest;
+    ContractSource source = ContractSource::manual;
+    std::optional<QString> pathOrOperation;
+    std::optional<QString> requestShape;
+    std::optional<QString> responseShape;
+    bool active = true;
+
+    static Contract fromJson(const Json& object);
+    // The mutation input: never carries id, corporationId or source.
+    Json toJson() const;
+
+    bool operator==(const Contract&) const = default;
+};
+
+}  // namespace ixo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "models/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ixo {
+
+// One saved example call of a contract. Examples are matched by id alone,
+// never compared as wholes.
+struct ContractExample {
+    QString id;
+    QString contractId;
+    QString name;
+    std::optional<QString> requestExample;
+    std::optional<QString> responseExample;
+    std::optional<qint64> statusCode;
+
+    static ContractExample fromJson(const Json& object);
+    // The mutation input: never carries id or contractId.
+    Json toJson() const;
+};
+
+}  // namespace ixo

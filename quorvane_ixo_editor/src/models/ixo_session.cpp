@@ -1,0 +1,18 @@
+#include "models/ixo_session.h"
+
+#include "models/json_reading.h"
+
+namespace ixo {
+
+IxoSession IxoSession::fromJson(const Json& object) {
+    IxoSession session;
+    session.id = json::identifier(object, "id");
+    session.token = json::text(object, "token");
+    session.email = json::text(object, "email");
+    session.corporationId = json::optionalText(object, "corporationId");
+    session.name = json::optionalText(object, "name");
+    session.avatarUrl = json::optionalText(object, "avatarUrl");
+    return session;
+}
+
+}  // namespace ixo

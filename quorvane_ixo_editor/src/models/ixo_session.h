@@ -1,0 +1,25 @@
+#pragma once
+
+#include "models/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ixo {
+
+// The signed-in user with the session token, as the login mutation gives it.
+struct IxoSession {
+    QString id;
+    QString token;
+    QString email;
+    std::optional<QString> corporationId;
+    std::optional<QString> name;
+    std::optional<QString> avatarUrl;
+
+    static IxoSession fromJson(const Json& object);
+
+    bool operator==(const IxoSession&) const = default;
+};
+
+}  // namespace ixo

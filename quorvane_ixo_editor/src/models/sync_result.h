@@ -1,0 +1,26 @@
+#pragma once
+
+#include "models/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ixo {
+
+// The outcome of one sync run.
+struct SyncResult {
+    qint64 created = 0;
+    qint64 updated = 0;
+    qint64 deactivated = 0;
+    QString status = QStringLiteral("FAILED");
+    std::optional<QString> error;
+
+    static SyncResult fromJson(const Json& object);
+
+    bool isSuccess() const { return status == QLatin1String("SUCCESS"); }
+
+    bool operator==(const SyncResult&) const = default;
+};
+
+}  // namespace ixo

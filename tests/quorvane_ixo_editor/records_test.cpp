@@ -1,0 +1,326 @@
+#include "models/contract.h"
+#include "models/contract_example.h"
+#include "models/decoding_error.h"
+#include "models/ixo_project.h"
+#include "models/ixo_session.h"
+#include "models/sync_result.h"
+#include "models/sync_target.h"
+
+#include <QTest>
+
+using namespace ixo;
+
+namespace {
+
+Json parse(const char* text) {
+    return Json::parse(text);
+}
+
+std::optional<QString> none() {
+    return std::nullopt;
+}
+
+QString decodingFailure(auto decode) {
+    try {
+        decode();
+    } catch (const DecodingError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+}  // namespace
+
+class RecordsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void identifiersAndTexts_data();
+    void identifiersAndTexts();
+    void contractWords_data();
+    void contractWords();
+    void contractActive();
+    void contractToJsonHasEightKeysAndNoIdentity();
+    void contractEquality();
+    void exampleStatusCode_data();
+    void exampleStatusCode();
+    void exampleToJson();
+    void syncTargetDecoding();
+    void syncTargetKind_data();
+    void syncTargetKind();
+    void syncTargetToJson();
+    void syncResult_data();
+    void syncResult();
+    void session();
+};
+
+// Identifier, optional-text and name readings, through the project and contract decoders.
+void RecordsTest::identifiersAndTexts_data() {
+    QTest::addColumn<QByteArray>("object");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<std::optional<QString>>("requestShape");
+
+    QTest::newRow("strings") << QByteArray(R"({"id":"c1","name":"List","requestShape":"{}"})")
+                             << "c1" << "List" << std::optional<QString>("{}");
+    QTest::newRow("integer id, null name") << QByteArray(R"({"id":7,"name":null})") << "7" << ""
+                                           << none();
+    QTest::newRow("missing id") << QByteArray(R"({})") << "null" << "" << none();
+    QTest::newRow("null id") << QByteArray(R"({"id":null})") << "null" << "" << none();
+    QTest::newRow("boolean id") << QByteArray(R"({"id":true})") << "true" << "" << none();
+    QTest::newRow("fractional id") << QByteArray(R"({"id":2.5})") << "2.5" << "" << none();
+    QTest::newRow("large id") << QByteArray(R"({"id":18446744073709551615})")
+                              << "18446744073709551615" << "" << none();
+    QTest::newRow("empty shape stays empty") << QByteArray(R"({"id":"x","requestShape":""})") << "x"
+                                             << "" << std::optional<QString>("");
+    QTest::newRow("number as name and shape")
+        << QByteArray(R"({"id":"x","name":12,"requestShape":3})") << "x" << "12"
+        << std::optional<QString>("3");
+    QTest::newRow("object where a text belongs")
+        << QByteArray(R"({"id":"x","requestShape":{"a":[1,"b"]}})") << "x" << ""
+        << std::optional<QString>(R"({"a":[1,"b"]})");
+    QTest::newRow("unicode") << QByteArray(R"({"id":"ç","name":"Ação 🌐"})") << "ç"
+                             << "Ação 🌐" << none();
+}
+
+void RecordsTest::identifiersAndTexts() {
+    QFETCH(QByteArray, object);
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+    QFETCH(std::optional<QString>, requestShape);
+
+    const Json json = Json::parse(object.toStdString());
+    const IxoProject project = IxoProject::fromJson(json);
+    QCOMPARE(project.id, id);
+    QCOMPARE(project.name, name);
+    const Contract contract = Contract::fromJson(json);
+    QCOMPARE(contract.id, id);
+    QCOMPARE(contract.name, name);
+    QCOMPARE(contract.requestShape, requestShape);
+    QCOMPARE(contract.projectId, none());
+}
+
+void RecordsTest::contractWords_data() {
+    QTest::addColumn<QByteArray>("object");
+    QTest::addColumn<ContractKind>("kind");
+    QTest::addColumn<ContractSource>("source");
+
+    QTest::newRow("neither") << QByteArray("{}") << ContractKind::rest << ContractSource::manual;
+    QTest::newRow("GRAPHQL, INTROSPECTED")
+        << QByteArray(R"({"kind":"GRAPHQL","source":"INTROSPECTED"})") << ContractKind::graphql
+        << ContractSource::introspected;
+    QTest::newRow("REST, OPENAPI") << QByteArray(R"({"kind":"REST","source":"OPENAPI"})")
+                                   << ContractKind::rest << ContractSource::openapi;
+    QTest::newRow("lower case") << QByteArray(R"({"kind":"graphql","source":"introspected"})")
+                                << ContractKind::rest << ContractSource::manual;
+    QTest::newRow("MANUAL, nulls") << QByteArray(R"({"kind":null,"source":"MANUAL"})")
+                                   << ContractKind::rest << ContractSource::manual;
+    QTest::newRow("null source") << QByteArray(R"({"source":null})") << ContractKind::rest
+                                 << ContractSource::manual;
+}
+
+void RecordsTest::contractWords() {
+    QFETCH(QByteArray, object);
+    QFETCH(ContractKind, kind);
+    QFETCH(ContractSource, source);
+    const Contract contract = Contract::fromJson(Json::parse(object.toStdString()));
+    QCOMPARE(contract.kind, kind);
+    QCOMPARE(contract.source, source);
+}
+
+void RecordsTest::contractActive() {
+    QCOMPARE(Contract::fromJson(parse("{}")).active, true);
+    QCOMPARE(Contract::fromJson(parse(R"({"active":null})")).active, true);
+    QCOMPARE(Contract::fromJson(parse(R"({"active":false})")).active, false);
+    const QString failure =
+        decodingFailure([] { Contract::fromJson(parse(R"({"active":"false"})")); });
+    QVERIFY2(failure.contains("\"active\"") && failure.contains("string"), qPrintable(failure));
+    QVERIFY(!decodingFailure([] { Contract::fromJson(parse(R"({"active":0})")); }).isEmpty());
+}
+
+void RecordsTest::contractToJsonHasEightKeysAndNoIdentity() {
+    Contract contract = Contract::fromJson(parse(
+        R"({"id":"c9","corporationId":"corp","source":"INTROSPECTED","name":"Users","kind":"GRAPHQL","active":false})"));
+    QCOMPARE(contract.toJson().dump(),
+             R"({"name":"Users","kind":"GRAPHQL","pathOrOperation":null,"requestShape":null,)"
+             R"("responseShape":null,"projectId":null,"repositoryId":null,"active":false})");
+
+    contract.pathOrOperation = "GET /users";
+    contract.requestShape = "";
+    contract.responseShape = "{\"a\":1}";
+    contract.projectId = "p1";
+    contract.repositoryId = "r1";
+    contract.kind = ContractKind::rest;
+    contract.active = true;
+    QCOMPARE(contract.toJson().dump(),
+             R"({"name":"Users","kind":"REST","pathOrOperation":"GET /users","requestShape":"",)"
+             R"("responseShape":"{\"a\":1}","projectId":"p1","repositoryId":"r1","active":true})");
+}
+
+void RecordsTest::contractEquality() {
+    const Contract a = Contract::fromJson(parse(R"({"id":"1","name":"n","source":"OPENAPI"})"));
+    Contract b = a;
+    QVERIFY(a == b);
+    b.source = ContractSource::manual;
+    QVERIFY(!(a == b));
+    b = a;
+    b.requestShape = "";
+    QVERIFY(!(a == b));  // an empty text is not "no value"
+
+    QVERIFY(!(IxoProject{"1", "a"} == IxoProject{"1", "b"}));
+}
+
+void RecordsTest::exampleStatusCode_data() {
+    QTest::addColumn<QByteArray>("object");
+    QTest::addColumn<std::optional<qint64>>("statusCode");
+    QTest::addColumn<bool>("fails");
+
+    using Code = std::optional<qint64>;
+    QTest::newRow("404") << QByteArray(R"({"statusCode":404})") << Code(404) << false;
+    QTest::newRow("missing") << QByteArray("{}") << Code() << false;
+    QTest::newRow("null") << QByteArray(R"({"statusCode":null})") << Code() << false;
+    QTest::newRow("201.0") << QByteArray(R"({"statusCode":201.0})") << Code(201) << false;
+    QTest::newRow("-2.9 truncates") << QByteArray(R"({"statusCode":-2.9})") << Code(-2) << false;
+    QTest::newRow("digits in a string") << QByteArray(R"({"statusCode":"200"})") << Code() << true;
+    QTest::newRow("boolean") << QByteArray(R"({"statusCode":true})") << Code() << true;
+    QTest::newRow("beyond 64 bits") << QByteArray(R"({"statusCode":1e300})") << Code() << true;
+}
+
+void RecordsTest::exampleStatusCode() {
+    QFETCH(QByteArray, object);
+    QFETCH(std::optional<qint64>, statusCode);
+    QFETCH(bool, fails);
+    const Json json = Json::parse(object.toStdString());
+    if (fails) {
+        const QString failure = decodingFailure([&] { ContractExample::fromJson(json); });
+        QVERIFY2(failure.contains("\"statusCode\""), qPrintable(failure));
+        return;
+    }
+    QCOMPARE(ContractExample::fromJson(json).statusCode, statusCode);
+}
+
+void RecordsTest::exampleToJson() {
+    ContractExample example =
+        ContractExample::fromJson(parse(R"({"id":"e1","contractId":"c1","name":"ok"})"));
+    QCOMPARE(example.contractId, QString("c1"));
+    QCOMPARE(example.toJson().dump(),
+             R"({"name":"ok","requestExample":null,"responseExample":null,"statusCode":null})");
+    example.statusCode = 201;
+    example.requestExample = "{}";
+    QCOMPARE(example.toJson().dump(),
+             R"({"name":"ok","requestExample":"{}","responseExample":null,"statusCode":201})");
+}
+
+void RecordsTest::syncTargetDecoding() {
+    const SyncTarget empty = SyncTarget::fromJson(parse("{}"));
+    QCOMPARE(empty.id, QString("null"));
+    QCOMPARE(empty.name, QString(""));
+    QCOMPARE(empty.baseUrl, QString(""));
+    QCOMPARE(empty.graphqlPath, none());
+    QCOMPARE(empty.active, true);
+    QCOMPARE(SyncTarget::fromJson(parse(R"({"id":7,"active":false})")).id, QString("7"));
+    QCOMPARE(SyncTarget::fromJson(parse(R"({"active":false})")).active, false);
+    QVERIFY(!decodingFailure([] { SyncTarget::fromJson(parse(R"({"active":"yes"})")); }).isEmpty());
+
+    const SyncTarget a = SyncTarget::fromJson(parse(R"({"id":"t","lastSyncedAt":"2026-01-01"})"));
+    SyncTarget b = a;
+    QVERIFY(a == b);
+    b.lastSyncedAt = "2026-01-02";
+    QVERIFY(!(a == b));
+}
+
+void RecordsTest::syncTargetKind_data() {
+    QTest::addColumn<QByteArray>("object");
+    QTest::addColumn<SyncTargetKind>("kind");
+    QTest::newRow("missing") << QByteArray("{}") << SyncTargetKind::graphql;
+    QTest::newRow("GRAPHQL") << QByteArray(R"({"kind":"GRAPHQL"})") << SyncTargetKind::graphql;
+    QTest::newRow("REST") << QByteArray(R"({"kind":"REST"})") << SyncTargetKind::graphql;
+    QTest::newRow("graphql") << QByteArray(R"({"kind":"graphql"})") << SyncTargetKind::graphql;
+    QTest::newRow("rest_openapi") << QByteArray(R"({"kind":"rest_openapi"})")
+                                  << SyncTargetKind::graphql;
+    QTest::newRow("REST_OPENAPI") << QByteArray(R"({"kind":"REST_OPENAPI"})")
+                                  << SyncTargetKind::restOpenapi;
+}
+
+void RecordsTest::syncTargetKind() {
+    QFETCH(QByteArray, object);
+    QFETCH(SyncTargetKind, kind);
+    QCOMPARE(SyncTarget::fromJson(Json::parse(object.toStdString())).kind, kind);
+}
+
+void RecordsTest::syncTargetToJson() {
+    // A target as the form builds it, although with last-run fields set.
+    SyncTarget target;
+    target.projectId = "p1";
+    target.name = "users-service";
+    target.baseUrl = "https://users.example";
+    target.graphqlPath = "/graphql";
+    target.id = "t1";
+    target.lastSyncedAt = "now";
+    target.lastSyncStatus = "FAILED";
+    target.lastSyncError = "boom";
+    QCOMPARE(target.toJson().dump(),
+             R"({"projectId":"p1","repositoryId":null,"name":"users-service","kind":"GRAPHQL",)"
+             R"("baseUrl":"https://users.example","graphqlPath":"/graphql","openapiPath":null,)"
+             R"("authHeaderName":null,"authHeaderValue":null,"active":true})");
+    target.kind = SyncTargetKind::restOpenapi;
+    const Json withHeader = target.toJson(QString("Authorization"), QString("Bearer s3cr3t"));
+    QVERIFY(withHeader["kind"] == Json("REST_OPENAPI"));
+    QVERIFY(withHeader["authHeaderName"] == Json("Authorization"));
+    QVERIFY(withHeader["authHeaderValue"] == Json("Bearer s3cr3t"));
+    QCOMPARE(withHeader.size(), std::size_t(10));
+}
+
+void RecordsTest::syncResult_data() {
+    QTest::addColumn<QByteArray>("object");
+    QTest::addColumn<SyncResult>("result");
+    QTest::addColumn<bool>("success");
+
+    QTest::newRow("empty") << QByteArray("{}") << SyncResult{0, 0, 0, "FAILED", std::nullopt}
+                           << false;
+    QTest::newRow("success") << QByteArray(R"({"created":3,"updated":1.0,"deactivated":2.9,"status":"SUCCESS"})")
+                             << SyncResult{3, 1, 2, "SUCCESS", std::nullopt} << true;
+    QTest::newRow("lower-case success") << QByteArray(R"({"status":"success","error":""})")
+                                        << SyncResult{0, 0, 0, "success", QString("")} << false;
+    QTest::newRow("failed with error")
+        << QByteArray(R"({"created":null,"status":"FAILED","error":"unreachable"})")
+        << SyncResult{0, 0, 0, "FAILED", QString("unreachable")} << false;
+}
+
+void RecordsTest::syncResult() {
+    QFETCH(QByteArray, object);
+    QFETCH(SyncResult, result);
+    QFETCH(bool, success);
+    const SyncResult decoded = SyncResult::fromJson(Json::parse(object.toStdString()));
+    QVERIFY(decoded == result);
+    QCOMPARE(decoded.isSuccess(), success);
+    const QString failure =
+        decodingFailure([] { SyncResult::fromJson(parse(R"({"created":1,"updated":"2"})")); });
+    QVERIFY2(failure.contains("\"updated\""), qPrintable(failure));
+}
+
+void RecordsTest::session() {
+    const IxoSession minimal = IxoSession::fromJson(parse(R"({"id":7,"token":"tok"})"));
+    QCOMPARE(minimal.id, QString("7"));
+    QCOMPARE(minimal.token, QString("tok"));
+    QCOMPARE(minimal.email, QString(""));
+    QCOMPARE(minimal.corporationId, none());
+    QCOMPARE(minimal.name, none());
+    QCOMPARE(minimal.avatarUrl, none());
+    QCOMPARE(IxoSession::fromJson(parse("{}")).id, QString("null"));
+
+    const char* full =
+        R"({"id":"u1","token":"t","email":"a@b.c","corporationId":"corp","name":"Ana","avatarUrl":"x"})";
+    IxoSession a = IxoSession::fromJson(parse(full));
+    const IxoSession b = IxoSession::fromJson(parse(full));
+    QVERIFY(a == b);
+    a.avatarUrl = "y";
+    QVERIFY(!(a == b));
+}
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(ixo::SyncResult)
+
+QTEST_GUILESS_MAIN(RecordsTest)
+#include "records_test.moc"
