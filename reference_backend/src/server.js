@@ -12,7 +12,7 @@ export const schemaSource = fs.readFileSync(new URL('../schema.graphql', import.
 export const schema = buildSchema(schemaSource);
 
 function sendText(res, status, text, extraHeaders = {}) {
-  const body = Buffer.from(`${text}\n`, 'utf8');
+  const body = Buffer.from(text, 'utf8');
   res.writeHead(status, {
     'Content-Type': 'text/plain; charset=utf-8',
     'Content-Length': body.length,

@@ -33,7 +33,7 @@ for (const [label, headers] of [
     });
     assert.equal(res.status, 401);
     assert.match(res.headers.get('content-type'), /^text\/plain/);
-    assert.equal(await res.text(), 'Missing or invalid X-Quorvane-Key\n');
+    assert.equal(await res.text(), 'Missing or invalid X-Quorvane-Key');
   });
 }
 

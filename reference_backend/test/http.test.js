@@ -21,7 +21,7 @@ for (const [label, path, init, status, text] of [
   test(`${label} gets HTTP ${status} with a text body`, async () => {
     const res = await raw(path, init);
     assert.equal(res.status, status);
-    assert.equal(await res.text(), `${text}\n`);
+    assert.equal(await res.text(), text);
   });
 }
 
@@ -33,7 +33,7 @@ test('a body over 1 MB gets HTTP 413; one just under is read', async () => {
   assert.equal(fits.status, 200);
   const over = await backend.post(pad(limit - under.length + 1));
   assert.equal(over.status, 413);
-  assert.equal(over.text, 'Request body larger than 1 MB\n');
+  assert.equal(over.text, 'Request body larger than 1 MB');
 });
 
 test('a document that does not parse or validate is a GraphQL error with status 200', async () => {
