@@ -3,7 +3,7 @@
 function(ixo_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBRARIES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ixo_test_support ${ARG_LIBRARIES})
   ixo_target_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES

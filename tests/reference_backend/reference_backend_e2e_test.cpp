@@ -1,20 +1,21 @@
 // Every IxoClient operation against the real reference backend, started as
 // its own process on a free port.
 
-#include "client/backend_error.h"
 #include "client/failure_text.h"
 #include "client/ixo_client.h"
+
+#include "await.h"
 
 #include <QDateTime>
 #include <QProcess>
 #include <QTest>
 #include <QCoroTask>
 
-#include <exception>
 #include <memory>
 #include <optional>
 
 using namespace ixo;
+using ixo::test::await;
 
 namespace {
 
@@ -83,58 +84,10 @@ private:
     QString _error;
 };
 
-template <typename T>
-struct Outcome {
-    std::optional<T> value;
-    std::exception_ptr failure;
-};
-
-// The result or the failure of an operation. (The awaits stand outside
-// initialisers and handlers, where GCC 12's coroutines are not reliable.)
-template <typename T>
-QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task) {
-    Outcome<T> outcome;
-    try {
-        outcome.value.emplace(co_await std::move(task));
-    } catch (...) {
-        outcome.failure = std::current_exception();
-    }
-    co_return outcome;
-}
-
-QCoro::Task<Outcome<bool>> capture(QCoro::Task<> task) {
-    Outcome<bool> outcome;
-    try {
-        co_await std::move(task);
-        outcome.value = true;
-    } catch (...) {
-        outcome.failure = std::current_exception();
-    }
-    co_return outcome;
-}
-
-// Waits for an operation; its failure is rethrown.
-template <typename T>
-T await(QCoro::Task<T> task) {
-    auto outcome = QCoro::waitFor(capture(std::move(task)));
-    if (outcome.failure) std::rethrow_exception(outcome.failure);
-    return std::move(*outcome.value);
-}
-
-void await(QCoro::Task<> task) {
-    auto outcome = QCoro::waitFor(capture(std::move(task)));
-    if (outcome.failure) std::rethrow_exception(outcome.failure);
-}
-
 // The text a screen would show for the operation's failure; empty when it succeeded.
-template <typename Task>
-QString failureOf(Task task) {
-    auto outcome = QCoro::waitFor(capture(std::move(task)));
-    return outcome.failure ? failureText(outcome.failure) : QString();
-}
-
-QString failureOf(std::exception_ptr failure) {
-    return failureText(failure);
+template <typename T>
+QString failed(QCoro::Task<T> task) {
+    return test::failureOf(std::move(task)).value_or(QString());
 }
 
 }  // namespace
@@ -144,7 +97,7 @@ QString failureOf(std::exception_ptr failure) {
     try {                                                       \
         __VA_ARGS__                                             \
     } catch (...) {                                             \
-        QFAIL(qPrintable(failureOf(std::current_exception())));  \
+        QFAIL(qPrintable(failureText(std::current_exception())));  \
     }
 
 class ReferenceBackendE2ETest : public QObject {
@@ -204,9 +157,9 @@ void ReferenceBackendE2ETest::login() {
         _client = client;
         _session = session;
 
-        QCOMPARE(failureOf(anonymous.login(_backend->email(), kPassword + QStringLiteral("x"))),
+        QCOMPARE(failed(anonymous.login(_backend->email(), kPassword + QStringLiteral("x"))),
                  QStringLiteral("Exception: Invalid e-mail or password"));
-        QCOMPARE(failureOf(anonymous.login(QStringLiteral("nobody@demo.example"), kPassword)),
+        QCOMPARE(failed(anonymous.login(QStringLiteral("nobody@demo.example"), kPassword)),
                  QStringLiteral("Exception: Invalid e-mail or password"));
     })
 }
@@ -288,9 +241,9 @@ void ReferenceBackendE2ETest::contractLifecycle() {
 
         await(_client->deleteContract(created.id));
         for (const Contract& c : await(_client->getContracts())) QVERIFY(c.id != created.id);
-        QCOMPARE(failureOf(_client->updateContract(created.id, change)),
+        QCOMPARE(failed(_client->updateContract(created.id, change)),
                  QStringLiteral("Exception: Contract not found"));
-        QCOMPARE(failureOf(_client->deleteContract(created.id)),
+        QCOMPARE(failed(_client->deleteContract(created.id)),
                  QStringLiteral("Exception: Contract not found"));
     })
 }
@@ -346,7 +299,7 @@ void ReferenceBackendE2ETest::examples() {
         await(_client->deleteExample(contractId, created.id));
         after = await(_client->getExamples(contractId));
         QCOMPARE(after.size(), before.size());
-        QCOMPARE(failureOf(_client->deleteExample(contractId, created.id)),
+        QCOMPARE(failed(_client->deleteExample(contractId, created.id)),
                  QStringLiteral("Exception: Example not found"));
     })
 }
@@ -420,7 +373,7 @@ void ReferenceBackendE2ETest::syncTargetsAndRuns() {
         await(_client->deleteSyncTarget(failing.id));
         await(_client->deleteSyncTarget(created.id));
         QCOMPARE(await(_client->getSyncTargets(loja)), QList<SyncTarget>());
-        QCOMPARE(failureOf(_client->runSync(created.id)), QStringLiteral("Exception: Sync target not found"));
+        QCOMPARE(failed(_client->runSync(created.id)), QStringLiteral("Exception: Sync target not found"));
     })
 }
 
@@ -428,27 +381,27 @@ void ReferenceBackendE2ETest::credentialsAreChecked() {
     QVERIFY(_client && _session);
     GUARDED({
         IxoClient wrongKey(_backend->url(), _backend->key() + QStringLiteral("x"));
-        QCOMPARE(failureOf(wrongKey.login(_backend->email(), kPassword)),
+        QCOMPARE(failed(wrongKey.login(_backend->email(), kPassword)),
                  QStringLiteral("Exception: quorvane_bff error (401): Missing or invalid X-Quorvane-Key"));
 
         IxoClient anonymous(_backend->url(), _backend->key());
-        QCOMPARE(failureOf(anonymous.getProjects()),
+        QCOMPARE(failed(anonymous.getProjects()),
                  QStringLiteral("Exception: Not signed in: the X-Auth-Token header is missing"));
 
         IxoSession forged = *_session;
         forged.token = QStringLiteral("not-a-token");
-        QCOMPARE(failureOf(anonymous.withSession(forged).getContracts()),
+        QCOMPARE(failed(anonymous.withSession(forged).getContracts()),
                  QStringLiteral("Exception: Session expired or invalid: sign in again"));
 
         // Carla's token with Ana's corporation is refused; with her own it sees none of Ana's data.
         const IxoClient carla = signedIn(QStringLiteral("carla@outra.example"));
         IxoSession mixed = *_session;
         mixed.token = *carla.authToken();
-        QCOMPARE(failureOf(anonymous.withSession(mixed).getProjects()),
+        QCOMPARE(failed(anonymous.withSession(mixed).getProjects()),
                  QStringLiteral("Exception: The X-Corporation-Id header does not match the signed-in corporation"));
         const QList<IxoProject> carlas = await(carla.getProjects());
         QCOMPARE(carlas.size(), 1);
-        QCOMPARE(failureOf(carla.getContracts(projectId(QStringLiteral("Loja Online")))),
+        QCOMPARE(failed(carla.getContracts(projectId(QStringLiteral("Loja Online")))),
                  QStringLiteral("Exception: Project not found"));
     })
 }

@@ -100,7 +100,7 @@ void validateUtf8(const QByteArray& body) {
             const unsigned char min = k == 1 ? low : 0x80;
             const unsigned char max = k == 1 ? high : 0xBF;
             if (next < min || next > max) {
-                invalid("UTF-8", i + k, next);
+                invalid("UTF-8", i, lead);
             }
         }
         i += length;

@@ -58,6 +58,10 @@ IxoClient::IxoClient(QString baseUrl, QString quorvaneKey, IxoClientOptions opti
       _client(options.client ? std::move(options.client)
                              : std::make_shared<QNetworkAccessManager>()) {}
 
+QUrl IxoClient::_endpoint() const {
+    return QUrl(_baseUrl + QStringLiteral("/graphql"), QUrl::StrictMode);
+}
+
 IxoClient::Headers IxoClient::_headers() const {
     Headers headers;
     headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
@@ -76,7 +80,7 @@ QCoro::Task<Json> IxoClient::_post(QString document, Json variables) const {
 }
 
 QCoro::Task<Json> IxoClient::post(IxoClient self, QString document, Json variables) {
-    const QUrl endpoint(self._baseUrl + QStringLiteral("/graphql"), QUrl::StrictMode);
+    const QUrl endpoint = self._endpoint();
     if (!endpoint.isValid()) {
         throw NetworkError(endpoint.errorString().toStdString());
     }

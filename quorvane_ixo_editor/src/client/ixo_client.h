@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <QCoroTask>
 
 #include <memory>
@@ -48,6 +49,9 @@ public:
     const std::optional<QString>& corporationId() const { return _corporationId; }
     const std::optional<QString>& authToken() const { return _authToken; }
     const std::shared_ptr<QNetworkAccessManager>& client() const { return _client; }
+
+    // baseUrl followed by "/graphql", parsed as it stands.
+    QUrl _endpoint() const;
 
     // The headers of every request, in the order they are sent.
     Headers _headers() const;

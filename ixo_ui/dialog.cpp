@@ -1,0 +1,104 @@
+#include "dialog.h"
+
+#include "modal_host.h"
+#include "text_style.h"
+#include "theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ixo::ui {
+
+namespace {
+
+// Asks for the whole content's height, so the dialog only scrolls when the
+// window is really too short (QScrollArea caps its hint otherwise).
+class ContentScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QSize content = widget() != nullptr ? widget()->sizeHint() : QSize();
+        return {width(), content.height() + 2 * frameWidth()};
+    }
+};
+
+}  // namespace
+
+Dialog::Dialog(const QString& title, QWidget* parent)
+    : QFrame(parent),
+      _title(makeLabel(title, TextStyle::Headline)),
+      _scroll(new ContentScroll),
+      _contentLayout(nullptr),
+      _actions(new QHBoxLayout) {
+    setObjectName(QStringLiteral("ixoDialog"));
+    setAttribute(Qt::WA_NoMousePropagation);
+    _title->setObjectName(QStringLiteral("ixoDialogTitle"));
+    _title->setWordWrap(true);
+    _title->setVisible(!title.isEmpty());
+
+    auto* content = new QWidget;
+    _contentLayout = new QVBoxLayout(content);
+    _contentLayout->setContentsMargins(0, 0, 0, 0);
+    _contentLayout->setSpacing(12);
+    _scroll->setWidget(content);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setFocusPolicy(Qt::NoFocus);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setFixedWidth(360);
+
+    _actions->setSpacing(8);
+    _actions->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(16);
+    layout->addWidget(_title);
+    layout->addWidget(_scroll, 1);
+    layout->addLayout(_actions);
+}
+
+void Dialog::setTitle(const QString& title) {
+    _title->setText(title);
+    _title->setVisible(!title.isEmpty());
+}
+
+QString Dialog::title() const {
+    return _title->text();
+}
+
+void Dialog::setContentWidth(int width) {
+    _scroll->setFixedWidth(width);
+    _title->setMaximumWidth(width);
+}
+
+Button* Dialog::addButton(const QString& text, Button::Kind kind, const QString& objectName) {
+    auto* button = new Button(text, kind, this);
+    if (!objectName.isEmpty()) {
+        button->setObjectName(objectName);
+    }
+    _actions->addWidget(button);
+    return button;
+}
+
+void Dialog::accept(std::any result) {
+    ModalHost::finish(this, std::move(result));
+}
+
+void Dialog::reject() {
+    ModalHost::dismiss(this);
+}
+
+void Dialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), Theme::kDialogRadius, Theme::kDialogRadius);
+    painter.fillPath(path, Theme::colors().surfaceContainerHigh);
+}
+
+}  // namespace ixo::ui

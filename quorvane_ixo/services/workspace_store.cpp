@@ -1,0 +1,185 @@
+#include "services/workspace_store.h"
+
+#include "services/secure_secret_store.h"
+#include "services/storage_error.h"
+#include "services/workspaces_yaml_reader.h"
+#include "services/workspaces_yaml_writer.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <system_error>
+
+namespace ixo {
+
+namespace {
+
+const QString fileName = QStringLiteral("workspaces.yaml");
+
+std::filesystem::path fsPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString errorText(const std::error_code& error) {
+    return QString::fromStdString(error.message());
+}
+
+// The workspaces file as it is now. A file that exists but cannot be opened or
+// is not a regular file counts as unreadable.
+WorkspacesYamlReading readFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        return {};
+    }
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        return WorkspacesYamlReading{WorkspaceLoadResult(), true};
+    }
+    const QByteArray bytes = file.read(workspacesFileSizeLimit + 1);
+    if (file.error() != QFileDevice::NoError) {
+        return WorkspacesYamlReading{WorkspaceLoadResult(), true};
+    }
+    return _readWorkspacesYaml(bytes);
+}
+
+// Renames an unreadable workspaces file so that the next write does not
+// replace it: "workspaces.yaml.unreadable-<UTC time>" in the same folder.
+void moveAside(const QString& path) {
+    const QString base =
+        path + QStringLiteral(".unreadable-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString target = base;
+    for (int n = 2; QFileInfo(target).exists() || QFileInfo(target).isSymLink(); ++n) {
+        target = base + QLatin1Char('-') + QString::number(n);
+    }
+    std::error_code error;
+    std::filesystem::rename(fsPath(path), fsPath(target), error);
+    if (error) {
+        throw StorageError(
+            QStringLiteral("Could not move the unreadable workspaces file \"%1\" aside: %2")
+                .arg(path, errorText(error)));
+    }
+}
+
+// Replaces the file only once the new content is complete on disk.
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    const auto failure = [&path, &file] {
+        return StorageError(QStringLiteral("Could not write the workspaces file \"%1\": %2")
+                                .arg(path, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw failure();
+    }
+    file.write(bytes);
+    if (!file.commit()) {
+        throw failure();
+    }
+}
+
+}  // namespace
+
+WorkspaceStore::WorkspaceStore(std::shared_ptr<SecretStore> secretStore,
+                               DirectoryProvider directoryProvider)
+    : _secretStore(std::move(secretStore)), _directoryProvider(std::move(directoryProvider)) {}
+
+WorkspaceStore::WorkspaceStore(std::shared_ptr<SecretStore> secretStore, QString directory)
+    : WorkspaceStore(std::move(secretStore), [directory] { return directory; }) {}
+
+const WorkspaceStore& WorkspaceStore::instance() {
+    static const WorkspaceStore store(std::make_shared<SecureSecretStore>(), [] {
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    });
+    return store;
+}
+
+QString WorkspaceStore::_keySecretKey(const QString& id) {
+    return QStringLiteral("ixo_key_") + id;
+}
+
+QString WorkspaceStore::_tokenSecretKey(const QString& id) {
+    return QStringLiteral("ixo_token_") + id;
+}
+
+QString WorkspaceStore::_file() const {
+    const QString directory = _directoryProvider ? _directoryProvider() : QString();
+    if (directory.isEmpty()) {
+        throw StorageError(QStringLiteral("The application-support directory is unavailable"));
+    }
+    std::error_code error;
+    std::filesystem::create_directories(fsPath(directory), error);
+    if (!QFileInfo(directory).isDir()) {
+        throw StorageError(
+            QStringLiteral("Could not create the application-support directory \"%1\": %2")
+                .arg(directory, error ? errorText(error) : QStringLiteral("not a directory")));
+    }
+    return QDir(directory).filePath(fileName);
+}
+
+QCoro::Task<WorkspaceLoadResult> WorkspaceStore::loadAll() const {
+    co_return readFile(_file()).result;
+}
+
+QCoro::Task<> WorkspaceStore::saveAll(QList<Workspace> workspaces,
+                                      std::optional<QString> active_workspace_id) const {
+    const QString path = _file();
+    const QByteArray bytes = _toYamlText(workspaces, active_workspace_id).toUtf8();
+    if (readFile(path).damaged) {
+        moveAside(path);
+    }
+    writeFile(path, bytes);
+    co_return;
+}
+
+QCoro::Task<> WorkspaceStore::upsert(Workspace workspace) const {
+    const WorkspaceLoadResult loaded = co_await loadAll();
+    QList<Workspace> workspaces;
+    for (const Workspace& other : loaded.workspaces()) {
+        if (other.id() != workspace.id()) {
+            workspaces.append(other);
+        }
+    }
+    const QString active = workspace.id();
+    workspaces.append(std::move(workspace));
+    co_await saveAll(std::move(workspaces), active);
+}
+
+QCoro::Task<> WorkspaceStore::remove(QString id) const {
+    const WorkspaceLoadResult loaded = co_await loadAll();
+    QList<Workspace> workspaces;
+    for (const Workspace& other : loaded.workspaces()) {
+        if (other.id() != id) {
+            workspaces.append(other);
+        }
+    }
+    std::optional<QString> active = loaded.active_workspace_id();
+    if (active == id) {
+        active.reset();
+    }
+    co_await saveAll(std::move(workspaces), std::move(active));
+    co_await _secretStore->remove(_keySecretKey(id));
+    co_await _secretStore->remove(_tokenSecretKey(id));
+}
+
+QCoro::Task<std::optional<QString>> WorkspaceStore::readQuorvaneKey(QString id) const {
+    co_return co_await _secretStore->read(_keySecretKey(id));
+}
+
+QCoro::Task<> WorkspaceStore::writeQuorvaneKey(QString id, QString key) const {
+    co_await _secretStore->write(_keySecretKey(id), std::move(key));
+}
+
+QCoro::Task<std::optional<QString>> WorkspaceStore::readCachedToken(QString id) const {
+    co_return co_await _secretStore->read(_tokenSecretKey(id));
+}
+
+QCoro::Task<> WorkspaceStore::writeCachedToken(QString id, QString token) const {
+    co_await _secretStore->write(_tokenSecretKey(id), std::move(token));
+}
+
+}  // namespace ixo

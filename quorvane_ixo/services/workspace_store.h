@@ -1,0 +1,68 @@
+#pragma once
+
+#include "models/workspace.h"
+#include "services/secret_store.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ixo {
+
+// Keeps the workspaces file and each workspace's two secrets: its access key
+// ("ixo_key_" + id) and its last session token ("ixo_token_" + id). Holds no
+// state of its own; every operation starts from the file and the secret store.
+// Failures are thrown: StorageError for the directory and the file, whatever
+// the secret store throws for secrets.
+class WorkspaceStore {
+public:
+    // Yields the application-support directory; an empty text means the
+    // platform cannot name one. Asked again on every read and every write.
+    using DirectoryProvider = std::function<QString()>;
+
+    WorkspaceStore(std::shared_ptr<SecretStore> secretStore, DirectoryProvider directoryProvider);
+    // A store on a fixed directory (used by tests).
+    WorkspaceStore(std::shared_ptr<SecretStore> secretStore, QString directory);
+
+    // The application's one store: the system keychain and the platform's
+    // application data folder (QStandardPaths::AppDataLocation).
+    static const WorkspaceStore& instance();
+
+    const std::shared_ptr<SecretStore>& secretStore() const { return _secretStore; }
+
+    // The workspaces file as read; a missing or unreadable file reads as empty.
+    QCoro::Task<WorkspaceLoadResult> loadAll() const;
+
+    // Replaces the whole file with this list and active identifier.
+    QCoro::Task<> saveAll(QList<Workspace> workspaces,
+                          std::optional<QString> active_workspace_id) const;
+
+    // Puts the workspace at the end of the list, replacing the one with the
+    // same id, and makes it the active one. Touches no secret.
+    QCoro::Task<> upsert(Workspace workspace) const;
+
+    // Removes the workspace from the file (clearing the active identifier when
+    // it names it), then its key, then its token; a failed step stops the rest.
+    QCoro::Task<> remove(QString id) const;
+
+    QCoro::Task<std::optional<QString>> readQuorvaneKey(QString id) const;
+    QCoro::Task<> writeQuorvaneKey(QString id, QString key) const;
+    QCoro::Task<std::optional<QString>> readCachedToken(QString id) const;
+    QCoro::Task<> writeCachedToken(QString id, QString token) const;
+
+private:
+    static QString _keySecretKey(const QString& id);
+    static QString _tokenSecretKey(const QString& id);
+
+    // The path of the workspaces file, creating its directory when missing.
+    QString _file() const;
+
+    std::shared_ptr<SecretStore> _secretStore;
+    DirectoryProvider _directoryProvider;
+};
+
+}  // namespace ixo

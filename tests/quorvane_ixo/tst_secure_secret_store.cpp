@@ -1,0 +1,120 @@
+// Runs against the real Secret Service of the session bus. scripts/test starts
+// a private bus with an unlocked gnome-keyring for it; without one the test
+// fails, it does not skip.
+
+#include "await.h"
+#include "models/workspace.h"
+#include "services/secret_store_error.h"
+#include "services/secure_secret_store.h"
+#include "services/workspace_store.h"
+
+#include <QCoroTask>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+#include <cstdio>
+
+using namespace ixo;
+using ixo::test::await;
+
+namespace {
+
+QString uniqueKey() {
+    return QStringLiteral("ixo_test_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+const char* probeVariable = "IXO_KEYCHAIN_PROBE";
+
+// In the child process: one write through the keychain, reported on stdout.
+int probe() {
+    SecureSecretStore store;
+    const QString key = uniqueKey();
+    try {
+        await(store.write(key, QStringLiteral("probe")));
+        await(store.remove(key));
+        std::printf("stored\n");
+    } catch (const std::exception& e) {
+        std::printf("failed: %s\n", e.what());
+    }
+    return 0;
+}
+
+}  // namespace
+
+class TestSecureSecretStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writesReadsBackAndDeletesAnEntry();
+    void workspaceSecretsRoundTripThroughTheKeychain();
+    void unreachableServiceFailsWithTheKeychainsText();
+};
+
+void TestSecureSecretStore::writesReadsBackAndDeletesAnEntry() {
+    SecureSecretStore store;
+    const QString key = uniqueKey();
+    const QString value = QString::fromUtf8(
+        "s\xc3\xa9"
+        "cret \"1\"\n\xf0\x9f\x8c\x90");
+    try {
+        QCOMPARE(await(store.read(key)), std::nullopt);
+        await(store.write(key, value));
+        QCOMPARE(await(store.read(key)), value);
+        await(store.write(key, QStringLiteral("replaced")));
+        QCOMPARE(await(store.read(key)), QStringLiteral("replaced"));
+        await(store.remove(key));
+        QCOMPARE(await(store.read(key)), std::nullopt);
+        await(store.remove(key));
+    } catch (const std::exception& e) {
+        QFAIL(qPrintable(QStringLiteral("The Secret Service is not usable: ") +
+                         QString::fromUtf8(e.what())));
+    }
+}
+
+void TestSecureSecretStore::workspaceSecretsRoundTripThroughTheKeychain() {
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const WorkspaceStore store(std::make_shared<SecureSecretStore>(), directory.path());
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    try {
+        await(store.upsert(Workspace(id, QStringLiteral("Local"), QStringLiteral("http://h"))));
+        await(store.writeQuorvaneKey(id, QStringLiteral("access-key")));
+        await(store.writeCachedToken(id, QStringLiteral("session-token")));
+        QCOMPARE(await(store.readQuorvaneKey(id)), QStringLiteral("access-key"));
+        QCOMPARE(await(store.readCachedToken(id)), QStringLiteral("session-token"));
+
+        await(store.remove(id));
+        QCOMPARE(await(store.readQuorvaneKey(id)), std::nullopt);
+        QCOMPARE(await(store.readCachedToken(id)), std::nullopt);
+        QVERIFY(await(store.loadAll()).workspaces().isEmpty());
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+}
+
+void TestSecureSecretStore::unreachableServiceFailsWithTheKeychainsText() {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(probeVariable), QStringLiteral("1"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=/nonexistent/ixo-bus"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    QVERIFY2(output.startsWith(QStringLiteral("failed: ")), qPrintable(output));
+    QVERIFY2(output.size() > 10, qPrintable(output));
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    if (qEnvironmentVariableIsSet(probeVariable)) {
+        return probe();
+    }
+    TestSecureSecretStore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_secure_secret_store.moc"

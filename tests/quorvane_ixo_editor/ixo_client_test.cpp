@@ -1,0 +1,572 @@
+#include "client/backend_error.h"
+#include "client/documents.h"
+#include "client/failure_text.h"
+#include "client/ixo_client.h"
+#include "client/network_error.h"
+#include "client/text_format_error.h"
+#include "models/decoding_error.h"
+
+#include "fake_backend.h"
+#include "await.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTest>
+
+#include <functional>
+
+using namespace ixo;
+using ixo::test::FakeAnswer;
+using ixo::test::FakeBackend;
+
+namespace {
+
+// What a call threw: its kind and the text a screen would show.
+struct Outcome {
+    QString kind;
+    QString text;
+};
+
+template <typename T>
+Outcome outcomeOf(QCoro::Task<T> task) {
+    try {
+        ixo::test::await(std::move(task));
+        return {"ok", {}};
+    } catch (const BackendError& e) {
+        return {"BackendError", failureText(e)};
+    } catch (const DecodingError& e) {
+        return {"DecodingError", failureText(e)};
+    } catch (const TextFormatError& e) {
+        return {"TextFormatError", failureText(e)};
+    } catch (const nlohmann::json::parse_error& e) {
+        return {"parse_error", failureText(e)};
+    } catch (const NetworkError& e) {
+        return {"NetworkError", failureText(e)};
+    }
+}
+
+using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+QList<QByteArray> headerNames(const ixo::test::RecordedRequest& request) {
+    QList<QByteArray> names;
+    for (const auto& [name, value] : request.headers) {
+        names.append(name.toLower());
+    }
+    return names;
+}
+
+// Our own headers, in the order they appear among those Qt adds.
+QList<QByteArray> ownHeaders(const ixo::test::RecordedRequest& request) {
+    QList<QByteArray> own;
+    for (const QByteArray& name : headerNames(request)) {
+        if (name == "content-type" || name.startsWith("x-")) {
+            own.append(name);
+        }
+    }
+    return own;
+}
+
+// An operation run against the fake, summarised as text for comparison.
+using Operation = std::function<QCoro::Task<QString>(IxoClient)>;
+
+QString contractText(const Contract& c) {
+    return c.id + "|" + c.name + "|" + c.projectId.value_or("-") + "|" +
+           (c.kind == ContractKind::graphql ? "GRAPHQL" : "REST") + "|" + (c.active ? "on" : "off");
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Operation)
+
+class IxoClientTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void requestBytesOnTheWire();
+    void baseUrlIsUsedUnchanged();
+    void sessionHeaders();
+    void answers_data();
+    void answers();
+    void connectionFailures_data();
+    void connectionFailures();
+    void operations_data();
+    void operations();
+    void missingRootFieldFails_data();
+    void missingRootFieldFails();
+    void oneBadElementFailsTheWholeList();
+    void largeAnswer();
+    void answersInAnyOrder();
+    void clientMayGoAwayWhileRequestRuns();
+    void failureTextOfOtherFailures();
+};
+
+void IxoClientTest::requestBytesOnTheWire() {
+    FakeBackend backend;
+    backend.on("login", FakeAnswer::data({{"login", {{"id", 7}, {"token", "tok"}}}}));
+    const IxoClient client(backend.url(), "key-ç");
+
+    const IxoSession session = ixo::test::await(client.login("ana@example.com", " p\"w ç "));
+    QCOMPARE(session.id, QString("7"));
+    QCOMPARE(session.token, QString("tok"));
+
+    QCOMPARE(backend.requests().size(), 1);
+    const auto request = backend.lastRequest();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.target, QByteArray("/graphql"));
+    QCOMPARE(ownHeaders(request), (QList<QByteArray>{"content-type", "x-quorvane-key"}));
+    QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
+    QCOMPARE(request.header("X-Quorvane-Key"), QString("key-ç").toUtf8());
+    QCOMPARE(request.body,
+             QByteArray(R"({"query":"mutation Login($email: String, $password: String!) { login(email: $email, password: $password) { id token email corporationId name avatarUrl } }","variables":{"email":"ana@example.com","password":" p\"w )") +
+                 QString("ç").toUtf8() + QByteArray(R"( "}})"));
+    QVERIFY(request.raw.startsWith("POST /graphql HTTP/1.1\r\n"));
+    QVERIFY(request.raw.endsWith(request.body));
+}
+
+void IxoClientTest::baseUrlIsUsedUnchanged() {
+    FakeBackend backend;
+    backend.on("projects", FakeAnswer::data({{"projects", Json::array()}}));
+    // Our endpoint keeps both slashes; Qt's HTTP stack merges them on the wire.
+    const IxoClient trailingSlash(backend.url() + "/", "k");
+    QCOMPARE(trailingSlash._endpoint().path(), QString("//graphql"));
+    QVERIFY(ixo::test::await(trailingSlash.getProjects()).isEmpty());
+    QCOMPARE(backend.requests().size(), 1);
+    QVERIFY(ixo::test::await(IxoClient(backend.url() + "/api", "k").getProjects()).isEmpty());
+    QCOMPARE(backend.lastRequest().target, QByteArray("/api/graphql"));
+}
+
+void IxoClientTest::sessionHeaders() {
+    FakeBackend backend;
+    backend.on("projects", FakeAnswer::data({{"projects", Json::array()}}));
+    const IxoClient anonymous(backend.url(), "");
+
+    IxoSession bare;
+    bare.token = "";
+    const IxoClient noCorporation = anonymous.withSession(bare);
+    ixo::test::await(noCorporation.getProjects());
+    auto request = backend.lastRequest();
+    QCOMPARE(ownHeaders(request),
+             (QList<QByteArray>{"content-type", "x-quorvane-key", "x-auth-token"}));
+    QVERIFY(request.hasHeader("X-Auth-Token"));
+    QCOMPARE(request.header("X-Auth-Token"), QByteArray());
+    QVERIFY(request.hasHeader("X-Quorvane-Key"));
+
+    IxoSession full;
+    full.token = "tok";
+    full.corporationId = "corp";
+    const IxoClient signedIn = anonymous.withSession(full);
+    QCOMPARE(signedIn.client(), anonymous.client());
+    QCOMPARE(anonymous.authToken(), std::optional<QString>());
+    ixo::test::await(signedIn.getProjects());
+    request = backend.lastRequest();
+    QCOMPARE(ownHeaders(request), (QList<QByteArray>{"content-type", "x-quorvane-key",
+                                                     "x-corporation-id", "x-auth-token"}));
+    QCOMPARE(request.header("X-Corporation-Id"), QByteArray("corp"));
+    QCOMPARE(request.header("X-Auth-Token"), QByteArray("tok"));
+}
+
+void IxoClientTest::answers_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<Headers>("headers");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");  // failure text, or the first project's name
+
+    const Headers json{{"Content-Type", "application/json"}};
+    const QByteArray e9("\xE9");  // é in ISO-8859-1
+    const QByteArray eUtf8 = QString("é").toUtf8();
+    auto projects = [](const QByteArray& name) {
+        return R"({"data":{"projects":[{"id":"p","name":")" + name + R"("}]}})";
+    };
+
+    QTest::newRow("ok") << 200 << json << projects("Loja") << "ok" << "Loja";
+    QTest::newRow("500 with a text body")
+        << 500 << Headers{{"Content-Type", "text/plain"}} << QByteArray("upstream down")
+        << "BackendError" << "Exception: quorvane_bff error (500): upstream down";
+    QTest::newRow("201 is a failure") << 201 << json << projects("x") << "BackendError"
+                                      << "Exception: quorvane_bff error (201): " + QString::fromUtf8(projects("x"));
+    QTest::newRow("500 body is not parsed") << 500 << json << QByteArray(R"({"errors":[]})")
+                                            << "BackendError"
+                                            << R"(Exception: quorvane_bff error (500): {"errors":[]})";
+    QTest::newRow("errors win over data")
+        << 200 << json
+        << QByteArray(R"({"data":{"projects":[]},"errors":[{"message":"Não autorizado"},{"message":"b"}]})")
+        << "BackendError" << "Exception: Não autorizado";
+    QTest::newRow("error without message") << 200 << json << QByteArray(R"({"errors":[{}]})")
+                                           << "BackendError" << "Exception";
+    QTest::newRow("error message not a string")
+        << 200 << json << QByteArray(R"({"errors":[{"message":42}]})") << "BackendError"
+        << "Exception: 42";
+    QTest::newRow("null errors are no errors") << 200 << json
+                                               << QByteArray(R"({"errors":null,"data":{"projects":[]}})")
+                                               << "ok" << "";
+    QTest::newRow("data null") << 200 << json << QByteArray(R"({"data":null})") << "BackendError"
+                               << "Exception: Invalid response from quorvane_bff";
+    QTest::newRow("neither") << 200 << json << QByteArray("{}") << "BackendError"
+                             << "Exception: Invalid response from quorvane_bff";
+    QTest::newRow("not JSON") << 200 << json << QByteArray("<html>oops</html>") << "parse_error"
+                              << "";
+    QTest::newRow("empty body") << 200 << json << QByteArray() << "parse_error" << "";
+    QTest::newRow("JSON not an object") << 200 << json << QByteArray("[1,2]") << "DecodingError"
+                                        << "Expected a JSON object as the answer of quorvane_bff, found a list";
+    QTest::newRow("data not an object") << 200 << json << QByteArray(R"({"data":"yes"})")
+                                        << "DecodingError"
+                                        << "Expected a JSON object under \"data\" in the answer of quorvane_bff, found a string";
+    QTest::newRow("errors empty") << 200 << json << QByteArray(R"({"errors":[]})")
+                                  << "DecodingError" << "";
+    QTest::newRow("errors not objects") << 200 << json << QByteArray(R"({"errors":["x"]})")
+                                        << "DecodingError" << "";
+
+    // Charset of the answer body.
+    QTest::newRow("json, no charset: UTF-8") << 200 << json << projects(eUtf8) << "ok" << "é";
+    QTest::newRow("charset=utf-8") << 200 << Headers{{"Content-Type", "application/json; charset=UTF-8"}}
+                                   << projects(eUtf8) << "ok" << "é";
+    QTest::newRow("charset quoted alias") << 200 << Headers{{"Content-Type", "application/json;charset=\"latin1\""}}
+                                          << projects(e9) << "ok" << "é";
+    QTest::newRow("charset=ISO-8859-1") << 200 << Headers{{"Content-Type", "application/json; charset=ISO-8859-1"}}
+                                        << projects(e9) << "ok" << "é";
+    QTest::newRow("no Content-Type: Latin-1") << 200 << Headers{} << projects(e9) << "ok" << "é";
+    QTest::newRow("text/plain: Latin-1") << 200 << Headers{{"Content-Type", "text/plain"}}
+                                         << projects(eUtf8) << "ok" << "Ã©";
+    QTest::newRow("unknown charset: Latin-1")
+        << 200 << Headers{{"Content-Type", "application/json; charset=utf-16"}} << projects(eUtf8)
+        << "ok" << "Ã©";
+    QTest::newRow("ill-formed UTF-8") << 200 << json << projects(e9) << "TextFormatError"
+                                      << "Invalid UTF-8 in the answer body: byte 0xE9 at offset 39";
+    QTest::newRow("overlong UTF-8") << 200 << json << projects("\xC0\xAF") << "TextFormatError" << "";
+    QTest::newRow("truncated UTF-8") << 200 << json << projects("").chopped(3) + "\xE2\x82"
+                                     << "TextFormatError" << "";
+    QTest::newRow("ill-formed UTF-8 in an error body") << 500 << json << QByteArray("\xFF")
+                                                       << "TextFormatError" << "";
+    QTest::newRow("US-ASCII above 127")
+        << 200 << Headers{{"Content-Type", "application/json; charset=us-ascii"}} << projects(e9)
+        << "TextFormatError" << "";
+    QTest::newRow("Latin-1 error body") << 503 << Headers{} << QByteArray("Servi\xE7o fora")
+                                        << "BackendError"
+                                        << "Exception: quorvane_bff error (503): Serviço fora";
+}
+
+void IxoClientTest::answers() {
+    QFETCH(int, status);
+    QFETCH(Headers, headers);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+
+    FakeBackend backend;
+    backend.on("projects", FakeAnswer{status, headers, body});
+    const IxoClient client(backend.url(), "k");
+    QString firstName;
+    const Outcome outcome = outcomeOf([](IxoClient client, QString* name) -> QCoro::Task<> {
+        const auto projects = co_await client.getProjects();
+        *name = projects.isEmpty() ? QString() : projects.first().name;
+    }(client, &firstName));
+
+    QCOMPARE(outcome.kind, kind);
+    if (kind == "ok") {
+        QCOMPARE(firstName, text);
+    } else if (!text.isEmpty()) {
+        QCOMPARE(outcome.text, text);
+    } else {
+        QVERIFY(!outcome.text.isEmpty());
+    }
+}
+
+void IxoClientTest::connectionFailures_data() {
+    QTest::addColumn<QString>("baseUrl");
+    QTest::newRow("refused") << "closed";
+    QTest::newRow("not a URL") << "http://exa mple.com";
+    QTest::newRow("no scheme") << "example.com";
+    QTest::newRow("connection dropped") << "hang up";
+}
+
+void IxoClientTest::connectionFailures() {
+    QFETCH(QString, baseUrl);
+    if (baseUrl == "closed") {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        baseUrl = QString("http://127.0.0.1:%1").arg(probe.serverPort());
+        probe.close();
+    }
+    FakeBackend backend;
+    if (baseUrl == "hang up") {
+        backend.on("projects", FakeAnswer::hangUp());
+        baseUrl = backend.url();
+    }
+    const Outcome outcome = outcomeOf(IxoClient(baseUrl, "secret-key").getProjects());
+    QCOMPARE(outcome.kind, QString("NetworkError"));
+    QVERIFY(!outcome.text.isEmpty());
+    QVERIFY(!outcome.text.contains("secret-key"));
+}
+
+void IxoClientTest::operations_data() {
+    QTest::addColumn<QString>("rootField");
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QByteArray>("variables");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("result");
+
+    Contract contract;
+    contract.id = "c1";
+    contract.corporationId = "corp";
+    contract.source = ContractSource::introspected;
+    contract.name = "Pedidos";
+    contract.kind = ContractKind::graphql;
+    contract.projectId = "p1";
+    const QByteArray contractInput =
+        R"({"name":"Pedidos","kind":"GRAPHQL","pathOrOperation":null,"requestShape":null,"responseShape":null,"projectId":"p1","repositoryId":null,"active":true})";
+    const QByteArray contractAnswer =
+        R"({"id":"c1","name":"Pedidos","projectId":"p1","kind":"GRAPHQL","active":false})";
+
+    ContractExample example;
+    example.id = "e1";
+    example.contractId = "c1";
+    example.name = "ok";
+    example.statusCode = 200;
+    const QByteArray exampleInput =
+        R"({"name":"ok","requestExample":null,"responseExample":null,"statusCode":200})";
+
+    SyncTarget target;
+    target.id = "t0";
+    target.projectId = "p1";
+    target.name = "svc";
+    target.baseUrl = "http://svc";
+    target.graphqlPath = "/graphql";
+
+    QTest::newRow("getProjects")
+        << "projects" << Operation([](IxoClient c) -> QCoro::Task<QString> {
+               const auto list = co_await c.getProjects();
+               co_return QString::number(list.size()) + ":" + list.value(1).id + "=" + list.value(1).name;
+           })
+        << documents::projects << QByteArray("{}")
+        << QByteArray(R"({"projects":[{"id":"b","name":"B"},{"id":"a","name":"A"},{"id":"b","name":"B"}]})")
+        << "3:a=A";
+    QTest::newRow("getContracts of a project")
+        << "contracts" << Operation([](IxoClient c) -> QCoro::Task<QString> {
+               const auto list = co_await c.getContracts(QString("p1"));
+               co_return contractText(list.at(0));
+           })
+        << documents::contracts << QByteArray(R"({"projectId":"p1","global":false})")
+        << QByteArray(R"({"contracts":[)" + contractAnswer + "]}") << "c1|Pedidos|p1|GRAPHQL|off";
+    QTest::newRow("getContracts global")
+        << "contracts" << Operation([](IxoClient c) -> QCoro::Task<QString> {
+               co_return QString::number((co_await c.getContracts(QString("p1"), true)).size());
+           })
+        << documents::contracts << QByteArray(R"({"projectId":null,"global":true})")
+        << QByteArray(R"({"contracts":[]})") << "0";
+    QTest::newRow("getContracts without arguments")
+        << "contracts" << Operation([](IxoClient c) -> QCoro::Task<QString> {
+               co_return QString::number((co_await c.getContracts()).size());
+           })
+        << documents::contracts << QByteArray(R"({"projectId":null,"global":false})")
+        << QByteArray(R"({"contracts":[{},{}]})") << "2";
+    QTest::newRow("createContract")
+        << "createContract" << Operation([contract](IxoClient c) -> QCoro::Task<QString> {
+               co_return contractText(co_await c.createContract(contract));
+           })
+        << documents::createContract << QByteArray(R"({"input":)" + contractInput + "}")
+        << QByteArray(R"({"createContract":)" + contractAnswer + "}") << "c1|Pedidos|p1|GRAPHQL|off";
+    QTest::newRow("updateContract")
+        << "updateContract" << Operation([contract](IxoClient c) -> QCoro::Task<QString> {
+               co_return contractText(co_await c.updateContract("c1", contract));
+           })
+        << documents::updateContract << QByteArray(R"({"id":"c1","input":)" + contractInput + "}")
+        << QByteArray(R"({"updateContract":)" + contractAnswer + "}") << "c1|Pedidos|p1|GRAPHQL|off";
+    QTest::newRow("deleteContract, success false")
+        << "deleteContract" << Operation([](IxoClient c) -> QCoro::Task<QString> {
+               co_await c.deleteContract("c1");
+               co_return "done";
+           })
+        << documents::deleteContract << QByteArray(R"({"id":"c1"})")
+        << QByteArray(R"({"deleteContract":{"success":false}})") << "done";
+    QTest::newRow("getExamples")
+        << "contractExamples" << Operation([](IxoClient c) -> QCoro::Task<QString> {
+               const auto list = co_await c.getExamples("c1");
+               co_return list.at(0).name + "|" + QString::number(list.at(0).statusCode.value_or(-1));
+           })
+        << documents::contractExamples << QByteArray(R"({"contractId":"c1"})")
+        << QByteArray(R"({"contractExamples":[{"id":"e1","contractId":"c1","name":"ok","statusCode":201.0}]})")
+        << "ok|201";
+    QTest::newRow("createExample")
+        << "createContractExample" << Operation([example](IxoClient c) -> QCoro::Task<QString> {
+               const auto created = co_await c.createExample("c1", example);
+               co_return created.id + "|" + created.contractId;
+           })
+        << documents::createContractExample
+        << QByteArray(R"({"contractId":"c1","input":)" + exampleInput + "}")
+        << QByteArray(R"({"createContractExample":{"id":"e9","contractId":"c1"}})") << "e9|c1";
+    QTest::newRow("updateExample")
+        << "updateContractExample" << Operation([example](IxoClient c) -> QCoro::Task<QString> {
+               co_return (co_await c.updateExample("c1", "e1", example)).name;
+           })
+        << documents::updateContractExample
+        << QByteArray(R"({"contractId":"c1","exampleId":"e1","input":)" + exampleInput + "}")
+        << QByteArray(R"({"updateContractExample":{"id":"e1","name":"novo"}})") << "novo";
+    QTest::newRow("deleteExample, success null")
+        << "deleteContractExample" << Operation([](IxoClient c) -> QCoro::Task<QString> {
+               co_await c.deleteExample("c1", "e1");
+               co_return "done";
+           })
+        << documents::deleteContractExample << QByteArray(R"({"contractId":"c1","exampleId":"e1"})")
+        << QByteArray(R"({"deleteContractExample":null})") << "done";
+    QTest::newRow("getSyncTargets")
+        << "syncTargets" << Operation([](IxoClient c) -> QCoro::Task<QString> {
+               const auto list = co_await c.getSyncTargets("p1");
+               co_return QString::number(list.size());
+           })
+        << documents::syncTargets << QByteArray(R"({"projectId":"p1"})")
+        << QByteArray(R"({"syncTargets":[]})") << "0";
+    QTest::newRow("createSyncTarget without header")
+        << "createSyncTarget" << Operation([target](IxoClient c) -> QCoro::Task<QString> {
+               const auto created = co_await c.createSyncTarget(target);
+               co_return created.id + "|" + created.lastSyncStatus.value_or("-");
+           })
+        << documents::createSyncTarget
+        << QByteArray(R"({"input":{"projectId":"p1","repositoryId":null,"name":"svc","kind":"GRAPHQL","baseUrl":"http://svc","graphqlPath":"/graphql","openapiPath":null,"authHeaderName":null,"authHeaderValue":null,"active":true}})")
+        << QByteArray(R"({"createSyncTarget":{"id":"t1"}})") << "t1|-";
+    QTest::newRow("createSyncTarget with header")
+        << "createSyncTarget" << Operation([target](IxoClient c) -> QCoro::Task<QString> {
+               co_return (co_await c.createSyncTarget(target, QString("Authorization"), QString("Bearer x"))).id;
+           })
+        << documents::createSyncTarget
+        << QByteArray(R"({"input":{"projectId":"p1","repositoryId":null,"name":"svc","kind":"GRAPHQL","baseUrl":"http://svc","graphqlPath":"/graphql","openapiPath":null,"authHeaderName":"Authorization","authHeaderValue":"Bearer x","active":true}})")
+        << QByteArray(R"({"createSyncTarget":{"id":"t2"}})") << "t2";
+    QTest::newRow("deleteSyncTarget")
+        << "deleteSyncTarget" << Operation([](IxoClient c) -> QCoro::Task<QString> {
+               co_await c.deleteSyncTarget("t1");
+               co_return "done";
+           })
+        << documents::deleteSyncTarget << QByteArray(R"({"id":"t1"})")
+        << QByteArray(R"({"deleteSyncTarget":{"success":null}})") << "done";
+    QTest::newRow("runSync FAILED completes")
+        << "runSync" << Operation([](IxoClient c) -> QCoro::Task<QString> {
+               const SyncResult r = co_await c.runSync("t1");
+               co_return QString("%1/%2/%3 %4 %5").arg(r.created).arg(r.updated).arg(r.deactivated)
+                   .arg(r.status, r.error.value_or("-"));
+           })
+        << documents::runSync << QByteArray(R"({"syncTargetId":"t1"})")
+        << QByteArray(R"({"runSync":{"created":1,"updated":2,"deactivated":3,"status":"FAILED","error":"timeout"}})")
+        << "1/2/3 FAILED timeout";
+    QTest::newRow("runSync empty object")
+        << "runSync" << Operation([](IxoClient c) -> QCoro::Task<QString> {
+               const SyncResult r = co_await c.runSync("t1");
+               co_return QString("%1/%2/%3 %4 %5").arg(r.created).arg(r.updated).arg(r.deactivated)
+                   .arg(r.status, r.error.value_or("-"));
+           })
+        << documents::runSync << QByteArray(R"({"syncTargetId":"t1"})")
+        << QByteArray(R"({"runSync":{}})") << "0/0/0 FAILED -";
+}
+
+void IxoClientTest::operations() {
+    QFETCH(QString, rootField);
+    QFETCH(Operation, operation);
+    QFETCH(QString, document);
+    QFETCH(QByteArray, variables);
+    QFETCH(QByteArray, data);
+    QFETCH(QString, result);
+
+    FakeBackend backend;
+    backend.on(rootField, FakeAnswer::json(R"({"data":)" + data + "}"));
+    IxoSession session;
+    session.token = "tok";
+    session.corporationId = "corp";
+    const IxoClient client = IxoClient(backend.url(), "k").withSession(session);
+
+    QCOMPARE(ixo::test::await(operation(client)), result);
+    QCOMPARE(backend.requests().size(), 1);
+    const auto request = backend.lastRequest();
+    QCOMPARE(request.rootField, rootField);
+    QCOMPARE(QString::fromStdString(request.json()["query"].get<std::string>()), document);
+    QCOMPARE(QByteArray::fromStdString(request.variables().dump()), variables);
+}
+
+void IxoClientTest::missingRootFieldFails_data() {
+    operations_data();
+}
+
+void IxoClientTest::missingRootFieldFails() {
+    QFETCH(QString, rootField);
+    QFETCH(Operation, operation);
+    if (rootField.startsWith("delete")) {
+        QSKIP("a deletion reads nothing from its answer");
+    }
+    FakeBackend backend;
+    backend.on(rootField, FakeAnswer::data(Json::object({{"other", Json::array()}})));
+    const Outcome missing = outcomeOf(operation(IxoClient(backend.url(), "k")));
+    QCOMPARE(missing.kind, QString("DecodingError"));
+    QVERIFY2(missing.text.contains('"' + rootField + '"'), qPrintable(missing.text));
+
+    backend.on(rootField, FakeAnswer::data(Json::object({{rootField.toStdString(), "text"}})));
+    const Outcome wrongType = outcomeOf(operation(IxoClient(backend.url(), "k")));
+    QCOMPARE(wrongType.kind, QString("DecodingError"));
+    QVERIFY2(wrongType.text.contains("found a string"), qPrintable(wrongType.text));
+}
+
+void IxoClientTest::oneBadElementFailsTheWholeList() {
+    FakeBackend backend;
+    const IxoClient client(backend.url(), "k");
+    backend.on("contracts", FakeAnswer::json(R"({"data":{"contracts":[{"id":"1"},{"id":"2","active":"no"}]}})"));
+    Outcome outcome = outcomeOf(client.getContracts());
+    QCOMPARE(outcome.kind, QString("DecodingError"));
+    QVERIFY(outcome.text.contains("\"active\""));
+
+    backend.on("contracts", FakeAnswer::json(R"({"data":{"contracts":[{"id":"1"},7]}})"));
+    outcome = outcomeOf(client.getContracts());
+    QCOMPARE(outcome.kind, QString("DecodingError"));
+    QCOMPARE(outcome.text, QString("Expected an object at \"contracts\"[1], found an integer"));
+}
+
+void IxoClientTest::largeAnswer() {
+    Json contracts = Json::array();
+    const std::string shape(400, 'x');
+    for (int i = 0; i < 10'000; ++i) {
+        contracts.push_back({{"id", std::to_string(i)}, {"name", "contrato"}, {"requestShape", shape}});
+    }
+    FakeBackend backend;
+    backend.on("contracts", FakeAnswer::data({{"contracts", contracts}}));
+    const auto list = ixo::test::await(IxoClient(backend.url(), "k").getContracts());
+    QCOMPARE(list.size(), 10'000);
+    QCOMPARE(list.last().id, QString("9999"));
+}
+
+void IxoClientTest::answersInAnyOrder() {
+    FakeBackend backend;
+    backend.on("projects", FakeAnswer::data({{"projects", Json::array({{{"id", "p"}}})}}));
+    backend.on("contracts", FakeAnswer::data({{"contracts", Json::array()}}));
+    const IxoClient client(backend.url(), "k");
+
+    backend.hold();
+    auto projects = client.getProjects();
+    auto contracts = client.getContracts();
+    QVERIFY(backend.waitForRequests(2));
+    backend.release();
+    QCOMPARE(ixo::test::await(std::move(contracts)).size(), 0);
+    QCOMPARE(ixo::test::await(std::move(projects)).size(), 1);
+}
+
+void IxoClientTest::clientMayGoAwayWhileRequestRuns() {
+    FakeBackend backend;
+    backend.on("projects", FakeAnswer::data({{"projects", Json::array({{{"id", "p"}}})}}));
+    backend.hold();
+    QCoro::Task<QList<IxoProject>> pending = [&] {
+        const auto client = std::make_unique<IxoClient>(backend.url(), "k");
+        return client->getProjects();
+    }();
+    QVERIFY(backend.waitForRequests(1));
+    backend.release();
+    QCOMPARE(ixo::test::await(std::move(pending)).value(0).id, QString("p"));
+}
+
+void IxoClientTest::failureTextOfOtherFailures() {
+    QCOMPARE(failureText(BackendError(std::nullopt)), QString("Exception"));
+    QCOMPARE(failureText(BackendError(QString("x"))), QString("Exception: x"));
+    QCOMPARE(failureText(std::make_exception_ptr(std::runtime_error("disk full"))),
+             QString("disk full"));
+    QCOMPARE(failureText(std::make_exception_ptr(BackendError(QString("y")))),
+             QString("Exception: y"));
+}
+
+QTEST_GUILESS_MAIN(IxoClientTest)
+#include "ixo_client_test.moc"
