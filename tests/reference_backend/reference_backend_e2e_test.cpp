@@ -361,10 +361,10 @@ void ReferenceBackendE2ETest::syncTargetsAndRuns() {
         SyncTarget keyless = draft;
         keyless.name = QStringLiteral("sem chave");
         const SyncTarget failing = await(_client->createSyncTarget(keyless));
-        const SyncResult failed = await(_client->runSync(failing.id));
+        const SyncResult refused = await(_client->runSync(failing.id));
         const QString reason = QStringLiteral("The service answered HTTP 401: Missing or invalid X-Quorvane-Key");
-        QCOMPARE(failed, (SyncResult{0, 0, 0, QStringLiteral("FAILED"), reason}));
-        QVERIFY(!failed.isSuccess());
+        QCOMPARE(refused, (SyncResult{0, 0, 0, QStringLiteral("FAILED"), reason}));
+        QVERIFY(!refused.isSuccess());
         const QList<SyncTarget> both = await(_client->getSyncTargets(loja));
         QCOMPARE(both.size(), 2);
         QCOMPARE(both.last().lastSyncStatus, std::optional<QString>(QStringLiteral("FAILED")));
