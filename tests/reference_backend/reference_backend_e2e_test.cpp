@@ -6,10 +6,10 @@
 
 #include "await.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QProcess>
 #include <QTest>
-#include <QCoroTask>
 
 #include <memory>
 #include <optional>
@@ -41,7 +41,8 @@ public:
         QByteArray printed;
         while (!printed.contains("\nListening on ")) {
             if (!_process.waitForReadyRead(20000)) {
-                _error = QStringLiteral("no start within 20 s; printed: ") + QString::fromUtf8(printed);
+                _error =
+                    QStringLiteral("no start within 20 s; printed: ") + QString::fromUtf8(printed);
                 return;
             }
             printed += _process.readAllStandardOutput();
@@ -50,7 +51,8 @@ public:
             const QString text = QString::fromUtf8(line).trimmed();
             const auto take = [&](const char* label, QString& into) {
                 const QString prefix = QString::fromLatin1(label) + QStringLiteral(": ");
-                if (text.startsWith(prefix) && into.isEmpty()) into = text.mid(prefix.size());
+                if (text.startsWith(prefix) && into.isEmpty())
+                    into = text.mid(prefix.size());
             };
             take("Backend URL", _url);
             take("Access key", _key);
@@ -63,7 +65,8 @@ public:
     }
 
     ~Backend() {
-        if (_process.state() == QProcess::NotRunning) return;
+        if (_process.state() == QProcess::NotRunning)
+            return;
         _process.closeWriteChannel();
         if (!_process.waitForFinished(5000)) {
             _process.kill();
@@ -93,11 +96,11 @@ QString failed(QCoro::Task<T> task) {
 }  // namespace
 
 // Runs a test body; an operation that fails unexpectedly fails the test with its text.
-#define GUARDED(...)                                            \
-    try {                                                       \
-        __VA_ARGS__                                             \
-    } catch (...) {                                             \
-        QFAIL(qPrintable(failureText(std::current_exception())));  \
+#define GUARDED(...)                                              \
+    try {                                                         \
+        __VA_ARGS__                                               \
+    } catch (...) {                                               \
+        QFAIL(qPrintable(failureText(std::current_exception()))); \
     }
 
 class ReferenceBackendE2ETest : public QObject {
@@ -131,7 +134,8 @@ IxoClient ReferenceBackendE2ETest::signedIn(const QString& email) const {
 
 QString ReferenceBackendE2ETest::projectId(const QString& name) const {
     for (const IxoProject& p : _projects)
-        if (p.name == name) return p.id;
+        if (p.name == name)
+            return p.id;
     return {};
 }
 
@@ -169,10 +173,12 @@ void ReferenceBackendE2ETest::projects() {
     GUARDED({
         _projects = await(_client->getProjects());
         QStringList names;
-        for (const IxoProject& p : _projects) names << p.name;
+        for (const IxoProject& p : _projects)
+            names << p.name;
         QCOMPARE(names, (QStringList{QStringLiteral("App Mobile"), QStringLiteral("Loja Online"),
                                      QStringLiteral("Quorvane BFF")}));
-        for (const IxoProject& p : _projects) QVERIFY(!p.id.isEmpty());
+        for (const IxoProject& p : _projects)
+            QVERIFY(!p.id.isEmpty());
     })
 }
 
@@ -185,11 +191,14 @@ void ReferenceBackendE2ETest::contractLists() {
         const QList<Contract> all = await(_client->getContracts());
 
         QVERIFY(!ofProject.isEmpty());
-        for (const Contract& c : ofProject) QCOMPARE(c.projectId, std::optional<QString>(loja));
+        for (const Contract& c : ofProject)
+            QCOMPARE(c.projectId, std::optional<QString>(loja));
         QVERIFY(!common.isEmpty());
-        for (const Contract& c : common) QVERIFY(!c.projectId.has_value());
+        for (const Contract& c : common)
+            QVERIFY(!c.projectId.has_value());
         QVERIFY(all.size() >= ofProject.size() + common.size());
-        for (const Contract& c : all) QCOMPARE(c.corporationId, _session->corporationId);
+        for (const Contract& c : all)
+            QCOMPARE(c.corporationId, _session->corporationId);
 
         bool introspected = false, graphql = false, inactive = false, openapi = false;
         for (const Contract& c : all) {
@@ -240,7 +249,8 @@ void ReferenceBackendE2ETest::contractLifecycle() {
         QVERIFY(listed);
 
         await(_client->deleteContract(created.id));
-        for (const Contract& c : await(_client->getContracts())) QVERIFY(c.id != created.id);
+        for (const Contract& c : await(_client->getContracts()))
+            QVERIFY(c.id != created.id);
         QCOMPARE(failed(_client->updateContract(created.id, change)),
                  QStringLiteral("Exception: Contract not found"));
         QCOMPARE(failed(_client->deleteContract(created.id)),
@@ -251,7 +261,8 @@ void ReferenceBackendE2ETest::contractLifecycle() {
 void ReferenceBackendE2ETest::examples() {
     QVERIFY(_client && !_projects.isEmpty());
     GUARDED({
-        const QList<Contract> contracts = await(_client->getContracts(projectId(QStringLiteral("Loja Online"))));
+        const QList<Contract> contracts =
+            await(_client->getContracts(projectId(QStringLiteral("Loja Online"))));
         QVERIFY(!contracts.isEmpty());
         // A contract of the demo with examples, and one status code among them.
         std::optional<Contract> withExamples;
@@ -286,7 +297,8 @@ void ReferenceBackendE2ETest::examples() {
         ContractExample change = created;
         change.requestExample = QStringLiteral("GET /api/orders/999");
         change.statusCode = 410;
-        const ContractExample updated = await(_client->updateExample(contractId, created.id, change));
+        const ContractExample updated =
+            await(_client->updateExample(contractId, created.id, change));
         QCOMPARE(updated.id, created.id);
         QCOMPARE(updated.requestExample, change.requestExample);
         QCOMPARE(updated.statusCode, std::optional<qint64>(410));
@@ -308,7 +320,8 @@ void ReferenceBackendE2ETest::syncTargetsAndRuns() {
     QVERIFY(_client && !_projects.isEmpty());
     GUARDED({
         // The demo target reads the backend itself.
-        const QList<SyncTarget> demo = await(_client->getSyncTargets(projectId(QStringLiteral("Quorvane BFF"))));
+        const QList<SyncTarget> demo =
+            await(_client->getSyncTargets(projectId(QStringLiteral("Quorvane BFF"))));
         QCOMPARE(demo.size(), 1);
         QCOMPARE(demo.first().kind, SyncTargetKind::graphql);
         QCOMPARE(demo.first().baseUrl, _backend->url());
@@ -323,8 +336,8 @@ void ReferenceBackendE2ETest::syncTargetsAndRuns() {
         draft.kind = SyncTargetKind::graphql;
         draft.baseUrl = _backend->url();
         draft.graphqlPath = QStringLiteral("/graphql");
-        const SyncTarget created = await(_client->createSyncTarget(
-            draft, QStringLiteral("X-Quorvane-Key"), _backend->key()));
+        const SyncTarget created = await(
+            _client->createSyncTarget(draft, QStringLiteral("X-Quorvane-Key"), _backend->key()));
         SyncTarget expected = draft;
         expected.id = created.id;
         QVERIFY(!created.id.isEmpty());
@@ -345,7 +358,8 @@ void ReferenceBackendE2ETest::syncTargetsAndRuns() {
 
         bool found = false;
         for (const Contract& c : await(_client->getContracts(loja))) {
-            if (c.pathOrOperation != QStringLiteral("runSync")) continue;
+            if (c.pathOrOperation != QStringLiteral("runSync"))
+                continue;
             found = true;
             QCOMPARE(c.name, QStringLiteral("Mutation.runSync"));
             QCOMPARE(c.kind, ContractKind::graphql);
@@ -362,7 +376,8 @@ void ReferenceBackendE2ETest::syncTargetsAndRuns() {
         keyless.name = QStringLiteral("sem chave");
         const SyncTarget failing = await(_client->createSyncTarget(keyless));
         const SyncResult refused = await(_client->runSync(failing.id));
-        const QString reason = QStringLiteral("The service answered HTTP 401: Missing or invalid X-Quorvane-Key");
+        const QString reason =
+            QStringLiteral("The service answered HTTP 401: Missing or invalid X-Quorvane-Key");
         QCOMPARE(refused, (SyncResult{0, 0, 0, QStringLiteral("FAILED"), reason}));
         QVERIFY(!refused.isSuccess());
         const QList<SyncTarget> both = await(_client->getSyncTargets(loja));
@@ -373,7 +388,8 @@ void ReferenceBackendE2ETest::syncTargetsAndRuns() {
         await(_client->deleteSyncTarget(failing.id));
         await(_client->deleteSyncTarget(created.id));
         QCOMPARE(await(_client->getSyncTargets(loja)), QList<SyncTarget>());
-        QCOMPARE(failed(_client->runSync(created.id)), QStringLiteral("Exception: Sync target not found"));
+        QCOMPARE(failed(_client->runSync(created.id)),
+                 QStringLiteral("Exception: Sync target not found"));
     })
 }
 
@@ -382,7 +398,8 @@ void ReferenceBackendE2ETest::credentialsAreChecked() {
     GUARDED({
         IxoClient wrongKey(_backend->url(), _backend->key() + QStringLiteral("x"));
         QCOMPARE(failed(wrongKey.login(_backend->email(), kPassword)),
-                 QStringLiteral("Exception: quorvane_bff error (401): Missing or invalid X-Quorvane-Key"));
+                 QStringLiteral(
+                     "Exception: quorvane_bff error (401): Missing or invalid X-Quorvane-Key"));
 
         IxoClient anonymous(_backend->url(), _backend->key());
         QCOMPARE(failed(anonymous.getProjects()),
@@ -397,8 +414,10 @@ void ReferenceBackendE2ETest::credentialsAreChecked() {
         const IxoClient carla = signedIn(QStringLiteral("carla@outra.example"));
         IxoSession mixed = *_session;
         mixed.token = *carla.authToken();
-        QCOMPARE(failed(anonymous.withSession(mixed).getProjects()),
-                 QStringLiteral("Exception: The X-Corporation-Id header does not match the signed-in corporation"));
+        QCOMPARE(
+            failed(anonymous.withSession(mixed).getProjects()),
+            QStringLiteral(
+                "Exception: The X-Corporation-Id header does not match the signed-in corporation"));
         const QList<IxoProject> carlas = await(carla.getProjects());
         QCOMPARE(carlas.size(), 1);
         QCOMPARE(failed(carla.getContracts(projectId(QStringLiteral("Loja Online")))),
