@@ -1,9 +1,117 @@
 #include "screens/add_workspace_manual_view.h"
 
+#include "app_settings.h"
+#include "client/failure_text.h"
+#include "screens/add_workspace_result.h"
+#include "widgets/ixo_text_field.h"
+
+#include "button.h"
+#include "icon_button.h"
+#include "navigator.h"
+#include "text_style.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <any>
+
 namespace ixo {
 
-AddWorkspaceManualView::AddWorkspaceManualView(QWidget* parent) : QWidget(parent) {
+AddWorkspaceManualView::AddWorkspaceManualView(QWidget* parent)
+    : QWidget(parent),
+      _nameController(new IxoTextField(QStringLiteral("Nome do workspace"), false)),
+      _urlController(new IxoTextField(QStringLiteral("URL do quorvane_bff"), false)),
+      _keyController(new IxoTextField(QStringLiteral("Quorvane Key"), true)),
+      _errorText(ui::makeLabel(QString(), ui::TextStyle::Body, ui::TextTone::Error)),
+      _saveButton(new ui::Button(QStringLiteral("Salvar workspace"))) {
     setObjectName(QStringLiteral("addWorkspaceManualView"));
+    _nameController->setObjectName(QStringLiteral("workspaceNameField"));
+    _urlController->setObjectName(QStringLiteral("backendUrlField"));
+    _urlController->setText(defaultBackendUrl());
+    _keyController->setObjectName(QStringLiteral("quorvaneKeyField"));
+    _errorText->setObjectName(QStringLiteral("errorText"));
+    _saveButton->setObjectName(QStringLiteral("saveWorkspaceButton"));
+
+    ui::IconButton* toggle =
+        _keyController->addVisibilityToggle(QStringLiteral("quorvaneKeyVisibilityButton"));
+    connect(toggle, &ui::IconButton::clicked, this, [this] {
+        _keyHidden = !_keyHidden;
+        _sync();
+    });
+    connect(_saveButton, &ui::Button::clicked, this, [this] { _save(); });
+
+    auto* column = new QWidget();
+    column->setObjectName(QStringLiteral("manualColumn"));
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(24, 16, 24, 24);
+    columnLayout->setSpacing(16);
+    columnLayout->addWidget(_nameController);
+    columnLayout->addWidget(_urlController);
+    columnLayout->addWidget(_keyController);
+    columnLayout->addWidget(_errorText);
+    columnLayout->addWidget(_saveButton);
+    columnLayout->addStretch(1);
+
+    auto* scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("manualScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(column);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    _sync();
+}
+
+QCoro::Task<> AddWorkspaceManualView::_save() {
+    const QString name = _nameController->text().trimmed();
+    const QString url = _urlController->text().trimmed();
+    const QString key = _keyController->text().trimmed();
+    if (name.isEmpty() || url.isEmpty() || key.isEmpty()) {
+        _error = QStringLiteral("Preencha nome, URL e chave.");
+        _sync();
+        co_return;
+    }
+    _busy = true;
+    _error.reset();
+    _sync();
+
+    // The writes run on copies: once started they complete even when the
+    // view is discarded meanwhile.
+    QPointer<AddWorkspaceManualView> self(this);
+    const WorkspaceStore store = _store;
+    try {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const Workspace workspace(id, name, url, WorkspaceSource::manual);
+        co_await store.writeQuorvaneKey(id, key);
+        co_await store.upsert(workspace);
+        if (!self) {
+            co_return;
+        }
+        ui::Navigator::finish(this, std::any(AddWorkspaceResult{}));
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        _error = failureText(std::current_exception());
+    }
+    if (!self) {
+        co_return;
+    }
+    _busy = false;
+    _sync();
+}
+
+void AddWorkspaceManualView::_sync() {
+    _keyController->setTextHidden(_keyHidden);
+    _errorText->setText(_error.value_or(QString()));
+    _errorText->setVisible(_error.has_value());
+    _saveButton->setBusy(_busy);
 }
 
 }  // namespace ixo

@@ -1,13 +1,46 @@
 #pragma once
 
+#include "services/workspace_store.h"
+
+#include <QCoroTask>
+#include <QString>
 #include <QWidget>
+
+#include <optional>
+
+class QLabel;
 
 namespace ixo {
 
+class IxoTextField;
+
+namespace ui {
+class Button;
+}
+
+// The manual way of the add-workspace screen: records a workspace from a
+// name, a backend URL and an access key, without contacting the backend, and
+// closes the screen with a result holding neither client nor session.
 class AddWorkspaceManualView : public QWidget {
     Q_OBJECT
 public:
     explicit AddWorkspaceManualView(QWidget* parent = nullptr);
+
+private:
+    QCoro::Task<> _save();
+    void _sync();
+
+    WorkspaceStore _store = WorkspaceStore::instance();
+
+    IxoTextField* _nameController;
+    IxoTextField* _urlController;
+    IxoTextField* _keyController;
+    bool _keyHidden = true;
+    bool _busy = false;
+    std::optional<QString> _error;
+
+    QLabel* _errorText;
+    ui::Button* _saveButton;
 };
 
 }  // namespace ixo

@@ -1,9 +1,266 @@
 #include "screens/add_workspace_vadro_view.h"
 
+#include "app_settings.h"
+#include "client/failure_text.h"
+#include "models/workspace.h"
+#include "screens/add_workspace_result.h"
+#include "widgets/ixo_text_field.h"
+
+#include "button.h"
+#include "card.h"
+#include "icon_button.h"
+#include "icons.h"
+#include "navigator.h"
+#include "spinner.h"
+#include "text_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <any>
+
 namespace ixo {
 
-AddWorkspaceVadroView::AddWorkspaceVadroView(QWidget* parent) : QWidget(parent) {
+namespace {
+
+QScrollArea* makeScrollArea(QWidget* content, const QString& objectName) {
+    auto* scroll = new QScrollArea();
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+}  // namespace
+
+AddWorkspaceVadroView::AddWorkspaceVadroView(QWidget* parent)
+    : QWidget(parent),
+      _urlController(new IxoTextField(QStringLiteral("URL do quorvane_bff"), false)),
+      _keyController(new IxoTextField(QStringLiteral("Quorvane Key"), true)),
+      _emailController(new IxoTextField(QStringLiteral("E-mail"), false, nullptr,
+                                        IxoTextField::InputKind::Email)),
+      _passwordController(new IxoTextField(QStringLiteral("Senha"), true)),
+      _phases(new QStackedWidget()),
+      _formErrorText(ui::makeLabel(QString(), ui::TextStyle::Body, ui::TextTone::Error)),
+      _loginButton(new ui::Button(QStringLiteral("Entrar e listar projetos"))),
+      _picker(new QWidget()),
+      _pickerErrorText(ui::makeLabel(QString(), ui::TextStyle::Body, ui::TextTone::Error)),
+      _emptyProjectsText(
+          ui::makeLabel(QStringLiteral("Nenhum projeto encontrado nesta corporação."),
+                        ui::TextStyle::Body, ui::TextTone::Dim)),
+      _projectList(new QWidget()),
+      _projectListLayout(new QVBoxLayout(_projectList)),
+      _projectListScroll(makeScrollArea(_projectList, QStringLiteral("projectListScroll"))),
+      _pickerSpinner(new ui::Spinner(24, 3)) {
     setObjectName(QStringLiteral("addWorkspaceVadroView"));
+    _urlController->setObjectName(QStringLiteral("backendUrlField"));
+    _urlController->setText(defaultBackendUrl());
+    _keyController->setObjectName(QStringLiteral("quorvaneKeyField"));
+    _emailController->setObjectName(QStringLiteral("emailField"));
+    _passwordController->setObjectName(QStringLiteral("passwordField"));
+    _formErrorText->setObjectName(QStringLiteral("errorText"));
+    _loginButton->setObjectName(QStringLiteral("loginButton"));
+    _phases->setObjectName(QStringLiteral("vadroPhases"));
+
+    ui::IconButton* toggle =
+        _keyController->addVisibilityToggle(QStringLiteral("quorvaneKeyVisibilityButton"));
+    connect(toggle, &ui::IconButton::clicked, this, [this] {
+        _keyHidden = !_keyHidden;
+        _sync();
+    });
+    connect(_loginButton, &ui::Button::clicked, this, [this] { _login(); });
+
+    // The project picker; its cards are added once the projects arrive.
+    _picker->setObjectName(QStringLiteral("projectPicker"));
+    _pickerErrorText->setObjectName(QStringLiteral("projectErrorText"));
+    _emptyProjectsText->setObjectName(QStringLiteral("emptyProjectsText"));
+    _emptyProjectsText->setAlignment(Qt::AlignCenter);
+    _projectList->setObjectName(QStringLiteral("projectList"));
+    _projectListLayout->setContentsMargins(0, 0, 0, 0);
+    _projectListLayout->setSpacing(8);
+    _projectListLayout->addStretch(1);
+    _pickerSpinner->setObjectName(QStringLiteral("projectSpinner"));
+
+    QLabel* prompt =
+        ui::makeLabel(QStringLiteral("Escolha o projeto do Vadro para este workspace:"));
+    prompt->setObjectName(QStringLiteral("projectPrompt"));
+    auto* pickerLayout = new QVBoxLayout(_picker);
+    pickerLayout->setContentsMargins(24, 16, 24, 24);
+    pickerLayout->setSpacing(16);
+    pickerLayout->addWidget(prompt);
+    pickerLayout->addWidget(_pickerErrorText);
+    pickerLayout->addWidget(_emptyProjectsText, 1);
+    pickerLayout->addWidget(_projectListScroll, 1);
+    pickerLayout->addWidget(_pickerSpinner, 0, Qt::AlignHCenter);
+
+    _phases->addWidget(_buildSignInForm());
+    _phases->addWidget(_picker);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_phases);
+    _sync();
+}
+
+QWidget* AddWorkspaceVadroView::_buildSignInForm() {
+    auto* column = new QWidget();
+    column->setObjectName(QStringLiteral("signInColumn"));
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(24, 16, 24, 24);
+    columnLayout->setSpacing(16);
+    columnLayout->addWidget(_urlController);
+    columnLayout->addWidget(_keyController);
+    columnLayout->addWidget(_emailController);
+    columnLayout->addWidget(_passwordController);
+    columnLayout->addWidget(_formErrorText);
+    columnLayout->addWidget(_loginButton);
+    columnLayout->addStretch(1);
+    return makeScrollArea(column, QStringLiteral("signInScroll"));
+}
+
+void AddWorkspaceVadroView::_buildProjectPicker() {
+    const QList<IxoProject>& projects = *_projects;
+
+    for (qsizetype index = 0; index < projects.size(); ++index) {
+        const IxoProject& project = projects.at(index);
+        auto* card = new ui::Card();
+        card->setObjectName(QStringLiteral("projectCard%1").arg(index));
+        card->setClickable(true);
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(16, 12, 12, 12);
+        row->setSpacing(12);
+        QLabel* name = ui::makeLabel(project.name);
+        name->setObjectName(QStringLiteral("projectName%1").arg(index));
+        auto* chevron = new QLabel();
+        chevron->setObjectName(QStringLiteral("projectChevron%1").arg(index));
+        chevron->setPixmap(ui::icon(QStringLiteral("chevron_right")).pixmap(24, 24));
+        chevron->setFixedSize(24, 24);
+        QSizePolicy keepRoom = chevron->sizePolicy();
+        keepRoom.setRetainSizeWhenHidden(true);
+        chevron->setSizePolicy(keepRoom);
+        row->addWidget(name, 1);
+        row->addWidget(chevron);
+        connect(card, &ui::Card::clicked, this, [this, project] { _selectProject(project); });
+        // Before the stretch that keeps the cards at the top.
+        _projectListLayout->insertWidget(int(index), card);
+        _chevrons.append(chevron);
+    }
+}
+
+QCoro::Task<> AddWorkspaceVadroView::_login() {
+    const QString url = _urlController->text().trimmed();
+    const QString key = _keyController->text().trimmed();
+    const QString email = _emailController->text().trimmed();
+    // Used exactly as typed.
+    const QString password = _passwordController->text();
+    if (url.isEmpty() || key.isEmpty() || email.isEmpty() || password.isEmpty()) {
+        _error = QStringLiteral("Preencha URL, chave, e-mail e senha.");
+        _sync();
+        co_return;
+    }
+    _busy = true;
+    _error.reset();
+    _sync();
+
+    QPointer<AddWorkspaceVadroView> self(this);
+    try {
+        const IxoClient client(url, key);
+        const IxoSession session = co_await client.login(email, password);
+        if (!self) {
+            co_return;  // nothing would be kept: spare the project listing
+        }
+        const IxoClient signedIn = client.withSession(session);
+        QList<IxoProject> projects = co_await signedIn.getProjects();
+        if (!self) {
+            co_return;
+        }
+        _client = signedIn;
+        _session = session;
+        _projects = std::move(projects);
+        _buildProjectPicker();
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        _error = failureText(std::current_exception());
+    }
+    if (!self) {
+        co_return;
+    }
+    _busy = false;
+    _sync();
+}
+
+QCoro::Task<> AddWorkspaceVadroView::_selectProject(IxoProject project) {
+    if (_busy || !_client || !_session) {
+        co_return;
+    }
+    const IxoClient client = *_client;
+    const IxoSession session = *_session;
+    // The inputs are hidden behind the picker and still hold what they held
+    // when the sign-in finished.
+    const QString url = _urlController->text().trimmed();
+    const QString key = _keyController->text().trimmed();
+    // The error of an earlier failed choice stays visible meanwhile.
+    _busy = true;
+    _sync();
+
+    // The writes run on copies: once started they complete even when the
+    // view is discarded meanwhile.
+    QPointer<AddWorkspaceVadroView> self(this);
+    const WorkspaceStore store = _store;
+    try {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const Workspace workspace(id, project.name, url, WorkspaceSource::vadro, project.id,
+                                  project.name);
+        co_await store.writeQuorvaneKey(id, key);
+        co_await store.writeCachedToken(id, session.token);
+        co_await store.upsert(workspace);
+        if (!self) {
+            co_return;
+        }
+        ui::Navigator::finish(this, std::any(AddWorkspaceResult{client, session}));
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        _error = failureText(std::current_exception());
+    }
+    if (!self) {
+        co_return;
+    }
+    _busy = false;
+    _sync();
+}
+
+void AddWorkspaceVadroView::_sync() {
+    const bool picking = _projects.has_value();
+    _phases->setCurrentIndex(picking ? 1 : 0);
+
+    _keyController->setTextHidden(_keyHidden);
+    _formErrorText->setText(picking ? QString() : _error.value_or(QString()));
+    _formErrorText->setVisible(!picking && _error.has_value());
+    _loginButton->setBusy(!picking && _busy);
+
+    _pickerErrorText->setText(picking ? _error.value_or(QString()) : QString());
+    _pickerErrorText->setVisible(picking && _error.has_value());
+    const bool none = !picking || _projects->isEmpty();
+    _emptyProjectsText->setVisible(picking && none);
+    _projectListScroll->setVisible(!none);
+    // Disabled as one list: card by card, the focus would walk down the list
+    // and scroll it.
+    _projectList->setEnabled(!_busy);
+    for (QLabel* chevron : std::as_const(_chevrons)) {
+        chevron->setVisible(!_busy);
+    }
+    _pickerSpinner->setVisible(picking && _busy);
 }
 
 }  // namespace ixo
