@@ -1,9 +1,314 @@
 #include "screens/workspace_list_screen.h"
 
+#include "client/failure_text.h"
+#include "screens/add_workspace_result.h"
+#include "screens/add_workspace_screen.h"
+#include "screens/ixo_home_screen.h"
+#include "widgets/workspace_login_dialog.h"
+
+#include "button.h"
+#include "card.h"
+#include "icon_button.h"
+#include "icons.h"
+#include "navigator.h"
+#include "snackbar.h"
+#include "spinner.h"
+#include "text_style.h"
+#include "theme.h"
+#include "top_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <functional>
+#include <utility>
+
 namespace ixo {
 
-WorkspaceListScreen::WorkspaceListScreen(QWidget* parent) : QWidget(parent) {
+namespace {
+
+const QString missingKeyMessage =
+    QStringLiteral("Este workspace não tem uma Quorvane Key salva. Remova-o e adicione de novo.");
+
+QString sourceIconName(const Workspace& workspace) {
+    return workspace.source() == WorkspaceSource::vadro ? QStringLiteral("hub")
+                                                        : QStringLiteral("dns");
+}
+
+QString secondLine(const Workspace& workspace) {
+    if (workspace.source() == WorkspaceSource::vadro) {
+        return workspace.vadro_project_name().value_or(QStringLiteral("Vadro")) +
+               QStringLiteral(" \u00B7 ") + workspace.base_url();
+    }
+    return workspace.base_url();
+}
+
+QLabel* iconLabel(const QString& name, int size, QColor color) {
+    auto* label = new QLabel;
+    label->setPixmap(ui::icon(name, color).pixmap(size, size));
+    label->setFixedSize(size, size);
+    label->setProperty("iconName", name);
+    return label;
+}
+
+// One saved workspace in a card: a click on the card connects, the bin removes.
+class WorkspaceTile : public ui::Card {
+public:
+    WorkspaceTile(const Workspace& workspace, std::function<void()> connectAction,
+                  std::function<void()> removeAction)
+        : _connect(std::move(connectAction)), _remove(std::move(removeAction)) {
+        setObjectName(QStringLiteral("workspaceTile"));
+        setProperty("workspaceId", workspace.id());
+        setClickable(true);
+
+        QLabel* source = iconLabel(sourceIconName(workspace), 24, ui::Theme::colors().primary);
+        source->setObjectName(QStringLiteral("tileSourceIcon"));
+
+        QLabel* name = ui::makeLabel(workspace.name(), ui::TextStyle::TitleMedium);
+        name->setObjectName(QStringLiteral("tileName"));
+        QLabel* detail =
+            ui::makeLabel(secondLine(workspace), ui::TextStyle::BodySmall, ui::TextTone::Dim);
+        detail->setObjectName(QStringLiteral("tileDetail"));
+        for (QLabel* label : {name, detail}) {
+            label->setWordWrap(false);
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        }
+
+        auto* remove =
+            new ui::IconButton(QStringLiteral("delete_outline"), QStringLiteral("Remover"));
+        remove->setObjectName(QStringLiteral("removeButton"));
+
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(name);
+        texts->addWidget(detail);
+
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 12, 8, 12);
+        row->setSpacing(16);
+        row->addWidget(source);
+        row->addLayout(texts, 1);
+        row->addWidget(remove);
+
+        QObject::connect(this, &ui::Card::clicked, this, [this] { _connect(); });
+        QObject::connect(remove, &QAbstractButton::clicked, this, [this] { _remove(); });
+    }
+
+private:
+    std::function<void()> _connect;
+    std::function<void()> _remove;
+};
+
+// Shown when no workspace is saved; its button runs the screen's add action.
+class EmptyState : public QWidget {
+public:
+    explicit EmptyState(std::function<void()> addAction) : _add(std::move(addAction)) {
+        setObjectName(QStringLiteral("emptyState"));
+
+        QLabel* icon = iconLabel(QStringLiteral("workspaces_outline"), 64,
+                                 ui::Theme::colors().onSurfaceVariant);
+        icon->setObjectName(QStringLiteral("emptyStateIcon"));
+        QLabel* text = ui::makeLabel(QStringLiteral("Nenhum workspace configurado"),
+                                     ui::TextStyle::TitleMedium, ui::TextTone::Dim);
+        text->setObjectName(QStringLiteral("emptyStateText"));
+        text->setAlignment(Qt::AlignCenter);
+        auto* add = new ui::Button(QStringLiteral("Adicionar workspace"), ui::Button::Kind::Filled);
+        add->setObjectName(QStringLiteral("emptyStateAddButton"));
+        add->setIconName(QStringLiteral("add"));
+
+        auto* layout = new QVBoxLayout(this);
+        layout->setSpacing(16);
+        layout->addStretch(1);
+        layout->addWidget(icon, 0, Qt::AlignHCenter);
+        layout->addWidget(text, 0, Qt::AlignHCenter);
+        layout->addSpacing(8);
+        layout->addWidget(add, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+
+        QObject::connect(add, &QAbstractButton::clicked, this, [this] { _add(); });
+    }
+
+private:
+    std::function<void()> _add;
+};
+
+}  // namespace
+
+WorkspaceListScreen::WorkspaceListScreen(QWidget* parent)
+    : QWidget(parent),
+      _loadingIndicator(new ui::Spinner),
+      _emptyState(new EmptyState([this] { _addWorkspace(); })),
+      _list(new QScrollArea),
+      _tileLayout(new QVBoxLayout) {
     setObjectName(QStringLiteral("workspaceListScreen"));
+
+    auto* topBar = new ui::TopBar(QStringLiteral("Quorvane Ixo"));
+    ui::IconButton* add =
+        topBar->addIconAction(QStringLiteral("add"), QStringLiteral("Adicionar workspace"),
+                              QStringLiteral("addWorkspaceAction"));
+    connect(add, &QAbstractButton::clicked, this, [this] { _addWorkspace(); });
+
+    _loadingIndicator->setObjectName(QStringLiteral("loadingIndicator"));
+
+    auto* listContent = new QWidget;
+    auto* column = new QVBoxLayout(listContent);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(0);
+    _tileLayout->setSpacing(8);
+    column->addLayout(_tileLayout);
+    column->addStretch(1);
+    _list->setObjectName(QStringLiteral("workspaceList"));
+    _list->setWidget(listContent);
+    _list->setWidgetResizable(true);
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(topBar);
+    layout->addWidget(_loadingIndicator, 1, Qt::AlignCenter);
+    layout->addWidget(_emptyState, 1);
+    layout->addWidget(_list, 1);
+
+    _sync();
+}
+
+WorkspaceListScreen::~WorkspaceListScreen() = default;
+
+void WorkspaceListScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!std::exchange(_started, true)) {
+        _reload();
+    }
+}
+
+QCoro::Task<> WorkspaceListScreen::_reload() {
+    QPointer<WorkspaceListScreen> self(this);
+    const WorkspaceStore store = _store;
+    _loading = true;
+    _sync();
+    try {
+        WorkspaceLoadResult result = co_await store.loadAll();
+        if (!self) {
+            co_return;
+        }
+        _workspaces = result.workspaces();
+        _loading = false;
+        _sync();
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        // Keep the list shown before and say what went wrong.
+        _loading = false;
+        _sync();
+        ui::Snackbar::show(this, failureText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> WorkspaceListScreen::_delete(Workspace workspace) {
+    QPointer<WorkspaceListScreen> self(this);
+    const WorkspaceStore store = _store;
+    try {
+        co_await store.remove(workspace.id());
+    } catch (...) {
+        if (self) {
+            ui::Snackbar::show(this, failureText(std::current_exception()));
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    _reload();
+}
+
+QCoro::Task<> WorkspaceListScreen::_connect(Workspace workspace) {
+    QPointer<WorkspaceListScreen> self(this);
+    const WorkspaceStore store = _store;
+    try {
+        const std::optional<QString> key = co_await store.readQuorvaneKey(workspace.id());
+        if (!self) {
+            co_return;
+        }
+        if (!key || key->isEmpty()) {
+            ui::Snackbar::show(this, missingKeyMessage);
+            co_return;
+        }
+        std::optional<WorkspaceLoginDialog::Result> signedIn =
+            co_await WorkspaceLoginDialog::show(this, *key, workspace);
+        if (!self || !signedIn) {
+            co_return;
+        }
+        auto [client, session] = std::move(*signedIn);
+        co_await store.writeCachedToken(workspace.id(), session.token);
+        if (!self) {
+            co_return;
+        }
+        _pushHome(std::move(client), std::move(session));
+    } catch (...) {
+        if (self) {
+            ui::Snackbar::show(this, failureText(std::current_exception()));
+        }
+    }
+}
+
+QCoro::Task<> WorkspaceListScreen::_addWorkspace() {
+    QPointer<WorkspaceListScreen> self(this);
+    ui::Navigator* navigator = ui::Navigator::of(this);
+    if (navigator == nullptr) {
+        co_return;
+    }
+    std::optional<AddWorkspaceResult> result =
+        co_await navigator->pushForResult<AddWorkspaceResult>(new AddWorkspaceScreen());
+    if (!self || !result) {
+        co_return;
+    }
+    co_await _reload();
+    if (!self) {
+        co_return;
+    }
+    if (result->client && result->session) {
+        _pushHome(std::move(*result->client), std::move(*result->session));
+    }
+}
+
+void WorkspaceListScreen::_pushHome(IxoClient client, IxoSession session) {
+    if (ui::Navigator* navigator = ui::Navigator::of(this)) {
+        navigator->push(new IxoHomeScreen(std::move(client), std::move(session)));
+    }
+}
+
+void WorkspaceListScreen::_sync() {
+    if (_workspaces != _tiledWorkspaces) {
+        _rebuildTiles();
+    }
+    _loadingIndicator->setVisible(_loading);
+    _emptyState->setVisible(!_loading && _workspaces.isEmpty());
+    _list->setVisible(!_loading && !_workspaces.isEmpty());
+}
+
+void WorkspaceListScreen::_rebuildTiles() {
+    // Tiles go later: the click that led here may still be running in one.
+    for (QWidget* tile : std::as_const(_tiles)) {
+        _tileLayout->removeWidget(tile);
+        tile->hide();
+        tile->deleteLater();
+    }
+    _tiles.clear();
+    for (const Workspace& workspace : std::as_const(_workspaces)) {
+        auto* tile = new WorkspaceTile(
+            workspace, [this, workspace] { _connect(workspace); },
+            [this, workspace] { _delete(workspace); });
+        _tileLayout->addWidget(tile);
+        _tiles.append(tile);
+    }
+    _tiledWorkspaces = _workspaces;
 }
 
 }  // namespace ixo

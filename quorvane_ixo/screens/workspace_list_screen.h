@@ -1,13 +1,54 @@
 #pragma once
 
+#include "client/ixo_client.h"
+#include "models/ixo_session.h"
+#include "models/workspace.h"
+#include "services/workspace_store.h"
+
+#include <QCoroTask>
+#include <QList>
 #include <QWidget>
+
+class QScrollArea;
+class QVBoxLayout;
 
 namespace ixo {
 
+namespace ui {
+class Spinner;
+}
+
+// The saved workspaces: connect to one (login dialog, then the home screen),
+// remove one, or add one.
 class WorkspaceListScreen : public QWidget {
     Q_OBJECT
 public:
     explicit WorkspaceListScreen(QWidget* parent = nullptr);
+    ~WorkspaceListScreen() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<> _reload();
+    QCoro::Task<> _delete(Workspace workspace);
+    QCoro::Task<> _connect(Workspace workspace);
+    QCoro::Task<> _addWorkspace();
+    void _pushHome(IxoClient client, IxoSession session);
+    void _sync();
+    void _rebuildTiles();
+
+    WorkspaceStore _store = WorkspaceStore::instance();
+    QList<Workspace> _workspaces;
+    bool _loading = true;
+
+    bool _started = false;
+    QList<Workspace> _tiledWorkspaces;  // what the tiles show now
+    QList<QWidget*> _tiles;
+    ui::Spinner* _loadingIndicator;
+    QWidget* _emptyState;
+    QScrollArea* _list;
+    QVBoxLayout* _tileLayout;
 };
 
 }  // namespace ixo

@@ -1,0 +1,921 @@
+#include "await.h"
+#include "screen_harness.h"
+
+#include "screens/add_workspace_result.h"
+#include "screens/add_workspace_screen.h"
+#include "screens/ixo_home_screen.h"
+#include "screens/workspace_list_screen.h"
+#include "widgets/ixo_text_field.h"
+#include "widgets/workspace_login_dialog.h"
+
+#include "button.h"
+#include "card.h"
+#include "dialog.h"
+#include "icon_button.h"
+#include "modal_host.h"
+#include "navigator.h"
+#include "snackbar.h"
+#include "spinner.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+Q_DECLARE_METATYPE(ixo::Workspace)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+using namespace ixo;
+using ixo::test::await;
+using ixo::test::FakeAnswer;
+using ixo::test::ScreenHarness;
+using Operation = MemorySecretStore::Operation;
+
+namespace {
+
+const QString missingKeyMessage =
+    QStringLiteral("Este workspace não tem uma Quorvane Key salva. Remova-o e adicione de novo.");
+
+Workspace manualWorkspace(const QString& id, const QString& name, const QString& baseUrl) {
+    return Workspace(id, name, baseUrl);
+}
+
+// Writes the workspaces file and stores an access key for each workspace.
+void seed(ScreenHarness& h, const QList<Workspace>& workspaces,
+          std::optional<QString> active = std::nullopt) {
+    await(h.store.saveAll(workspaces, std::move(active)));
+    for (const Workspace& w : workspaces) {
+        h.secrets->setEntry(QStringLiteral("ixo_key_") + w.id(), QStringLiteral("key-") + w.id());
+    }
+}
+
+nlohmann::ordered_json loginAnswer(std::optional<QString> name = QStringLiteral("Ana Souza")) {
+    nlohmann::ordered_json login = {{"id", "u-1"},
+                                    {"token", "tok-new"},
+                                    {"email", "ana@example.com"},
+                                    {"corporationId", "corp-9"}};
+    login["name"] = name ? nlohmann::ordered_json(name->toStdString()) : nullptr;
+    return {{"login", login}};
+}
+
+QString variable(const test::RecordedRequest& request, const char* name) {
+    return QString::fromStdString(request.variables().at(name).get<std::string>());
+}
+
+// The workspace list shown by the harness once its first load is over.
+WorkspaceListScreen* openList(ScreenHarness& h) {
+    auto* screen = new WorkspaceListScreen();
+    h.navigator->push(screen);
+    auto* spinner = screen->findChild<ui::Spinner*>(QStringLiteral("loadingIndicator"));
+    if (!QTest::qWaitFor([&] { return !spinner->isVisible(); })) {
+        QTest::qFail("the list never finished loading", __FILE__, __LINE__);
+    }
+    return screen;
+}
+
+// The tiles the screen shows, top to bottom.
+QList<ui::Card*> tiles(const QWidget* screen) {
+    QList<ui::Card*> shown;
+    for (ui::Card* card : screen->findChildren<ui::Card*>(QStringLiteral("workspaceTile"))) {
+        if (card->isVisibleTo(screen)) {
+            shown.append(card);
+        }
+    }
+    std::sort(shown.begin(), shown.end(), [screen](ui::Card* a, ui::Card* b) {
+        return a->mapTo(screen, QPoint()).y() < b->mapTo(screen, QPoint()).y();
+    });
+    return shown;
+}
+
+QStringList tileNames(const QWidget* screen) {
+    QStringList names;
+    for (ui::Card* tile : tiles(screen)) {
+        names.append(tile->findChild<QLabel*>(QStringLiteral("tileName"))->text());
+    }
+    return names;
+}
+
+QWidget* visibleChild(const QWidget* root, const QString& objectName) {
+    for (QWidget* w : root->findChildren<QWidget*>(objectName)) {
+        if (w->isVisible()) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+WorkspaceLoginDialog* openDialog(const ScreenHarness& h) {
+    ui::ModalHost* host = ui::ModalHost::find(h.window.get());
+    return host ? qobject_cast<WorkspaceLoginDialog*>(host->topDialog()) : nullptr;
+}
+
+int dialogCount(const ScreenHarness& h) {
+    ui::ModalHost* host = ui::ModalHost::find(h.window.get());
+    return host ? host->count() : 0;
+}
+
+template <typename W>
+W* part(QWidget* root, const char* objectName) {
+    return root->findChild<W*>(QString::fromLatin1(objectName));
+}
+
+void typeInto(QWidget* root, const char* fieldName, const QString& text) {
+    QTest::keyClicks(part<ui::TextField>(root, fieldName)->lineEdit(), text);
+}
+
+void click(QWidget* root, const char* name) {
+    QTest::mouseClick(part<QAbstractButton>(root, name), Qt::LeftButton);
+}
+
+QString snackbarText(const ScreenHarness& h) {
+    ui::Snackbar* bar = ui::Snackbar::find(h.window.get());
+    return bar && bar->isVisible() ? bar->text() : QString();
+}
+
+bool hasWrites(const MemorySecretStore& secrets) {
+    return std::any_of(secrets.calls().begin(), secrets.calls().end(),
+                       [](const auto& call) { return call.operation != Operation::read; });
+}
+
+// Lets queued work (replies, deferred deletions) run.
+void settle() {
+    QTest::qWait(100);
+}
+
+// Drives a dialog opened on its own and keeps what it closed with.
+struct DialogRun {
+    bool done = false;
+    std::optional<WorkspaceLoginDialog::Result> result;
+};
+
+QCoro::Task<> runDialog(QWidget* context, QString key, Workspace workspace,
+                        std::shared_ptr<DialogRun> run) {
+    run->result = co_await WorkspaceLoginDialog::show(context, key, workspace);
+    run->done = true;
+}
+
+}  // namespace
+
+class WorkspaceListScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The list.
+    void showsTheEmptyStateWithoutWorkspaces_data();
+    void showsTheEmptyStateWithoutWorkspaces();
+    void tilesShowSourceAndSecondLine_data();
+    void tilesShowSourceAndSecondLine();
+    void removingTheActiveWorkspaceClearsItAndReloads();
+
+    // Connecting.
+    void connectWithoutUsableKeyShowsTheMessage_data();
+    void connectWithoutUsableKeyShowsTheMessage();
+    void cancellingTheDialogWritesNothing();
+    void connectCachesTheTokenAndOpensHome();
+    void dismissDuringTheRequestDropsItsOutcome();
+    void destroyingTheListDuringTheRequestDropsItsOutcome();
+
+    // The login dialog on its own.
+    void dialogShowsTheWorkspace();
+    void dialogIgnoresIncompleteInput_data();
+    void dialogIgnoresIncompleteInput();
+    void dialogTrimsTheEmailButNotThePassword();
+    void dialogIsBusyWhileSigningIn();
+    void dialogShowsARejectedLoginAndRetries();
+    void backdropDuringTheRequestGivesNothing();
+
+    // Adding.
+    void addWorkspace_data();
+    void addWorkspace();
+
+    // Home.
+    void homeShowsNameOrEmail_data();
+    void homeShowsNameOrEmail();
+    void exitLeavesOnlyAFreshList();
+    void backReturnsToTheSameListWithoutReload();
+
+    // Store failures.
+    void failedReloadKeepsThePreviousList_data();
+    void failedReloadKeepsThePreviousList();
+    void failedRemovalIsShownAndNotReloaded();
+    void failedKeyReadOpensNoDialog();
+    void failedTokenCachingOpensNoHome();
+
+private:
+    // Clicks the tile, signs in as ana in the dialog and waits for the home screen.
+    IxoHomeScreen* connectTo(ScreenHarness& h, WorkspaceListScreen* list, int tile);
+};
+
+IxoHomeScreen* WorkspaceListScreenTest::connectTo(ScreenHarness& h, WorkspaceListScreen* list,
+                                                  int tile) {
+    h.backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
+    QTest::mouseClick(tiles(list).at(tile), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return openDialog(h) != nullptr; })) {
+        return nullptr;
+    }
+    WorkspaceLoginDialog* dialog = openDialog(h);
+    typeInto(dialog, "emailField", QStringLiteral("ana@example.com"));
+    typeInto(dialog, "passwordField", QStringLiteral("secret"));
+    click(dialog, "signInButton");
+    (void)QTest::qWaitFor(
+        [&] { return qobject_cast<IxoHomeScreen*>(h.navigator->current()) != nullptr; });
+    return qobject_cast<IxoHomeScreen*>(h.navigator->current());
+}
+
+// ---------------------------------------------------------------- the list
+
+void WorkspaceListScreenTest::showsTheEmptyStateWithoutWorkspaces_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("no file") << QByteArray();
+    QTest::newRow("no workspaces") << QByteArray("workspaces: []\n");
+    QTest::newRow("unreadable file") << QByteArray("workspaces: [\n");
+}
+
+void WorkspaceListScreenTest::showsTheEmptyStateWithoutWorkspaces() {
+    QFETCH(QByteArray, file);
+    ScreenHarness h;
+    if (!file.isEmpty()) {
+        QFile out(h.folder.filePath(QStringLiteral("workspaces.yaml")));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+    }
+    WorkspaceListScreen* list = openList(h);
+
+    QWidget* empty = h.visible(QStringLiteral("emptyState"));
+    QVERIFY(empty);
+    QCOMPARE(part<QLabel>(empty, "emptyStateText")->text(),
+             QStringLiteral("Nenhum workspace configurado"));
+    auto* add = part<ui::Button>(empty, "emptyStateAddButton");
+    QCOMPARE(add->text(), QStringLiteral("Adicionar workspace"));
+    QCOMPARE(add->iconName(), QStringLiteral("add"));
+    QVERIFY(tiles(list).isEmpty());
+    QVERIFY(!h.visible(QStringLiteral("workspaceList")));
+
+    // The top bar: title, the plus action, and no back control.
+    QCOMPARE(h.find<QLabel>(QStringLiteral("ixoTopBarTitle"))->text(),
+             QStringLiteral("Quorvane Ixo"));
+    auto* action = h.find<ui::IconButton>(QStringLiteral("addWorkspaceAction"));
+    QCOMPARE(action->toolTip(), QStringLiteral("Adicionar workspace"));
+    QCOMPARE(action->iconName(), QStringLiteral("add"));
+    QVERIFY(!h.visible(QStringLiteral("ixoBack")));
+}
+
+void WorkspaceListScreenTest::tilesShowSourceAndSecondLine_data() {
+    QTest::addColumn<Workspace>("workspace");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QString>("secondLine");
+
+    const QString url = QStringLiteral("https://bff.example.com");
+    QTest::newRow("manual") << Workspace(QStringLiteral("w"), QStringLiteral("Loja"), url)
+                            << QStringLiteral("dns") << url;
+    QTest::newRow("vadro with project name")
+        << Workspace(QStringLiteral("w"), QStringLiteral("Loja"), url, WorkspaceSource::vadro,
+                     QStringLiteral("p1"), QStringLiteral("Projeto Loja"))
+        << QStringLiteral("hub") << QStringLiteral("Projeto Loja · https://bff.example.com");
+    QTest::newRow("vadro without project name")
+        << Workspace(QStringLiteral("w"), QStringLiteral("Loja"), url, WorkspaceSource::vadro,
+                     QStringLiteral("p1"), std::nullopt)
+        << QStringLiteral("hub") << QStringLiteral("Vadro · https://bff.example.com");
+    QTest::newRow("vadro with empty project name")
+        << Workspace(QStringLiteral("w"), QStringLiteral("Loja"), url, WorkspaceSource::vadro,
+                     QStringLiteral("p1"), QString())
+        << QStringLiteral("hub") << QStringLiteral(" · https://bff.example.com");
+    QTest::newRow("markup stays text")
+        << Workspace(QStringLiteral("w"), QStringLiteral("Loja"), QStringLiteral("<b>x</b>"))
+        << QStringLiteral("dns") << QStringLiteral("<b>x</b>");
+}
+
+void WorkspaceListScreenTest::tilesShowSourceAndSecondLine() {
+    QFETCH(Workspace, workspace);
+    QFETCH(QString, icon);
+    QFETCH(QString, secondLine);
+    ScreenHarness h;
+    seed(h, {workspace});
+    WorkspaceListScreen* list = openList(h);
+
+    const QList<ui::Card*> shown = tiles(list);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(part<QLabel>(shown[0], "tileName")->text(), workspace.name());
+    auto* detail = part<QLabel>(shown[0], "tileDetail");
+    QCOMPARE(detail->text(), secondLine);
+    QCOMPARE(detail->textFormat(), Qt::PlainText);
+    QCOMPARE(part<QLabel>(shown[0], "tileSourceIcon")->property("iconName").toString(), icon);
+    QCOMPARE(part<ui::IconButton>(shown[0], "removeButton")->toolTip(), QStringLiteral("Remover"));
+}
+
+void WorkspaceListScreenTest::removingTheActiveWorkspaceClearsItAndReloads() {
+    ScreenHarness h;
+    const Workspace a = manualWorkspace("a", "Alfa", "https://a.example.com");
+    const Workspace b = manualWorkspace("b", "Beta", "https://b.example.com");
+    // Nothing checks for duplicates: a copy of Alfa under another id is listed too.
+    const Workspace c = manualWorkspace("c", "Alfa", "https://a.example.com");
+    seed(h, {a, b, c}, QStringLiteral("b"));
+    h.secrets->setEntry(QStringLiteral("ixo_token_b"), QStringLiteral("tok-b"));
+    WorkspaceListScreen* list = openList(h);
+    QCOMPARE(tileNames(list), (QStringList{"Alfa", "Beta", "Alfa"}));
+
+    QTest::mouseClick(part<QAbstractButton>(tiles(list).at(1), "removeButton"), Qt::LeftButton);
+
+    QTRY_COMPARE(tileNames(list), (QStringList{"Alfa", "Alfa"}));
+    const WorkspaceLoadResult stored = await(h.store.loadAll());
+    QCOMPARE(stored.workspaces(), (QList<Workspace>{a, c}));
+    QVERIFY(!stored.active_workspace_id());
+    QVERIFY(!h.secrets->entries().contains(QStringLiteral("ixo_key_b")));
+    QVERIFY(!h.secrets->entries().contains(QStringLiteral("ixo_token_b")));
+    QVERIFY(h.secrets->entries().contains(QStringLiteral("ixo_key_a")));
+    QCOMPARE(dialogCount(h), 0);  // the bin does not connect
+    QCOMPARE(h.navigator->depth(), 1);
+}
+
+// ---------------------------------------------------------------- connecting
+
+void WorkspaceListScreenTest::connectWithoutUsableKeyShowsTheMessage_data() {
+    QTest::addColumn<std::optional<QString>>("key");
+    QTest::newRow("no key") << std::optional<QString>();
+    QTest::newRow("empty key") << std::optional<QString>(QString());
+}
+
+void WorkspaceListScreenTest::connectWithoutUsableKeyShowsTheMessage() {
+    QFETCH(std::optional<QString>, key);
+    ScreenHarness h;
+    await(h.store.upsert(manualWorkspace("a", "Alfa", h.backend.url())));
+    if (key) {
+        h.secrets->setEntry(QStringLiteral("ixo_key_a"), *key);
+    }
+    WorkspaceListScreen* list = openList(h);
+
+    QTest::mouseClick(tiles(list).at(0), Qt::LeftButton);
+
+    QTRY_COMPARE(snackbarText(h), missingKeyMessage);
+    settle();
+    QCOMPARE(dialogCount(h), 0);
+    QVERIFY(h.backend.requests().isEmpty());
+    QVERIFY(!hasWrites(*h.secrets));
+    QCOMPARE(h.navigator->depth(), 1);
+}
+
+void WorkspaceListScreenTest::cancellingTheDialogWritesNothing() {
+    ScreenHarness h;
+    seed(h, {manualWorkspace("a", "Alfa", h.backend.url())}, QStringLiteral("a"));
+    const QByteArray file = h.fileText();
+    WorkspaceListScreen* list = openList(h);
+
+    QTest::mouseClick(tiles(list).at(0), Qt::LeftButton);
+    QTRY_VERIFY(openDialog(h));
+    QPointer<WorkspaceLoginDialog> dialog = openDialog(h);
+    typeInto(dialog, "emailField", QStringLiteral("ana@example.com"));
+    typeInto(dialog, "passwordField", QStringLiteral("secret"));
+    click(dialog, "cancelButton");
+
+    QTRY_VERIFY(!dialog);
+    settle();
+    QCOMPARE(dialogCount(h), 0);
+    QVERIFY(h.backend.requests().isEmpty());
+    QVERIFY(!hasWrites(*h.secrets));
+    QCOMPARE(h.fileText(), file);
+    QCOMPARE(h.navigator->current(), list);
+    QCOMPARE(tileNames(list), QStringList{"Alfa"});
+}
+
+void WorkspaceListScreenTest::connectCachesTheTokenAndOpensHome() {
+    ScreenHarness h;
+    const Workspace a = manualWorkspace("a", "Alfa", h.backend.url());
+    const Workspace b = manualWorkspace("b", "Beta", h.backend.url());
+    seed(h, {a, b}, QStringLiteral("b"));
+    h.secrets->setEntry(QStringLiteral("ixo_token_a"), QStringLiteral("tok-old"));
+    const QByteArray file = h.fileText();
+    WorkspaceListScreen* list = openList(h);
+
+    IxoHomeScreen* home = connectTo(h, list, 0);
+    QVERIFY(home);
+
+    // The login went to Alfa's backend with Alfa's key.
+    QCOMPARE(h.backend.requests().size(), 1);
+    QCOMPARE(h.backend.requests()[0].header("X-Quorvane-Key"), QByteArray("key-a"));
+    QCOMPARE(dialogCount(h), 0);
+
+    // The new token replaced the old one; the file (and its active id) is untouched.
+    QCOMPARE(h.secrets->entries().value(QStringLiteral("ixo_token_a")), QStringLiteral("tok-new"));
+    QVERIFY(!h.secrets->entries().contains(QStringLiteral("ixo_token_b")));
+    QCOMPARE(h.fileText(), file);
+    QCOMPARE(await(h.store.loadAll()).active_workspace_id().value_or(QString()),
+             QStringLiteral("b"));
+
+    // Home sits on the list, with a client that carries the session.
+    QCOMPARE(h.navigator->depth(), 2);
+    QCOMPARE(h.navigator->screenAt(0), list);
+    QCOMPARE(home->session().token, QStringLiteral("tok-new"));
+    h.backend.on(QStringLiteral("projects"),
+                 FakeAnswer::data({{"projects", nlohmann::ordered_json::array()}}));
+    await(home->client().getProjects());
+    const test::RecordedRequest request = h.backend.lastRequest();
+    QCOMPARE(request.header("X-Quorvane-Key"), QByteArray("key-a"));
+    QCOMPARE(request.header("X-Auth-Token"), QByteArray("tok-new"));
+    QCOMPARE(request.header("X-Corporation-Id"), QByteArray("corp-9"));
+}
+
+void WorkspaceListScreenTest::dismissDuringTheRequestDropsItsOutcome() {
+    ScreenHarness h;
+    seed(h, {manualWorkspace("a", "Alfa", h.backend.url())});
+    h.backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
+    WorkspaceListScreen* list = openList(h);
+
+    QTest::mouseClick(tiles(list).at(0), Qt::LeftButton);
+    QTRY_VERIFY(openDialog(h));
+    QPointer<WorkspaceLoginDialog> dialog = openDialog(h);
+    typeInto(dialog, "emailField", QStringLiteral("ana@example.com"));
+    typeInto(dialog, "passwordField", QStringLiteral("secret"));
+    h.backend.hold();
+    click(dialog, "signInButton");
+    QVERIFY(h.backend.waitForRequests(1));
+
+    QTest::keyClick(ui::ModalHost::find(h.window.get())->topBarrier(), Qt::Key_Escape);
+    QTRY_VERIFY(!dialog);
+    h.backend.release();
+    settle();
+
+    QCOMPARE(h.navigator->depth(), 1);
+    QVERIFY(!h.secrets->entries().contains(QStringLiteral("ixo_token_a")));
+    QVERIFY(!hasWrites(*h.secrets));
+    QCOMPARE(snackbarText(h), QString());
+}
+
+void WorkspaceListScreenTest::destroyingTheListDuringTheRequestDropsItsOutcome() {
+    ScreenHarness h;
+    seed(h, {manualWorkspace("a", "Alfa", h.backend.url())});
+    h.backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
+    QPointer<WorkspaceListScreen> list = openList(h);
+
+    QTest::mouseClick(tiles(list).at(0), Qt::LeftButton);
+    QTRY_VERIFY(openDialog(h));
+    QPointer<WorkspaceLoginDialog> dialog = openDialog(h);
+    typeInto(dialog, "emailField", QStringLiteral("ana@example.com"));
+    typeInto(dialog, "passwordField", QStringLiteral("secret"));
+    h.backend.hold();
+    click(dialog, "signInButton");
+    QVERIFY(h.backend.waitForRequests(1));
+
+    auto* other = new QWidget;
+    h.navigator->replace(other);
+    QTRY_VERIFY(!list);
+    h.backend.release();
+    // The dialog still closes with its pair, but nobody is left to use it.
+    QTRY_VERIFY(!dialog);
+    settle();
+
+    QCOMPARE(h.navigator->depth(), 1);
+    QCOMPARE(h.navigator->current(), other);
+    QVERIFY(!h.window->findChild<IxoHomeScreen*>());
+    QVERIFY(!hasWrites(*h.secrets));
+    QCOMPARE(snackbarText(h), QString());
+}
+
+// ---------------------------------------------------------------- login dialog
+
+void WorkspaceListScreenTest::dialogShowsTheWorkspace() {
+    ScreenHarness h;
+    auto run = std::make_shared<DialogRun>();
+    runDialog(h.navigator, QStringLiteral("k"),
+              manualWorkspace("a", "Alfa", QStringLiteral("https://a.example.com")), run);
+    QTRY_VERIFY(openDialog(h));
+    WorkspaceLoginDialog* dialog = openDialog(h);
+
+    QCOMPARE(dialog->title(), QStringLiteral("Alfa"));
+    QCOMPARE(part<QLabel>(dialog, "baseUrlText")->text(), QStringLiteral("https://a.example.com"));
+    auto* email = part<IxoTextField>(dialog, "emailField");
+    QCOMPARE(email->label(), QStringLiteral("E-mail"));
+    QCOMPARE(email->inputKind(), ui::TextField::InputKind::Email);
+    QVERIFY(!email->isObscure());
+    auto* password = part<IxoTextField>(dialog, "passwordField");
+    QCOMPARE(password->label(), QStringLiteral("Senha"));
+    QVERIFY(password->isObscure());
+    QCOMPARE(part<ui::Button>(dialog, "cancelButton")->text(), QStringLiteral("Cancelar"));
+    QCOMPARE(part<ui::Button>(dialog, "cancelButton")->kind(), ui::Button::Kind::Text);
+    QCOMPARE(part<ui::Button>(dialog, "signInButton")->text(), QStringLiteral("Entrar"));
+    QCOMPARE(part<ui::Button>(dialog, "signInButton")->kind(), ui::Button::Kind::Filled);
+    QVERIFY(!visibleChild(dialog, QStringLiteral("errorText")));
+
+    // The eye flips the password's visibility and nothing else.
+    auto* toggle = part<ui::IconButton>(dialog, "passwordVisibilityToggle");
+    QCOMPARE(toggle->iconName(), QStringLiteral("visibility_off"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(!password->isObscure());
+    QCOMPARE(toggle->iconName(), QStringLiteral("visibility"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(password->isObscure());
+    QVERIFY(!run->done);
+}
+
+void WorkspaceListScreenTest::dialogIgnoresIncompleteInput_data() {
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("nothing") << QString() << QString();
+    QTest::newRow("blank e-mail") << QStringLiteral("   ") << QStringLiteral("secret");
+    QTest::newRow("no password") << QStringLiteral("ana@example.com") << QString();
+}
+
+void WorkspaceListScreenTest::dialogIgnoresIncompleteInput() {
+    QFETCH(QString, email);
+    QFETCH(QString, password);
+    ScreenHarness h;
+    h.backend.on(QStringLiteral("login"), FakeAnswer::graphqlError(QStringLiteral("nope")));
+    auto run = std::make_shared<DialogRun>();
+    runDialog(h.navigator, QStringLiteral("k"), manualWorkspace("a", "Alfa", h.backend.url()), run);
+    QTRY_VERIFY(openDialog(h));
+    WorkspaceLoginDialog* dialog = openDialog(h);
+    // An earlier error stays as it was: the button changes nothing at all.
+    typeInto(dialog, "emailField", QStringLiteral("x@example.com"));
+    typeInto(dialog, "passwordField", QStringLiteral("x"));
+    click(dialog, "signInButton");
+    QTRY_VERIFY(visibleChild(dialog, QStringLiteral("errorText")));
+    h.backend.clearRequests();
+    part<ui::TextField>(dialog, "emailField")->setText(email);
+    part<ui::TextField>(dialog, "passwordField")->setText(password);
+
+    click(dialog, "signInButton");
+    settle();
+
+    QVERIFY(h.backend.requests().isEmpty());
+    QCOMPARE(part<QLabel>(dialog, "errorText")->text(), QStringLiteral("Exception: nope"));
+    QVERIFY(visibleChild(dialog, QStringLiteral("errorText")));
+    QVERIFY(!part<ui::Button>(dialog, "signInButton")->isBusy());
+    QVERIFY(part<ui::Button>(dialog, "cancelButton")->isEnabled());
+    QVERIFY(!run->done);
+}
+
+void WorkspaceListScreenTest::dialogTrimsTheEmailButNotThePassword() {
+    ScreenHarness h;
+    h.backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
+    auto run = std::make_shared<DialogRun>();
+    runDialog(h.navigator, QStringLiteral("the-key"), manualWorkspace("a", "Alfa", h.backend.url()),
+              run);
+    QTRY_VERIFY(openDialog(h));
+    WorkspaceLoginDialog* dialog = openDialog(h);
+    typeInto(dialog, "emailField", QStringLiteral("  ana@example.com \t"));
+    typeInto(dialog, "passwordField", QStringLiteral("   "));
+    click(dialog, "signInButton");
+
+    QTRY_VERIFY(run->done);
+    QVERIFY(run->result);
+    const test::RecordedRequest request = h.backend.lastRequest();
+    QCOMPARE(request.rootField, QStringLiteral("login"));
+    QCOMPARE(variable(request, "email"), QStringLiteral("ana@example.com"));
+    QCOMPARE(variable(request, "password"), QStringLiteral("   "));
+    QCOMPARE(request.header("X-Quorvane-Key"), QByteArray("the-key"));
+    QVERIFY(!request.hasHeader("X-Auth-Token"));
+
+    // The pair: the session, and a client that carries it.
+    const auto& [client, session] = *run->result;
+    QCOMPARE(session.token, QStringLiteral("tok-new"));
+    QCOMPARE(client.authToken().value_or(QString()), QStringLiteral("tok-new"));
+    QCOMPARE(client.corporationId().value_or(QString()), QStringLiteral("corp-9"));
+    QCOMPARE(client.baseUrl(), h.backend.url());
+    QCOMPARE(client.quorvaneKey(), QStringLiteral("the-key"));
+    // The dialog itself writes nothing.
+    QVERIFY(h.secrets->calls().isEmpty());
+    QVERIFY(h.fileText().isEmpty());
+}
+
+void WorkspaceListScreenTest::dialogIsBusyWhileSigningIn() {
+    ScreenHarness h;
+    h.backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
+    auto run = std::make_shared<DialogRun>();
+    runDialog(h.navigator, QStringLiteral("k"), manualWorkspace("a", "Alfa", h.backend.url()), run);
+    QTRY_VERIFY(openDialog(h));
+    WorkspaceLoginDialog* dialog = openDialog(h);
+    typeInto(dialog, "emailField", QStringLiteral("ana@example.com"));
+    typeInto(dialog, "passwordField", QStringLiteral("secret"));
+    h.backend.hold();
+    click(dialog, "signInButton");
+    QVERIFY(h.backend.waitForRequests(1));
+
+    auto* signIn = part<ui::Button>(dialog, "signInButton");
+    auto* cancel = part<ui::Button>(dialog, "cancelButton");
+    QVERIFY(signIn->isBusy());
+    QVERIFY(!signIn->isEnabled());
+    QVERIFY(!cancel->isEnabled());
+    // Neither button reacts; the inputs and the eye stay usable.
+    click(dialog, "cancelButton");
+    click(dialog, "signInButton");
+    settle();
+    QCOMPARE(h.backend.requests().size(), 1);
+    QCOMPARE(dialogCount(h), 1);
+    typeInto(dialog, "passwordField", QStringLiteral("!"));
+    QCOMPARE(part<ui::TextField>(dialog, "passwordField")->text(), QStringLiteral("secret!"));
+    click(dialog, "passwordVisibilityToggle");
+    QVERIFY(!part<ui::TextField>(dialog, "passwordField")->isObscure());
+
+    h.backend.release();
+    QTRY_VERIFY(run->done);
+    QVERIFY(run->result);
+    QCOMPARE(dialogCount(h), 0);
+}
+
+void WorkspaceListScreenTest::dialogShowsARejectedLoginAndRetries() {
+    ScreenHarness h;
+    h.backend.on(QStringLiteral("login"),
+                 FakeAnswer::graphqlError(QStringLiteral("Credenciais inválidas")));
+    auto run = std::make_shared<DialogRun>();
+    runDialog(h.navigator, QStringLiteral("k"), manualWorkspace("a", "Alfa", h.backend.url()), run);
+    QTRY_VERIFY(openDialog(h));
+    WorkspaceLoginDialog* dialog = openDialog(h);
+    typeInto(dialog, "emailField", QStringLiteral("ana@example.com"));
+    typeInto(dialog, "passwordField", QStringLiteral("wrong"));
+    click(dialog, "signInButton");
+
+    QTRY_VERIFY(visibleChild(dialog, QStringLiteral("errorText")));
+    auto* error = part<QLabel>(dialog, "errorText");
+    QCOMPARE(error->text(), QStringLiteral("Exception: Credenciais inválidas"));
+    // The dialog grows around the message instead of hiding it below the fold.
+    QTRY_COMPARE(error->visibleRegion().boundingRect(), error->rect());
+    QVERIFY(!part<ui::Button>(dialog, "signInButton")->isBusy());
+    QVERIFY(part<ui::Button>(dialog, "signInButton")->isEnabled());
+    QVERIFY(part<ui::Button>(dialog, "cancelButton")->isEnabled());
+    QCOMPARE(part<ui::TextField>(dialog, "passwordField")->text(), QStringLiteral("wrong"));
+    QVERIFY(!run->done);
+
+    // The next attempt clears the message at once and shows the ring.
+    h.backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
+    h.backend.hold();
+    click(dialog, "signInButton");
+    QVERIFY(!visibleChild(dialog, QStringLiteral("errorText")));
+    QVERIFY(part<ui::Button>(dialog, "signInButton")->isBusy());
+    h.backend.release();
+    QTRY_VERIFY(run->done);
+    QVERIFY(run->result);
+}
+
+void WorkspaceListScreenTest::backdropDuringTheRequestGivesNothing() {
+    ScreenHarness h;
+    h.backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
+    auto run = std::make_shared<DialogRun>();
+    runDialog(h.navigator, QStringLiteral("k"), manualWorkspace("a", "Alfa", h.backend.url()), run);
+    QTRY_VERIFY(openDialog(h));
+    QPointer<WorkspaceLoginDialog> dialog = openDialog(h);
+    typeInto(dialog, "emailField", QStringLiteral("ana@example.com"));
+    typeInto(dialog, "passwordField", QStringLiteral("secret"));
+    h.backend.hold();
+    click(dialog, "signInButton");
+    QVERIFY(h.backend.waitForRequests(1));
+
+    QTest::mouseClick(ui::ModalHost::find(h.window.get())->topBarrier(), Qt::LeftButton, {},
+                      QPoint(5, 5));
+    QTRY_VERIFY(run->done);
+    QVERIFY(!run->result);
+    QTRY_VERIFY(!dialog);
+
+    h.backend.release();
+    settle();
+    QVERIFY(!run->result);
+    QCOMPARE(dialogCount(h), 0);
+}
+
+// ---------------------------------------------------------------- adding
+
+void WorkspaceListScreenTest::addWorkspace_data() {
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("outcome");  // back, manual, import
+    QTest::addColumn<bool>("reloads");
+    QTest::addColumn<bool>("opensHome");
+
+    QTest::newRow("back from the plus action")
+        << QStringLiteral("addWorkspaceAction") << QStringLiteral("back") << false << false;
+    QTest::newRow("back from the empty state")
+        << QStringLiteral("emptyStateAddButton") << QStringLiteral("back") << false << false;
+    QTest::newRow("manual") << QStringLiteral("addWorkspaceAction") << QStringLiteral("manual")
+                            << true << false;
+    QTest::newRow("manual from the empty state")
+        << QStringLiteral("emptyStateAddButton") << QStringLiteral("manual") << true << false;
+    QTest::newRow("import") << QStringLiteral("addWorkspaceAction") << QStringLiteral("import")
+                            << true << true;
+}
+
+void WorkspaceListScreenTest::addWorkspace() {
+    QFETCH(QString, trigger);
+    QFETCH(QString, outcome);
+    QFETCH(bool, reloads);
+    QFETCH(bool, opensHome);
+    ScreenHarness h;
+    WorkspaceListScreen* list = openList(h);
+    QVERIFY(h.visible(QStringLiteral("emptyState")));
+
+    h.click(trigger);
+    QTRY_VERIFY(qobject_cast<AddWorkspaceScreen*>(h.navigator->current()));
+    QWidget* addScreen = h.navigator->current();
+    QCOMPARE(h.navigator->depth(), 2);
+    // What the add screen would have saved.
+    await(h.store.upsert(manualWorkspace("n", "Novo", h.backend.url())));
+
+    // When home appears, the list below must already show the new workspace.
+    QStringList listedWhenHomeOpened;
+    QObject watcher;  // ends the connection before the harness goes
+    QObject::connect(h.navigator, &ui::Navigator::stackChanged, &watcher, [&] {
+        if (qobject_cast<IxoHomeScreen*>(h.navigator->current())) {
+            listedWhenHomeOpened = tileNames(list);
+        }
+    });
+
+    const IxoSession session{.id = QStringLiteral("u-1"),
+                             .token = QStringLiteral("tok-import"),
+                             .email = QStringLiteral("ana@example.com"),
+                             .corporationId = QStringLiteral("corp-9"),
+                             .name = QStringLiteral("Ana"),
+                             .avatarUrl = std::nullopt};
+    const IxoClient client =
+        IxoClient(h.backend.url(), QStringLiteral("key-n")).withSession(session);
+    if (outcome == QLatin1String("back")) {
+        h.navigator->back();
+    } else if (outcome == QLatin1String("manual")) {
+        QVERIFY(ui::Navigator::finish(addScreen, std::any(AddWorkspaceResult{})));
+    } else {
+        QVERIFY(ui::Navigator::finish(addScreen, std::any(AddWorkspaceResult{client, session})));
+    }
+
+    if (opensHome) {
+        QTRY_VERIFY(qobject_cast<IxoHomeScreen*>(h.navigator->current()));
+        auto* home = qobject_cast<IxoHomeScreen*>(h.navigator->current());
+        QCOMPARE(listedWhenHomeOpened, QStringList{"Novo"});
+        QVERIFY(home->session() == session);
+        QCOMPARE(home->client().authToken().value_or(QString()), QStringLiteral("tok-import"));
+        QVERIFY(home->client().client() == client.client());  // the same connection
+        QCOMPARE(h.navigator->depth(), 2);
+        QCOMPARE(h.navigator->screenAt(0), list);
+    } else {
+        QTRY_COMPARE(h.navigator->current(), list);
+        settle();
+        QCOMPARE(h.navigator->depth(), 1);
+    }
+    QTRY_COMPARE(tileNames(list), reloads ? QStringList{"Novo"} : QStringList());
+    QCOMPARE(h.visible(QStringLiteral("emptyState")) != nullptr, !reloads);
+    // Nothing is written here: the add screen did the writing.
+    QVERIFY(!hasWrites(*h.secrets));
+}
+
+// ---------------------------------------------------------------- home
+
+void WorkspaceListScreenTest::homeShowsNameOrEmail_data() {
+    QTest::addColumn<std::optional<QString>>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("name") << std::optional<QString>(QStringLiteral("Ana Souza"))
+                          << QStringLiteral("Ana Souza");
+    QTest::newRow("no name") << std::optional<QString>() << QStringLiteral("ana@example.com");
+    QTest::newRow("empty name") << std::optional<QString>(QString()) << QString();
+}
+
+void WorkspaceListScreenTest::homeShowsNameOrEmail() {
+    QFETCH(std::optional<QString>, name);
+    QFETCH(QString, shown);
+    ScreenHarness h;
+    const IxoSession session{.id = QStringLiteral("u-1"),
+                             .token = QStringLiteral("t"),
+                             .email = QStringLiteral("ana@example.com"),
+                             .corporationId = std::nullopt,
+                             .name = name,
+                             .avatarUrl = std::nullopt};
+    auto* home = new IxoHomeScreen(IxoClient(h.backend.url(), QStringLiteral("k")), session);
+    h.navigator->push(home);
+
+    QCOMPARE(part<QLabel>(home, "userText")->text(), shown);
+    QCOMPARE(part<QLabel>(home, "ixoTopBarTitle")->text(), QStringLiteral("Quorvane Ixo"));
+    auto* logout = part<ui::IconButton>(home, "logoutButton");
+    QCOMPARE(logout->toolTip(), QStringLiteral("Sair"));
+    QCOMPARE(logout->iconName(), QStringLiteral("logout"));
+    QCOMPARE(home->editorArea(), part<QWidget>(home, "editorArea"));
+    QVERIFY(home->editorArea()->isVisible());
+}
+
+void WorkspaceListScreenTest::exitLeavesOnlyAFreshList() {
+    ScreenHarness h;
+    seed(h, {manualWorkspace("a", "Alfa", h.backend.url())});
+    QPointer<WorkspaceListScreen> list = openList(h);
+    QPointer<IxoHomeScreen> home = connectTo(h, list, 0);
+    QVERIFY(home);
+    QVERIFY(visibleChild(home, QStringLiteral("ixoBack")));
+
+    click(home, "logoutButton");
+
+    QTRY_VERIFY(!home);
+    QTRY_VERIFY(!list);
+    QCOMPARE(h.navigator->depth(), 1);
+    auto* fresh = qobject_cast<WorkspaceListScreen*>(h.navigator->current());
+    QVERIFY(fresh);
+    QTRY_COMPARE(tileNames(fresh), QStringList{"Alfa"});
+    QVERIFY(!visibleChild(fresh, QStringLiteral("ixoBack")));
+    QCOMPARE(h.secrets->entries().value(QStringLiteral("ixo_token_a")), QStringLiteral("tok-new"));
+    QCOMPARE(h.backend.requests().size(), 1);  // only the login: nothing sent on exit
+}
+
+void WorkspaceListScreenTest::backReturnsToTheSameListWithoutReload() {
+    ScreenHarness h;
+    seed(h, {manualWorkspace("a", "Alfa", h.backend.url())});
+    WorkspaceListScreen* list = openList(h);
+    QPointer<IxoHomeScreen> home = connectTo(h, list, 0);
+    QVERIFY(home);
+    // Changed behind the list's back: a reload would show it.
+    await(h.store.upsert(manualWorkspace("b", "Beta", h.backend.url())));
+
+    click(home, "ixoBack");
+
+    QTRY_VERIFY(!home);
+    QCOMPARE(h.navigator->current(), list);
+    QCOMPARE(h.navigator->depth(), 1);
+    settle();
+    QCOMPARE(tileNames(list), QStringList{"Alfa"});
+    QVERIFY(!visibleChild(list, QStringLiteral("loadingIndicator")));
+}
+
+// ---------------------------------------------------------------- store failures
+
+void WorkspaceListScreenTest::failedReloadKeepsThePreviousList_data() {
+    QTest::addColumn<bool>("first");
+    QTest::newRow("first load") << true;
+    QTest::newRow("reload after adding") << false;
+}
+
+void WorkspaceListScreenTest::failedReloadKeepsThePreviousList() {
+    QFETCH(bool, first);
+    ScreenHarness h;
+    seed(h, {manualWorkspace("a", "Alfa", h.backend.url())});
+    // The list's store loses its folder on demand.
+    auto broken = std::make_shared<bool>(first);
+    WorkspaceStore::replaceInstance(WorkspaceStore(
+        h.secrets, [dir = h.folder.path(), broken] { return *broken ? QString() : dir; }));
+    WorkspaceListScreen* list = openList(h);
+    const QString failure = QStringLiteral("The application-support directory is unavailable");
+
+    if (first) {
+        QTRY_COMPARE(snackbarText(h), failure);
+        QVERIFY(h.visible(QStringLiteral("emptyState")));
+        return;
+    }
+    QCOMPARE(tileNames(list), QStringList{"Alfa"});
+    h.click(QStringLiteral("addWorkspaceAction"));
+    QTRY_VERIFY(qobject_cast<AddWorkspaceScreen*>(h.navigator->current()));
+    *broken = true;
+    QVERIFY(ui::Navigator::finish(h.navigator->current(), std::any(AddWorkspaceResult{})));
+
+    QTRY_COMPARE(snackbarText(h), failure);
+    QCOMPARE(h.navigator->current(), list);
+    QVERIFY(!visibleChild(list, QStringLiteral("loadingIndicator")));
+    QCOMPARE(tileNames(list), QStringList{"Alfa"});
+}
+
+void WorkspaceListScreenTest::failedRemovalIsShownAndNotReloaded() {
+    ScreenHarness h;
+    seed(h, {manualWorkspace("a", "Alfa", h.backend.url())});
+    WorkspaceListScreen* list = openList(h);
+    // The file is rewritten first; then the key's deletion fails.
+    h.secrets->failOn(Operation::remove, QStringLiteral("ixo_key_a"));
+
+    QTest::mouseClick(part<QAbstractButton>(tiles(list).at(0), "removeButton"), Qt::LeftButton);
+
+    QTRY_COMPARE(snackbarText(h), QStringLiteral("Simulated keychain failure"));
+    settle();
+    // No reload followed: the tile is still there although the file lost it.
+    QCOMPARE(tileNames(list), QStringList{"Alfa"});
+    QVERIFY(await(h.store.loadAll()).workspaces().isEmpty());
+}
+
+void WorkspaceListScreenTest::failedKeyReadOpensNoDialog() {
+    ScreenHarness h;
+    seed(h, {manualWorkspace("a", "Alfa", h.backend.url())});
+    WorkspaceListScreen* list = openList(h);
+    h.secrets->failOn(Operation::read, QStringLiteral("ixo_key_a"),
+                      QStringLiteral("Keychain locked"));
+
+    QTest::mouseClick(tiles(list).at(0), Qt::LeftButton);
+
+    QTRY_COMPARE(snackbarText(h), QStringLiteral("Keychain locked"));
+    settle();
+    QCOMPARE(dialogCount(h), 0);
+    QVERIFY(h.backend.requests().isEmpty());
+}
+
+void WorkspaceListScreenTest::failedTokenCachingOpensNoHome() {
+    ScreenHarness h;
+    seed(h, {manualWorkspace("a", "Alfa", h.backend.url())});
+    WorkspaceListScreen* list = openList(h);
+    h.secrets->failOn(Operation::write, QStringLiteral("ixo_token_a"),
+                      QStringLiteral("Keychain full"));
+    h.backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
+
+    QTest::mouseClick(tiles(list).at(0), Qt::LeftButton);
+    QTRY_VERIFY(openDialog(h));
+    WorkspaceLoginDialog* dialog = openDialog(h);
+    typeInto(dialog, "emailField", QStringLiteral("ana@example.com"));
+    typeInto(dialog, "passwordField", QStringLiteral("secret"));
+    click(dialog, "signInButton");
+
+    QTRY_COMPARE(snackbarText(h), QStringLiteral("Keychain full"));
+    settle();
+    QCOMPARE(dialogCount(h), 0);
+    QCOMPARE(h.navigator->depth(), 1);
+    QCOMPARE(h.navigator->current(), list);
+}
+
+QTEST_MAIN(WorkspaceListScreenTest)
+#include "workspace_list_screen_test.moc"
