@@ -4,6 +4,7 @@
 #include "text_style.h"
 #include "theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -23,6 +24,15 @@ public:
     QSize sizeHint() const override {
         const QSize content = widget() != nullptr ? widget()->sizeHint() : QSize();
         return {width(), content.height() + 2 * frameWidth()};
+    }
+
+protected:
+    // Content shown or hidden later changes that hint: let the dialog follow.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, event);
     }
 };
 

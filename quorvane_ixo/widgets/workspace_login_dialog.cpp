@@ -9,7 +9,6 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <any>
@@ -100,14 +99,7 @@ QCoro::Task<> WorkspaceLoginDialog::_login() {
 void WorkspaceLoginDialog::_sync() {
     _passwordField->setTextHidden(_passwordHidden);
     _errorText->setText(_error.value_or(QString()));
-    if (_errorText->isVisibleTo(this) != _error.has_value()) {
-        _errorText->setVisible(_error.has_value());
-        // The frame's scroll area does not follow its content's new height
-        // by itself: let the dialog grow (or shrink) around the message.
-        if (auto* scroll = findChild<QScrollArea*>()) {
-            scroll->updateGeometry();
-        }
-    }
+    _errorText->setVisible(_error.has_value());
     _cancelButton->setEnabled(!_busy);
     _signInButton->setBusy(_busy);
 }
