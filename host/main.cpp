@@ -4,7 +4,6 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(true);
     ixo::MainHostWindow window;
     window.show();
     return QApplication::exec();

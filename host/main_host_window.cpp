@@ -2,10 +2,14 @@
 
 #include "app_main.h"
 
+#include <QApplication>
+
 namespace ixo {
 
 MainHostWindow::MainHostWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainHostWindow"));
+    // There is only this window: closing it ends the program.
+    QApplication::setQuitOnLastWindowClosed(true);
     resize(initialSize);
     const QRect frame = geometry();
 

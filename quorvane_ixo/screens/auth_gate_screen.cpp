@@ -1,9 +1,268 @@
 #include "screens/auth_gate_screen.h"
 
+#include "app_settings.h"
+#include "client/failure_text.h"
+#include "client/ixo_client.h"
+#include "models/ixo_session.h"
+#include "screens/workspace_list_screen.h"
+#include "widgets/ixo_text_field.h"
+
+#include "button.h"
+#include "collapsible_section.h"
+#include "icon_button.h"
+#include "navigator.h"
+#include "spinner.h"
+#include "text_style.h"
+#include "theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QUuid>
+#include <QVBoxLayout>
+
 namespace ixo {
 
-AuthGateScreen::AuthGateScreen(QWidget* parent) : QWidget(parent) {
+namespace {
+
+constexpr int kColumnWidth = 400;
+constexpr int kSymbolSize = 72;
+
+// The outlined eye of the sign-in page, in the accent colour. The bundled
+// icon font has only the filled glyph, so the outline is drawn here.
+class VisibilitySymbol : public QWidget {
+public:
+    explicit VisibilitySymbol(int size, QWidget* parent = nullptr) : QWidget(parent) {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Drawn on a 24-unit grid, like the icon set's glyphs.
+        painter.scale(width() / 24.0, height() / 24.0);
+        painter.setPen(
+            QPen(ui::Theme::colors().primary, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        QPainterPath eye;
+        eye.moveTo(2.0, 12.0);
+        eye.cubicTo(4.0, 7.6, 7.8, 5.0, 12.0, 5.0);
+        eye.cubicTo(16.2, 5.0, 20.0, 7.6, 22.0, 12.0);
+        eye.cubicTo(20.0, 16.4, 16.2, 19.0, 12.0, 19.0);
+        eye.cubicTo(7.8, 19.0, 4.0, 16.4, 2.0, 12.0);
+        painter.drawPath(eye);
+        painter.drawEllipse(QPointF(12.0, 12.0), 3.5, 3.5);
+    }
+};
+
+}  // namespace
+
+AuthGateScreen::AuthGateScreen(QWidget* parent)
+    : QWidget(parent),
+      _pages(new QStackedLayout(this)),
+      _checkingPage(new QWidget()),
+      _form(new QScrollArea()),
+      _emailField(new IxoTextField(QStringLiteral("E-mail"), false, nullptr,
+                                   IxoTextField::InputKind::Email)),
+      _passwordField(new IxoTextField(QStringLiteral("Senha"), true)),
+      _passwordToggle(
+          _passwordField->addVisibilityToggle(QStringLiteral("passwordVisibilityToggle"))),
+      _errorText(ui::makeLabel(QString(), ui::TextStyle::Body, ui::TextTone::Error)),
+      _signInButton(new ui::Button(QStringLiteral("Entrar"))),
+      _advancedSection(new ui::CollapsibleSection(QStringLiteral("Avançado"))),
+      _urlField(new IxoTextField(QStringLiteral("URL do quorvane_bff"), false)),
+      _keyField(new IxoTextField(QStringLiteral("Quorvane Key"), true)),
+      _keyToggle(_keyField->addVisibilityToggle(QStringLiteral("keyVisibilityToggle"))) {
     setObjectName(QStringLiteral("authGateScreen"));
+
+    // Checking: only the progress indicator, in the middle.
+    _checkingPage->setObjectName(QStringLiteral("checkingPage"));
+    auto* checkingSpinner = new ui::Spinner();
+    checkingSpinner->setObjectName(QStringLiteral("checkingSpinner"));
+    auto* checkingLayout = new QVBoxLayout(_checkingPage);
+    checkingLayout->addWidget(checkingSpinner, 0, Qt::AlignCenter);
+
+    // The form: one narrow column in the middle of the window, scrolling
+    // when the window is too short.
+    auto* symbol = new VisibilitySymbol(kSymbolSize);
+    symbol->setObjectName(QStringLiteral("gateSymbol"));
+    QLabel* title = ui::makeLabel(QStringLiteral("Quorvane Ixo"), ui::TextStyle::Display);
+    title->setObjectName(QStringLiteral("titleText"));
+    title->setAlignment(Qt::AlignCenter);
+    QLabel* line =
+        ui::makeLabel(QStringLiteral("Entre com sua conta Quorvane Platform para continuar."),
+                      ui::TextStyle::Body, ui::TextTone::Dim);
+    line->setObjectName(QStringLiteral("subtitleText"));
+    line->setAlignment(Qt::AlignCenter);
+
+    _emailField->setObjectName(QStringLiteral("emailField"));
+    _passwordField->setObjectName(QStringLiteral("passwordField"));
+    _errorText->setObjectName(QStringLiteral("errorText"));
+    _errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _signInButton->setObjectName(QStringLiteral("signInButton"));
+    _signInButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _signInButton->setMinimumHeight(48);
+    _advancedSection->setObjectName(QStringLiteral("advancedSection"));
+    _urlField->setObjectName(QStringLiteral("urlField"));
+    _urlField->setText(defaultBackendUrl());
+    _keyField->setObjectName(QStringLiteral("keyField"));
+    _advancedSection->bodyLayout()->addWidget(_urlField);
+    _advancedSection->bodyLayout()->addWidget(_keyField);
+
+    auto* column = new QWidget();
+    column->setObjectName(QStringLiteral("signInColumn"));
+    column->setMaximumWidth(kColumnWidth);
+    column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(16);
+    columnLayout->addWidget(symbol, 0, Qt::AlignHCenter);
+    columnLayout->addSpacing(8);
+    columnLayout->addWidget(title);
+    columnLayout->addWidget(line);
+    columnLayout->addSpacing(16);
+    columnLayout->addWidget(_emailField);
+    columnLayout->addWidget(_passwordField);
+    columnLayout->addWidget(_errorText);
+    columnLayout->addSpacing(8);
+    columnLayout->addWidget(_signInButton);
+    columnLayout->addWidget(_advancedSection);
+
+    // The column takes its whole width when the window allows it and the
+    // margins share the rest; in a narrow window it narrows down.
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(column, 1000);
+    row->addStretch(1);
+    auto* content = new QWidget();
+    auto* centring = new QVBoxLayout(content);
+    centring->setContentsMargins(24, 32, 24, 32);
+    centring->addStretch(1);
+    centring->addLayout(row);
+    centring->addStretch(1);
+
+    _form->setObjectName(QStringLiteral("signInForm"));
+    _form->setWidgetResizable(true);
+    _form->setFrameShape(QFrame::NoFrame);
+    _form->setWidget(content);
+
+    _pages->addWidget(_checkingPage);
+    _pages->addWidget(_form);
+
+    connect(_passwordToggle, &QAbstractButton::clicked, this,
+            &AuthGateScreen::_togglePasswordHidden);
+    connect(_keyToggle, &QAbstractButton::clicked, this, &AuthGateScreen::_toggleKeyHidden);
+    connect(_signInButton, &QAbstractButton::clicked, this, [this] { _signIn(); });
+
+    _sync();
+    // Once the screen stands in its navigator, so that it can hand over.
+    QTimer::singleShot(0, this, [this] { _checkExistingSession(); });
+}
+
+QCoro::Task<> AuthGateScreen::_checkExistingSession() {
+    QPointer<AuthGateScreen> self(this);
+    const WorkspaceStore store = _store;
+    try {
+        const WorkspaceLoadResult loaded = co_await store.loadAll();
+        if (!self) {
+            co_return;
+        }
+        if (const std::optional<QString> active = loaded.active_workspace_id()) {
+            const std::optional<QString> token = co_await store.readCachedToken(*active);
+            if (!self) {
+                co_return;
+            }
+            if (token && !token->isEmpty()) {
+                // Checking stays on: the screen is leaving.
+                if (ui::Navigator* navigator = ui::Navigator::of(this)) {
+                    navigator->replace(new WorkspaceListScreen());
+                }
+                co_return;
+            }
+        }
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        _error = failureText(std::current_exception());
+    }
+    _checking = false;
+    _sync();
+}
+
+QCoro::Task<> AuthGateScreen::_signIn() {
+    const QString url = _urlField->text().trimmed();
+    const QString key = _keyField->text().trimmed();
+    const QString email = _emailField->text().trimmed();
+    const QString password = _passwordField->text();
+    if (url.isEmpty() || key.isEmpty() || email.isEmpty() || password.isEmpty()) {
+        _error = QStringLiteral("Preencha URL, chave, e-mail e senha.");
+        _sync();
+        co_return;
+    }
+    _busy = true;
+    _error.reset();
+    _sync();
+
+    QPointer<AuthGateScreen> self(this);
+    const WorkspaceStore store = _store;
+    try {
+        const IxoClient client(url, key);
+        const IxoSession session = co_await client.login(email, password);
+        if (!self) {
+            co_return;
+        }
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const Workspace workspace(id, session.name.value_or(session.email), url,
+                                  WorkspaceSource::manual);
+        co_await store.writeQuorvaneKey(id, key);
+        if (!self) {
+            co_return;
+        }
+        co_await store.writeCachedToken(id, session.token);
+        if (!self) {
+            co_return;
+        }
+        co_await store.upsert(workspace);
+        if (!self) {
+            co_return;
+        }
+        if (ui::Navigator* navigator = ui::Navigator::of(this)) {
+            navigator->replace(new WorkspaceListScreen());
+        }
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        _error = failureText(std::current_exception());
+    }
+    _busy = false;
+    _sync();
+}
+
+void AuthGateScreen::_toggleKeyHidden() {
+    _keyHidden = !_keyHidden;
+    _sync();
+}
+
+void AuthGateScreen::_togglePasswordHidden() {
+    _passwordHidden = !_passwordHidden;
+    _sync();
+}
+
+void AuthGateScreen::_sync() {
+    _pages->setCurrentWidget(_checking ? _checkingPage : _form);
+    _passwordField->setTextHidden(_passwordHidden);
+    _keyField->setTextHidden(_keyHidden);
+    _errorText->setText(_error.value_or(QString()));
+    _errorText->setVisible(_error.has_value());
+    _signInButton->setBusy(_busy);
 }
 
 }  // namespace ixo

@@ -1,13 +1,64 @@
 #pragma once
 
+#include "services/workspace_store.h"
+
+#include <QCoroTask>
+#include <QString>
 #include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QStackedLayout;
+
+namespace ixo::ui {
+class Button;
+class CollapsibleSection;
+class IconButton;
+}  // namespace ixo::ui
 
 namespace ixo {
 
+class IxoTextField;
+
+// The first screen. It looks in the local storage for a signed-in workspace
+// and hands over to the workspace list when it finds one; otherwise it shows
+// the sign-in form that creates the first workspace and then hands over.
 class AuthGateScreen : public QWidget {
     Q_OBJECT
 public:
     explicit AuthGateScreen(QWidget* parent = nullptr);
+
+private:
+    // Replaces this screen by the workspace list when the active workspace
+    // has a cached token; otherwise (or when storage fails) shows the form.
+    QCoro::Task<> _checkExistingSession();
+    // Signs in, records the new workspace with its secrets, and hands over.
+    QCoro::Task<> _signIn();
+    void _toggleKeyHidden();
+    void _togglePasswordHidden();
+    void _sync();
+
+    WorkspaceStore _store = WorkspaceStore::instance();
+    bool _checking = true;
+    bool _keyHidden = true;
+    bool _passwordHidden = true;
+    bool _busy = false;
+    std::optional<QString> _error;
+
+    QStackedLayout* _pages;
+    QWidget* _checkingPage;
+    QScrollArea* _form;
+    IxoTextField* _emailField;
+    IxoTextField* _passwordField;
+    ui::IconButton* _passwordToggle;
+    QLabel* _errorText;
+    ui::Button* _signInButton;
+    ui::CollapsibleSection* _advancedSection;
+    IxoTextField* _urlField;
+    IxoTextField* _keyField;
+    ui::IconButton* _keyToggle;
 };
 
 }  // namespace ixo
