@@ -221,14 +221,10 @@ QCoro::Task<> AuthGateScreen::_signIn() {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const Workspace workspace(id, session.name.value_or(session.email), url,
                                   WorkspaceSource::manual);
+        // Once the first write has started, the others follow even if the
+        // screen goes away meanwhile: no key is left without its workspace.
         co_await store.writeQuorvaneKey(id, key);
-        if (!self) {
-            co_return;
-        }
         co_await store.writeCachedToken(id, session.token);
-        if (!self) {
-            co_return;
-        }
         co_await store.upsert(workspace);
         if (!self) {
             co_return;

@@ -479,6 +479,28 @@ private slots:
         QVERIFY(h->fileText().isEmpty());
     }
 
+    // The gate leaves while its first write runs: the writes complete (no
+    // orphaned key), but nothing navigates.
+    void destroyedWhileWriting() {
+        h->backend.on(QStringLiteral("login"),
+                      FakeAnswer::data(loginAnswer(QStringLiteral("Ana"), QStringLiteral("a@b"))));
+        QPointer<AuthGateScreen> gate = openForm();
+        fillValid();
+        h->secrets->setLatency(std::chrono::milliseconds(100));
+        h->click(QStringLiteral("signInButton"));
+        QTRY_COMPARE(h->secrets->calls().size(), 1);
+
+        auto* other = new QWidget();
+        h->navigator->replace(other);
+        QTRY_VERIFY(!gate);
+        QTRY_VERIFY(!h->fileText().isEmpty());
+        QCOMPARE(h->secrets->calls().size(), 2);
+        QVERIFY(h->fileText().contains("active_workspace_id: \""));
+        QTest::qWait(50);
+        QCOMPARE(h->navigator->current(), other);
+        QCOMPARE(h->navigator->depth(), 1);
+    }
+
     // The gate leaves while its token read is under way: no hand-over.
     void destroyedDuringCheck() {
         seed(QStringLiteral("ws-a"), {{QStringLiteral("ws-a"), QStringLiteral("tok-a")}});
