@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 namespace ixo::ui {
 
@@ -20,11 +21,16 @@ constexpr int kLineEditInset = 2;  // QLineEdit's own space before the text
 }  // namespace
 
 FieldBase::FieldBase(const QString& label, QWidget* parent)
-    : QWidget(parent), _label(label), _row(new QHBoxLayout(this)) {
+    : QWidget(parent),
+      _label(label),
+      _row(new QHBoxLayout(this)),
+      _editorColumn(new QVBoxLayout()) {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::IBeamCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _row->setSpacing(4);
+    _editorColumn->setSpacing(0);
+    _row->addLayout(_editorColumn, 1);
     _float.setDuration(150);
     _float.setEasingCurve(QEasingCurve::OutCubic);
     _float.setStartValue(0.0);
@@ -41,7 +47,7 @@ void FieldBase::setEditor(QWidget* editor, bool multiLine) {
     editor->setProperty("ixoBare", true);
     editor->installEventFilter(this);
     setFocusProxy(editor);
-    _row->addWidget(editor, 1, multiLine ? Qt::Alignment() : Qt::AlignVCenter);
+    _editorColumn->addWidget(editor, 1, multiLine ? Qt::Alignment() : Qt::AlignVCenter);
     updateMargins();
     refreshLabel();
 }
@@ -67,13 +73,18 @@ void FieldBase::setTrailing(QWidget* widget) {
 
 void FieldBase::updateMargins() {
     const int right = _trailing != nullptr ? 4 : kSide;
+    // Only the editor moves down below the label: the trailing widget stays
+    // centred on the whole box.
     if (_multiLine) {
-        _row->setContentsMargins(kSide, _label.isEmpty() ? 12 : kInputTop, right, 10);
+        _row->setContentsMargins(kSide, 0, right, 0);
+        _editorColumn->setContentsMargins(0, _label.isEmpty() ? 12 : kInputTop, 0, 10);
     } else if (_label.isEmpty()) {
         _row->setContentsMargins(kSide - kLineEditInset, 0, right, 0);
+        _editorColumn->setContentsMargins(0, 0, 0, 0);
     } else {
         // Push the single line below the floating label's place.
-        _row->setContentsMargins(kSide - kLineEditInset, kInputTop - 8, right, 2);
+        _row->setContentsMargins(kSide - kLineEditInset, 0, right, 0);
+        _editorColumn->setContentsMargins(0, kInputTop - 8, 0, 2);
     }
     if (!_multiLine) {
         setFixedHeight(56);

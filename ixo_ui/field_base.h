@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace ixo::ui {
 
@@ -48,7 +49,8 @@ private:
     bool _floating = false;
     bool _multiLine = false;
     QVariantAnimation _float;
-    QHBoxLayout* _row;
+    QHBoxLayout* _row;           // the editor's column, then the trailing widget
+    QVBoxLayout* _editorColumn;  // keeps the editor below the label's place
     QWidget* _editor = nullptr;
     QPointer<QWidget> _trailing;
 };

@@ -114,6 +114,28 @@ private slots:
         QCOMPARE(field->text(), QStringLiteral("xy"));
     }
 
+    void textFieldTrailingSitsOnTheBoxCentre_data() {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("labelled") << QStringLiteral("Senha");
+        QTest::newRow("unlabelled") << QString();
+    }
+
+    // The input moves down below the label; the trailing widget does not.
+    void textFieldTrailingSitsOnTheBoxCentre() {
+        QFETCH(QString, label);
+        auto* field = new TextField(label);
+        auto* trailing = new QWidget();
+        trailing->setFixedSize(24, 24);
+        field->setTrailing(trailing);
+        _layout->addWidget(field);
+        _layout->addStretch(1);
+        show();
+        QTRY_COMPARE(trailing->y() + trailing->height() / 2, field->height() / 2);
+        if (!label.isEmpty()) {
+            QVERIFY(field->lineEdit()->geometry().center().y() > field->height() / 2);
+        }
+    }
+
     void snackbarHidesAfterItsDuration() {
         show();
         Snackbar* bar =

@@ -1,0 +1,555 @@
+// Renders every state of the sign-in and workspace screens to PNG files.
+//
+//     ixo_screenshots <output folder>
+//
+// The program's own window, at its initial size, is driven with clicks and
+// typing through each state, against the in-process fake backend and the
+// in-memory secret store over a temporary folder. Run it offscreen
+// (QT_QPA_PLATFORM=offscreen); scripts/screenshots writes into docs/screenshots.
+// Exits with 1 and names the state when a state is not reached.
+
+#include "fake_backend.h"
+#include "main_host_window.h"
+#include "memory_secret_store.h"
+#include "models/workspace.h"
+#include "quorvane_ixo_app.h"
+#include "screens/workspace_list_screen.h"
+#include "services/secret_store.h"
+#include "services/workspace_store.h"
+
+#include "collapsible_section.h"
+#include "modal_host.h"
+#include "navigator.h"
+#include "snackbar.h"
+#include "text_field.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoroSignal>
+#include <QDir>
+#include <QEvent>
+#include <QLineEdit>
+#include <QNetworkProxy>
+#include <QPixmap>
+#include <QStyleHints>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using ixo::test::FakeAnswer;
+using ixo::test::FakeBackend;
+
+// Every backend URL on screen. The fake listens on a port of its own; an
+// application-wide HTTP proxy pointing at it carries the requests there, so
+// the pictures never show that port.
+const QString kBackendUrl = QStringLiteral("http://bff.quorvane.test");
+const QString kEmail = QStringLiteral("ana@demo.example");
+const QString kPassword = QStringLiteral("segredo-demo");
+const QString kKey = QStringLiteral("chave-demo");
+const QString kLoginRejected = QStringLiteral("Invalid e-mail or password");
+
+constexpr int kWaitMs = 5000;
+// Long enough for a field's floating label to finish moving.
+constexpr int kSettleMs = 200;
+// How long a progress indicator has turned when it is drawn: its arc is then
+// long and about the same in every run.
+constexpr int kSpinnerMs = 450;
+
+Json sessionJson() {
+    return {{"id", "user-ana"},
+            {"token", "token-ana"},
+            {"email", kEmail.toStdString()},
+            {"corporationId", "corp-demo"},
+            {"name", "Ana Souza"},
+            {"avatarUrl", nullptr}};
+}
+
+Json projectsJson(Json projects) {
+    return {{"projects", std::move(projects)}};
+}
+
+Json demoProjects() {
+    return Json::array({{{"id", "proj-loja"}, {"name", "Loja Online"}},
+                        {{"id", "proj-app"}, {"name", "App Mobile"}},
+                        {{"id", "proj-bff"}, {"name", "Quorvane BFF"}}});
+}
+
+[[noreturn]] void fail(const QString& what) {
+    throw std::runtime_error(what.toStdString());
+}
+
+void waitUntil(const std::function<bool()>& reached, const QString& what) {
+    if (!QTest::qWaitFor(reached, kWaitMs)) {
+        fail(QStringLiteral("never reached: ") + what);
+    }
+}
+
+// Opens when told; until then every wait() waits.
+class Gate : public QObject {
+    Q_OBJECT
+public:
+    QCoro::Task<> wait() {
+        if (_closed) {
+            co_await qCoro(this, &Gate::opened);
+        }
+    }
+    void close() { _closed = true; }
+    void open() {
+        _closed = false;
+        Q_EMIT opened();
+    }
+
+Q_SIGNALS:
+    void opened();
+
+private:
+    bool _closed = false;
+};
+
+// The in-memory store, with writes that can be kept waiting so that a busy
+// state stays on screen for as long as it takes to draw it.
+class GatedSecretStore : public ixo::SecretStore {
+public:
+    explicit GatedSecretStore(std::shared_ptr<ixo::MemorySecretStore> inner)
+        : _inner(std::move(inner)) {}
+
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        co_return co_await _inner->read(std::move(key));
+    }
+    QCoro::Task<> write(QString key, QString value) override {
+        co_await writes.wait();
+        co_await _inner->write(std::move(key), std::move(value));
+    }
+    QCoro::Task<> remove(QString key) override { co_await _inner->remove(std::move(key)); }
+
+    Gate writes;
+
+private:
+    std::shared_ptr<ixo::MemorySecretStore> _inner;
+};
+
+// One run of the program: a fresh temporary folder and secret store, the
+// fake backend behind the proxy, and the program's window once opened.
+class Scene {
+public:
+    Scene()
+        : secrets(std::make_shared<ixo::MemorySecretStore>()),
+          gated(std::make_shared<GatedSecretStore>(secrets)),
+          store(gated, [this] {
+              // Called whenever the store reaches for its folder.
+              if (beforeLoad) {
+                  std::exchange(beforeLoad, {})();
+              }
+              return folder.path();
+          }) {
+        if (!folder.isValid()) {
+            fail(QStringLiteral("no temporary folder"));
+        }
+        ixo::WorkspaceStore::replaceInstance(store);
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), backend.port()));
+    }
+
+    ~Scene() {
+        window.reset();
+        // Screens closed with the window tell their waiting callers, which
+        // then end.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        ixo::WorkspaceStore::replaceInstance(std::nullopt);
+    }
+
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The program's window with the application's root, as the host opens it.
+    void open() {
+        window = std::make_unique<ixo::MainHostWindow>();
+        window->show();
+    }
+
+    ixo::ui::Navigator* navigator() const {
+        auto* app = qobject_cast<ixo::QuorvaneIxoApp*>(window->centralWidget());
+        if (!app) {
+            fail(QStringLiteral("the window holds no application root"));
+        }
+        return app->navigator();
+    }
+
+    // The visible widget of that type and name under `root` (the window by default).
+    template <typename W = QWidget>
+    W* find(const QString& name, const QWidget* root = nullptr) const {
+        const QWidget* parent = root ? root : window.get();
+        for (W* widget : parent->findChildren<W*>(name)) {
+            if (widget->isVisible()) {
+                return widget;
+            }
+        }
+        fail(QStringLiteral("no visible ") + name);
+    }
+
+    bool shows(const QString& name, const QWidget* root = nullptr) const {
+        const QWidget* parent = root ? root : window.get();
+        for (const QWidget* widget : parent->findChildren<QWidget*>(name)) {
+            if (widget->isVisible()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void waitFor(const QString& name, const QWidget* root = nullptr) const {
+        waitUntil([&] { return shows(name, root); }, name);
+    }
+
+    QWidget* dialog() const {
+        ixo::ui::ModalHost* host = ixo::ui::ModalHost::find(window.get());
+        return host ? host->topDialog() : nullptr;
+    }
+
+    // Clicks a button, a card or a field as a user does.
+    void click(const QString& name, const QWidget* root = nullptr) const {
+        QTest::mouseClick(find(name, root), Qt::LeftButton);
+    }
+
+    // Clicks into the field, clears it and types `text`.
+    void type(const QString& fieldName, const QString& text, const QWidget* root = nullptr) const {
+        QLineEdit* edit = find<ixo::ui::TextField>(fieldName, root)->lineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+
+    void seed(const QList<ixo::Workspace>& workspaces, const std::optional<QString>& active) {
+        bool done = false;
+        std::exception_ptr error;
+        auto run = [&]() -> QCoro::Task<> {
+            try {
+                co_await store.saveAll(workspaces, active);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done = true;
+        };
+        run();
+        waitUntil([&] { return done; }, QStringLiteral("the seeded workspaces file"));
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<ixo::MemorySecretStore> secrets;
+    std::shared_ptr<GatedSecretStore> gated;
+    // Runs once, the next time the store reaches for its folder.
+    std::function<void()> beforeLoad;
+    ixo::WorkspaceStore store;
+    FakeBackend backend;
+    std::unique_ptr<ixo::MainHostWindow> window;
+};
+
+class Shooter {
+public:
+    explicit Shooter(QDir output) : _output(std::move(output)) {}
+
+    void run() {
+        authGate();
+        emptyList();
+        loadingList();
+        workspaceList();
+        addWorkspace();
+    }
+
+private:
+    // Saves the window as it is drawn now.
+    void save(const Scene& scene, const QString& name) { save(scene.window.get(), name); }
+
+    void save(QWidget* widget, const QString& name) {
+        const QString path = _output.filePath(name + QStringLiteral(".png"));
+        if (!widget->grab().save(path)) {
+            fail(QStringLiteral("could not write ") + path);
+        }
+        std::printf("%s\n", qPrintable(path));
+    }
+
+    // Lets animations and queued layout settle, then saves.
+    void shot(const Scene& scene, const QString& name, int settleMs = kSettleMs) {
+        QTest::qWait(settleMs);
+        save(scene, name);
+    }
+
+    void authGate() {
+        Scene s;
+        // An active workspace without a token, and a slow keychain: the gate
+        // looks for the token a while before it shows the form.
+        s.seed({ixo::Workspace(QStringLiteral("ws-old"), QStringLiteral("Quorvane Demo"),
+                               kBackendUrl)},
+               QStringLiteral("ws-old"));
+        s.secrets->setLatency(std::chrono::milliseconds(2 * kSpinnerMs));
+        s.open();
+        QTest::qWait(kSpinnerMs);
+        if (!s.shows(QStringLiteral("checkingSpinner"))) {
+            fail(QStringLiteral("the gate is not checking"));
+        }
+        save(s, QStringLiteral("auth-gate-checking"));
+        s.waitFor(QStringLiteral("signInForm"));
+        s.secrets->setLatency(std::chrono::milliseconds(0));
+        shot(s, QStringLiteral("auth-gate-form"));
+
+        QTest::mouseClick(
+            s.find<ixo::ui::CollapsibleSection>(QStringLiteral("advancedSection"))->header(),
+            Qt::LeftButton);
+        s.waitFor(QStringLiteral("keyField"));
+        s.type(QStringLiteral("emailField"), kEmail);
+        s.type(QStringLiteral("passwordField"), kPassword);
+        s.type(QStringLiteral("urlField"), kBackendUrl);
+        s.type(QStringLiteral("keyField"), kKey);
+        shot(s, QStringLiteral("auth-gate-advanced"));
+
+        s.backend.on(QStringLiteral("login"), FakeAnswer::graphqlError(kLoginRejected));
+        s.backend.hold();
+        s.click(QStringLiteral("signInButton"));
+        waitUntil([&] { return s.backend.heldCount() == 1; }, QStringLiteral("the held sign-in"));
+        shot(s, QStringLiteral("auth-gate-busy"), kSpinnerMs);
+        s.backend.release();
+        s.waitFor(QStringLiteral("errorText"));
+        shot(s, QStringLiteral("auth-gate-error"));
+
+        s.type(QStringLiteral("passwordField"), QString());
+        s.click(QStringLiteral("signInButton"));
+        waitUntil(
+            [&] {
+                return s.find<QWidget>(QStringLiteral("errorText"))->property("text") ==
+                       QStringLiteral("Preencha URL, chave, e-mail e senha.");
+            },
+            QStringLiteral("the validation text"));
+        shot(s, QStringLiteral("auth-gate-validation"));
+    }
+
+    void emptyList() {
+        Scene s;
+        s.open();
+        s.waitFor(QStringLiteral("signInForm"));
+        s.navigator()->replaceAll(new ixo::WorkspaceListScreen());
+        s.waitFor(QStringLiteral("emptyState"));
+        shot(s, QStringLiteral("workspace-list-empty"));
+    }
+
+    // The store reads the file at once, so the list's loading state lasts no
+    // longer than that read, inside the screen's first showing: the screen is
+    // drawn from inside the read, once its indicator has turned a while. It
+    // stands alone at the window's size, since inside the navigator it would
+    // be drawn halfway through the navigator's switch of screens.
+    void loadingList() {
+        Scene s;
+        auto screen = std::make_unique<ixo::WorkspaceListScreen>();
+        screen->resize(ixo::MainHostWindow::initialSize);
+        s.beforeLoad = [this, &screen] {
+            QTest::qWait(kSpinnerMs);
+            if (!screen->findChild<QWidget*>(QStringLiteral("loadingIndicator"))->isVisible()) {
+                fail(QStringLiteral("the list loads without its indicator"));
+            }
+            save(screen.get(), QStringLiteral("workspace-list-loading"));
+        };
+        screen->show();
+        if (s.beforeLoad) {
+            fail(QStringLiteral("the list did not load"));
+        }
+    }
+
+    void workspaceList() {
+        Scene s;
+        const QString demo = QStringLiteral("ws-demo");
+        const QString loja = QStringLiteral("ws-loja");
+        const QString app = QStringLiteral("ws-app");
+        const QString staging = QStringLiteral("ws-hml");
+        s.seed(
+            {ixo::Workspace(demo, QStringLiteral("Quorvane Demo"), kBackendUrl),
+             ixo::Workspace(loja, QStringLiteral("Loja Online"),
+                            QStringLiteral("https://bff.quorvane.com"), ixo::WorkspaceSource::vadro,
+                            QStringLiteral("proj-loja"), QStringLiteral("Loja Online")),
+             ixo::Workspace(app, QStringLiteral("App Mobile"),
+                            QStringLiteral("https://bff.quorvane.com"), ixo::WorkspaceSource::vadro,
+                            QStringLiteral("proj-app"), QStringLiteral("App Mobile")),
+             ixo::Workspace(staging, QStringLiteral("Homologação"),
+                            QStringLiteral("https://hml.quorvane.com"))},
+            demo);
+        for (const QString& id : {demo, loja, app}) {
+            s.secrets->setEntry(QStringLiteral("ixo_key_") + id, kKey);
+        }
+        s.secrets->setEntry(QStringLiteral("ixo_token_") + demo, QStringLiteral("token-old"));
+
+        // A cached token: the gate hands over to the list by itself.
+        s.open();
+        waitUntil(
+            [&] {
+                int tiles = 0;
+                for (QWidget* tile :
+                     s.window->findChildren<QWidget*>(QStringLiteral("workspaceTile"))) {
+                    tiles += tile->isVisible() ? 1 : 0;
+                }
+                return tiles == 4;
+            },
+            QStringLiteral("four workspace tiles"));
+        shot(s, QStringLiteral("workspace-list"));
+
+        // Homologação has no key saved.
+        QTest::mouseClick(tile(s, staging), Qt::LeftButton);
+        waitUntil(
+            [&] {
+                ixo::ui::Snackbar* bar = ixo::ui::Snackbar::find(s.window.get());
+                return bar && bar->isVisible();
+            },
+            QStringLiteral("the snackbar"));
+        shot(s, QStringLiteral("workspace-list-snackbar"));
+        ixo::ui::Snackbar::find(s.window.get())->hide();
+
+        QTest::mouseClick(tile(s, demo), Qt::LeftButton);
+        waitUntil([&] { return s.dialog() != nullptr; }, QStringLiteral("the login dialog"));
+        QWidget* dialog = s.dialog();
+        shot(s, QStringLiteral("login-dialog"));
+
+        s.type(QStringLiteral("emailField"), kEmail, dialog);
+        s.type(QStringLiteral("passwordField"), kPassword, dialog);
+        s.backend.on(QStringLiteral("login"), FakeAnswer::graphqlError(kLoginRejected));
+        s.click(QStringLiteral("signInButton"), dialog);
+        s.waitFor(QStringLiteral("errorText"), dialog);
+        shot(s, QStringLiteral("login-dialog-error"));
+
+        s.backend.on(QStringLiteral("login"), FakeAnswer::data({{"login", sessionJson()}}));
+        s.backend.hold();
+        s.click(QStringLiteral("signInButton"), dialog);
+        waitUntil([&] { return s.backend.heldCount() == 1; }, QStringLiteral("the held login"));
+        shot(s, QStringLiteral("login-dialog-busy"), kSpinnerMs);
+        s.backend.release();
+
+        s.waitFor(QStringLiteral("ixoHomeScreen"));
+        waitUntil([&] { return s.dialog() == nullptr; }, QStringLiteral("the dialog closing"));
+        shot(s, QStringLiteral("home"));
+    }
+
+    void addWorkspace() {
+        Scene s;
+        s.open();
+        s.waitFor(QStringLiteral("signInForm"));
+        s.navigator()->replaceAll(new ixo::WorkspaceListScreen());
+        s.waitFor(QStringLiteral("emptyState"));
+        s.click(QStringLiteral("addWorkspaceAction"));
+        s.waitFor(QStringLiteral("addWorkspaceVadroView"));
+
+        fillImport(s);
+        shot(s, QStringLiteral("add-workspace-import"));
+
+        s.backend.on(QStringLiteral("login"), FakeAnswer::graphqlError(kLoginRejected));
+        s.click(QStringLiteral("loginButton"));
+        s.waitFor(QStringLiteral("errorText"));
+        shot(s, QStringLiteral("add-workspace-import-error"));
+
+        s.backend.on(QStringLiteral("login"), FakeAnswer::data({{"login", sessionJson()}}));
+        s.backend.on(QStringLiteral("projects"), FakeAnswer::data(projectsJson(Json::array())));
+        s.click(QStringLiteral("loginButton"));
+        s.waitFor(QStringLiteral("emptyProjectsText"));
+        shot(s, QStringLiteral("add-workspace-picker-empty"));
+
+        s.click(QStringLiteral("manualWaySegment"));
+        s.waitFor(QStringLiteral("addWorkspaceManualView"));
+        shot(s, QStringLiteral("add-workspace-manual"));
+        s.click(QStringLiteral("saveWorkspaceButton"));
+        s.waitFor(QStringLiteral("errorText"));
+        shot(s, QStringLiteral("add-workspace-manual-error"));
+
+        // A fresh import view.
+        s.click(QStringLiteral("importWaySegment"));
+        s.waitFor(QStringLiteral("addWorkspaceVadroView"));
+        fillImport(s);
+        s.backend.on(QStringLiteral("projects"), FakeAnswer::data(projectsJson(demoProjects())));
+        s.click(QStringLiteral("loginButton"));
+        s.waitFor(QStringLiteral("projectCard2"));
+        shot(s, QStringLiteral("add-workspace-picker"));
+
+        // Choosing: the writes wait until the picture is taken, then fail.
+        s.gated->writes.close();
+        s.click(QStringLiteral("projectCard0"));
+        s.waitFor(QStringLiteral("projectSpinner"));
+        shot(s, QStringLiteral("add-workspace-picker-busy"), kSpinnerMs);
+        s.secrets->failOn(ixo::MemorySecretStore::Operation::write, QString(),
+                          QStringLiteral("No keychain service available"));
+        s.gated->writes.open();
+        s.waitFor(QStringLiteral("projectErrorText"));
+        waitUntil([&] { return !s.shows(QStringLiteral("projectSpinner")); },
+                  QStringLiteral("the picker settling"));
+        shot(s, QStringLiteral("add-workspace-picker-error"));
+    }
+
+    static void fillImport(const Scene& s) {
+        s.type(QStringLiteral("backendUrlField"), kBackendUrl);
+        s.type(QStringLiteral("quorvaneKeyField"), kKey);
+        s.type(QStringLiteral("emailField"), kEmail);
+        s.type(QStringLiteral("passwordField"), kPassword);
+    }
+
+    static QWidget* tile(const Scene& s, const QString& workspaceId) {
+        for (QWidget* tile : s.window->findChildren<QWidget*>(QStringLiteral("workspaceTile"))) {
+            if (tile->isVisible() && tile->property("workspaceId").toString() == workspaceId) {
+                return tile;
+            }
+        }
+        fail(QStringLiteral("no tile for ") + workspaceId);
+    }
+
+    QDir _output;
+};
+
+// Drops the offscreen platform's remarks, which say nothing about the screens.
+void filterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("propagateSizeHints")) ||
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qInstallMessageHandler(filterMessages);
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("QuorvaneIxoScreenshots"));
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    ixo::QuorvaneIxoApp::prepareApplication();
+    // A steady text cursor: the pictures do not depend on the blink phase.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+
+    const QDir output(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(output.path())) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
+    }
+    try {
+        Shooter(output).run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ixo_screenshots: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+#include "screenshots.moc"
