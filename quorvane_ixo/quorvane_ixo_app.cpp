@@ -25,7 +25,8 @@ void QuorvaneIxoApp::prepareApplication() {
     }
 }
 
-QuorvaneIxoApp::QuorvaneIxoApp(QWidget* parent) : QWidget(parent), _navigator(new ui::Navigator(this)) {
+QuorvaneIxoApp::QuorvaneIxoApp(QWidget* parent)
+    : QWidget(parent), _navigator(new ui::Navigator(this)) {
     prepareApplication();
     setObjectName(QStringLiteral("quorvaneIxoApp"));
     setWindowTitle(QString::fromUtf8(title));

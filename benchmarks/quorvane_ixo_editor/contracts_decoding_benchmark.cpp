@@ -21,13 +21,14 @@ QByteArray contractsAnswer(int count) {
     for (int i = 0; i < count; ++i) {
         const bool graphql = i % 3 == 0;
         const std::string n = std::to_string(i);
-        ixo::Json request = {{"type", "object"},
-                             {"properties",
-                              {{"id", {{"type", "string"}, {"format", "uuid"}}},
-                               {"nome", {{"type", "string"}, {"description", "Nome do cliente nº " + n}}},
-                               {"limite", {{"type", "integer"}, {"minimum", 0}}},
-                               {"tags", {{"type", "array"}, {"items", {{"type", "string"}}}}}}},
-                             {"required", {"id", "nome"}}};
+        ixo::Json request = {
+            {"type", "object"},
+            {"properties",
+             {{"id", {{"type", "string"}, {"format", "uuid"}}},
+              {"nome", {{"type", "string"}, {"description", "Nome do cliente nº " + n}}},
+              {"limite", {{"type", "integer"}, {"minimum", 0}}},
+              {"tags", {{"type", "array"}, {"items", {{"type", "string"}}}}}}},
+            {"required", {"id", "nome"}}};
         ixo::Json response = {{"type", "object"},
                               {"properties",
                                {{"data", {{"type", "object"}, {"$ref", "#/Cliente"}}},
@@ -36,7 +37,8 @@ QByteArray contractsAnswer(int count) {
         contracts.push_back({
             {"id", "c0a8f7e2-1b3d-4c5e-9f60-" + std::string(12 - n.size(), '0') + n},
             {"corporationId", "corp-7f3a"},
-            {"projectId", i % 5 == 0 ? ixo::Json(nullptr) : ixo::Json("proj-" + std::to_string(i % 40))},
+            {"projectId",
+             i % 5 == 0 ? ixo::Json(nullptr) : ixo::Json("proj-" + std::to_string(i % 40))},
             {"repositoryId", i % 7 == 0 ? ixo::Json("repo-" + n) : ixo::Json(nullptr)},
             {"name", graphql ? "Consulta de clientes " + n : "Listar pedidos " + n},
             {"kind", graphql ? "GRAPHQL" : "REST"},

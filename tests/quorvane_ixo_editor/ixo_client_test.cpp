@@ -1,13 +1,13 @@
+#include "client/ixo_client.h"
 #include "client/backend_error.h"
 #include "client/documents.h"
 #include "client/failure_text.h"
-#include "client/ixo_client.h"
 #include "client/network_error.h"
 #include "client/text_format_error.h"
 #include "models/decoding_error.h"
 
-#include "fake_backend.h"
 #include "await.h"
+#include "fake_backend.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
@@ -126,9 +126,11 @@ void IxoClientTest::requestBytesOnTheWire() {
     QCOMPARE(ownHeaders(request), (QList<QByteArray>{"content-type", "x-quorvane-key"}));
     QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
     QCOMPARE(request.header("X-Quorvane-Key"), QString("key-ç").toUtf8());
-    QCOMPARE(request.body,
-             QByteArray(R"({"query":"mutation Login($email: String, $password: String!) { login(email: $email, password: $password) { id token email corporationId name avatarUrl } }","variables":{"email":"ana@example.com","password":" p\"w )") +
-                 QString("ç").toUtf8() + QByteArray(R"( "}})"));
+    QCOMPARE(
+        request.body,
+        QByteArray(
+            R"({"query":"mutation Login($email: String, $password: String!) { login(email: $email, password: $password) { id token email corporationId name avatarUrl } }","variables":{"email":"ana@example.com","password":" p\"w )") +
+            QString("ç").toUtf8() + QByteArray(R"( "}})"));
     QVERIFY(request.raw.startsWith("POST /graphql HTTP/1.1\r\n"));
     QVERIFY(request.raw.endsWith(request.body));
 }
@@ -189,71 +191,94 @@ void IxoClientTest::answers_data() {
         return R"({"data":{"projects":[{"id":"p","name":")" + name + R"("}]}})";
     };
 
-    QTest::newRow("ok") << 200 << json << projects("Loja") << "ok" << "Loja";
-    QTest::newRow("500 with a text body")
-        << 500 << Headers{{"Content-Type", "text/plain"}} << QByteArray("upstream down")
-        << "BackendError" << "Exception: quorvane_bff error (500): upstream down";
-    QTest::newRow("201 is a failure") << 201 << json << projects("x") << "BackendError"
-                                      << "Exception: quorvane_bff error (201): " + QString::fromUtf8(projects("x"));
-    QTest::newRow("500 body is not parsed") << 500 << json << QByteArray(R"({"errors":[]})")
-                                            << "BackendError"
-                                            << R"(Exception: quorvane_bff error (500): {"errors":[]})";
+    QTest::newRow("ok") << 200 << json << projects("Loja") << "ok"
+                        << "Loja";
+    QTest::newRow("500 with a text body") << 500 << Headers{{"Content-Type", "text/plain"}}
+                                          << QByteArray("upstream down") << "BackendError"
+                                          << "Exception: quorvane_bff error (500): upstream down";
+    QTest::newRow("201 is a failure")
+        << 201 << json << projects("x") << "BackendError"
+        << "Exception: quorvane_bff error (201): " + QString::fromUtf8(projects("x"));
+    QTest::newRow("500 body is not parsed")
+        << 500 << json << QByteArray(R"({"errors":[]})") << "BackendError"
+        << R"(Exception: quorvane_bff error (500): {"errors":[]})";
     QTest::newRow("errors win over data")
         << 200 << json
-        << QByteArray(R"({"data":{"projects":[]},"errors":[{"message":"Não autorizado"},{"message":"b"}]})")
-        << "BackendError" << "Exception: Não autorizado";
-    QTest::newRow("error without message") << 200 << json << QByteArray(R"({"errors":[{}]})")
-                                           << "BackendError" << "Exception";
+        << QByteArray(
+               R"({"data":{"projects":[]},"errors":[{"message":"Não autorizado"},{"message":"b"}]})")
+        << "BackendError"
+        << "Exception: Não autorizado";
+    QTest::newRow("error without message")
+        << 200 << json << QByteArray(R"({"errors":[{}]})") << "BackendError"
+        << "Exception";
     QTest::newRow("error message not a string")
         << 200 << json << QByteArray(R"({"errors":[{"message":42}]})") << "BackendError"
         << "Exception: 42";
-    QTest::newRow("null errors are no errors") << 200 << json
-                                               << QByteArray(R"({"errors":null,"data":{"projects":[]}})")
-                                               << "ok" << "";
+    QTest::newRow("null errors are no errors")
+        << 200 << json << QByteArray(R"({"errors":null,"data":{"projects":[]}})") << "ok"
+        << "";
     QTest::newRow("data null") << 200 << json << QByteArray(R"({"data":null})") << "BackendError"
                                << "Exception: Invalid response from quorvane_bff";
     QTest::newRow("neither") << 200 << json << QByteArray("{}") << "BackendError"
                              << "Exception: Invalid response from quorvane_bff";
     QTest::newRow("not JSON") << 200 << json << QByteArray("<html>oops</html>") << "parse_error"
                               << "";
-    QTest::newRow("empty body") << 200 << json << QByteArray() << "parse_error" << "";
-    QTest::newRow("JSON not an object") << 200 << json << QByteArray("[1,2]") << "DecodingError"
-                                        << "Expected a JSON object as the answer of quorvane_bff, found a list";
-    QTest::newRow("data not an object") << 200 << json << QByteArray(R"({"data":"yes"})")
-                                        << "DecodingError"
-                                        << "Expected a JSON object under \"data\" in the answer of quorvane_bff, found a string";
+    QTest::newRow("empty body") << 200 << json << QByteArray() << "parse_error"
+                                << "";
+    QTest::newRow("JSON not an object")
+        << 200 << json << QByteArray("[1,2]") << "DecodingError"
+        << "Expected a JSON object as the answer of quorvane_bff, found a list";
+    QTest::newRow("data not an object")
+        << 200 << json << QByteArray(R"({"data":"yes"})") << "DecodingError"
+        << "Expected a JSON object under \"data\" in the answer of quorvane_bff, found a string";
     QTest::newRow("errors empty") << 200 << json << QByteArray(R"({"errors":[]})")
-                                  << "DecodingError" << "";
-    QTest::newRow("errors not objects") << 200 << json << QByteArray(R"({"errors":["x"]})")
-                                        << "DecodingError" << "";
+                                  << "DecodingError"
+                                  << "";
+    QTest::newRow("errors not objects")
+        << 200 << json << QByteArray(R"({"errors":["x"]})") << "DecodingError"
+        << "";
 
     // Charset of the answer body.
-    QTest::newRow("json, no charset: UTF-8") << 200 << json << projects(eUtf8) << "ok" << "é";
-    QTest::newRow("charset=utf-8") << 200 << Headers{{"Content-Type", "application/json; charset=UTF-8"}}
-                                   << projects(eUtf8) << "ok" << "é";
-    QTest::newRow("charset quoted alias") << 200 << Headers{{"Content-Type", "application/json;charset=\"latin1\""}}
-                                          << projects(e9) << "ok" << "é";
-    QTest::newRow("charset=ISO-8859-1") << 200 << Headers{{"Content-Type", "application/json; charset=ISO-8859-1"}}
-                                        << projects(e9) << "ok" << "é";
-    QTest::newRow("no Content-Type: Latin-1") << 200 << Headers{} << projects(e9) << "ok" << "é";
-    QTest::newRow("text/plain: Latin-1") << 200 << Headers{{"Content-Type", "text/plain"}}
-                                         << projects(eUtf8) << "ok" << "Ã©";
+    QTest::newRow("json, no charset: UTF-8") << 200 << json << projects(eUtf8) << "ok"
+                                             << "é";
+    QTest::newRow("charset=utf-8")
+        << 200 << Headers{{"Content-Type", "application/json; charset=UTF-8"}} << projects(eUtf8)
+        << "ok"
+        << "é";
+    QTest::newRow("charset quoted alias")
+        << 200 << Headers{{"Content-Type", "application/json;charset=\"latin1\""}} << projects(e9)
+        << "ok"
+        << "é";
+    QTest::newRow("charset=ISO-8859-1")
+        << 200 << Headers{{"Content-Type", "application/json; charset=ISO-8859-1"}} << projects(e9)
+        << "ok"
+        << "é";
+    QTest::newRow("no Content-Type: Latin-1") << 200 << Headers{} << projects(e9) << "ok"
+                                              << "é";
+    QTest::newRow("text/plain: Latin-1")
+        << 200 << Headers{{"Content-Type", "text/plain"}} << projects(eUtf8) << "ok"
+        << "Ã©";
     QTest::newRow("unknown charset: Latin-1")
         << 200 << Headers{{"Content-Type", "application/json; charset=utf-16"}} << projects(eUtf8)
-        << "ok" << "Ã©";
+        << "ok"
+        << "Ã©";
     QTest::newRow("ill-formed UTF-8") << 200 << json << projects(e9) << "TextFormatError"
                                       << "Invalid UTF-8 in the answer body: byte 0xE9 at offset 39";
-    QTest::newRow("overlong UTF-8") << 200 << json << projects("\xC0\xAF") << "TextFormatError" << "";
+    QTest::newRow("overlong UTF-8") << 200 << json << projects("\xC0\xAF") << "TextFormatError"
+                                    << "";
     QTest::newRow("truncated UTF-8") << 200 << json << projects("").chopped(3) + "\xE2\x82"
-                                     << "TextFormatError" << "";
-    QTest::newRow("ill-formed UTF-8 in an error body") << 500 << json << QByteArray("\xFF")
-                                                       << "TextFormatError" << "";
+                                     << "TextFormatError"
+                                     << "";
+    QTest::newRow("ill-formed UTF-8 in an error body")
+        << 500 << json << QByteArray("\xFF") << "TextFormatError"
+        << "";
     QTest::newRow("US-ASCII above 127")
         << 200 << Headers{{"Content-Type", "application/json; charset=us-ascii"}} << projects(e9)
-        << "TextFormatError" << "";
-    QTest::newRow("Latin-1 error body") << 503 << Headers{} << QByteArray("Servi\xE7o fora")
-                                        << "BackendError"
-                                        << "Exception: quorvane_bff error (503): Serviço fora";
+        << "TextFormatError"
+        << "";
+    QTest::newRow("Latin-1 error body")
+        << 503 << Headers{} << QByteArray("Servi\xE7o fora") << "BackendError"
+        << "Exception: quorvane_bff error (503): Serviço fora";
 }
 
 void IxoClientTest::answers() {
@@ -347,10 +372,12 @@ void IxoClientTest::operations_data() {
     QTest::newRow("getProjects")
         << "projects" << Operation([](IxoClient c) -> QCoro::Task<QString> {
                const auto list = co_await c.getProjects();
-               co_return QString::number(list.size()) + ":" + list.value(1).id + "=" + list.value(1).name;
+               co_return QString::number(list.size()) + ":" + list.value(1).id + "=" +
+                   list.value(1).name;
            })
         << documents::projects << QByteArray("{}")
-        << QByteArray(R"({"projects":[{"id":"b","name":"B"},{"id":"a","name":"A"},{"id":"b","name":"B"}]})")
+        << QByteArray(
+               R"({"projects":[{"id":"b","name":"B"},{"id":"a","name":"A"},{"id":"b","name":"B"}]})")
         << "3:a=A";
     QTest::newRow("getContracts of a project")
         << "contracts" << Operation([](IxoClient c) -> QCoro::Task<QString> {
@@ -376,13 +403,15 @@ void IxoClientTest::operations_data() {
                co_return contractText(co_await c.createContract(contract));
            })
         << documents::createContract << QByteArray(R"({"input":)" + contractInput + "}")
-        << QByteArray(R"({"createContract":)" + contractAnswer + "}") << "c1|Pedidos|p1|GRAPHQL|off";
+        << QByteArray(R"({"createContract":)" + contractAnswer + "}")
+        << "c1|Pedidos|p1|GRAPHQL|off";
     QTest::newRow("updateContract")
         << "updateContract" << Operation([contract](IxoClient c) -> QCoro::Task<QString> {
                co_return contractText(co_await c.updateContract("c1", contract));
            })
         << documents::updateContract << QByteArray(R"({"id":"c1","input":)" + contractInput + "}")
-        << QByteArray(R"({"updateContract":)" + contractAnswer + "}") << "c1|Pedidos|p1|GRAPHQL|off";
+        << QByteArray(R"({"updateContract":)" + contractAnswer + "}")
+        << "c1|Pedidos|p1|GRAPHQL|off";
     QTest::newRow("deleteContract, success false")
         << "deleteContract" << Operation([](IxoClient c) -> QCoro::Task<QString> {
                co_await c.deleteContract("c1");
@@ -393,10 +422,12 @@ void IxoClientTest::operations_data() {
     QTest::newRow("getExamples")
         << "contractExamples" << Operation([](IxoClient c) -> QCoro::Task<QString> {
                const auto list = co_await c.getExamples("c1");
-               co_return list.at(0).name + "|" + QString::number(list.at(0).statusCode.value_or(-1));
+               co_return list.at(0).name + "|" +
+                   QString::number(list.at(0).statusCode.value_or(-1));
            })
         << documents::contractExamples << QByteArray(R"({"contractId":"c1"})")
-        << QByteArray(R"({"contractExamples":[{"id":"e1","contractId":"c1","name":"ok","statusCode":201.0}]})")
+        << QByteArray(
+               R"({"contractExamples":[{"id":"e1","contractId":"c1","name":"ok","statusCode":201.0}]})")
         << "ok|201";
     QTest::newRow("createExample")
         << "createContractExample" << Operation([example](IxoClient c) -> QCoro::Task<QString> {
@@ -433,14 +464,18 @@ void IxoClientTest::operations_data() {
                co_return created.id + "|" + created.lastSyncStatus.value_or("-");
            })
         << documents::createSyncTarget
-        << QByteArray(R"({"input":{"projectId":"p1","repositoryId":null,"name":"svc","kind":"GRAPHQL","baseUrl":"http://svc","graphqlPath":"/graphql","openapiPath":null,"authHeaderName":null,"authHeaderValue":null,"active":true}})")
+        << QByteArray(
+               R"({"input":{"projectId":"p1","repositoryId":null,"name":"svc","kind":"GRAPHQL","baseUrl":"http://svc","graphqlPath":"/graphql","openapiPath":null,"authHeaderName":null,"authHeaderValue":null,"active":true}})")
         << QByteArray(R"({"createSyncTarget":{"id":"t1"}})") << "t1|-";
     QTest::newRow("createSyncTarget with header")
         << "createSyncTarget" << Operation([target](IxoClient c) -> QCoro::Task<QString> {
-               co_return (co_await c.createSyncTarget(target, QString("Authorization"), QString("Bearer x"))).id;
+               co_return (co_await c.createSyncTarget(target, QString("Authorization"),
+                                                      QString("Bearer x")))
+                   .id;
            })
         << documents::createSyncTarget
-        << QByteArray(R"({"input":{"projectId":"p1","repositoryId":null,"name":"svc","kind":"GRAPHQL","baseUrl":"http://svc","graphqlPath":"/graphql","openapiPath":null,"authHeaderName":"Authorization","authHeaderValue":"Bearer x","active":true}})")
+        << QByteArray(
+               R"({"input":{"projectId":"p1","repositoryId":null,"name":"svc","kind":"GRAPHQL","baseUrl":"http://svc","graphqlPath":"/graphql","openapiPath":null,"authHeaderName":"Authorization","authHeaderValue":"Bearer x","active":true}})")
         << QByteArray(R"({"createSyncTarget":{"id":"t2"}})") << "t2";
     QTest::newRow("deleteSyncTarget")
         << "deleteSyncTarget" << Operation([](IxoClient c) -> QCoro::Task<QString> {
@@ -450,14 +485,15 @@ void IxoClientTest::operations_data() {
         << documents::deleteSyncTarget << QByteArray(R"({"id":"t1"})")
         << QByteArray(R"({"deleteSyncTarget":{"success":null}})") << "done";
     QTest::newRow("runSync FAILED completes")
-        << "runSync" << Operation(runSyncOperation)
-        << documents::runSync << QByteArray(R"({"syncTargetId":"t1"})")
-        << QByteArray(R"({"runSync":{"created":1,"updated":2,"deactivated":3,"status":"FAILED","error":"timeout"}})")
+        << "runSync" << Operation(runSyncOperation) << documents::runSync
+        << QByteArray(R"({"syncTargetId":"t1"})")
+        << QByteArray(
+               R"({"runSync":{"created":1,"updated":2,"deactivated":3,"status":"FAILED","error":"timeout"}})")
         << "1/2/3 FAILED timeout";
     QTest::newRow("runSync empty object")
-        << "runSync" << Operation(runSyncOperation)
-        << documents::runSync << QByteArray(R"({"syncTargetId":"t1"})")
-        << QByteArray(R"({"runSync":{}})") << "0/0/0 FAILED -";
+        << "runSync" << Operation(runSyncOperation) << documents::runSync
+        << QByteArray(R"({"syncTargetId":"t1"})") << QByteArray(R"({"runSync":{}})")
+        << "0/0/0 FAILED -";
 }
 
 void IxoClientTest::operations() {
@@ -508,7 +544,8 @@ void IxoClientTest::missingRootFieldFails() {
 void IxoClientTest::oneBadElementFailsTheWholeList() {
     FakeBackend backend;
     const IxoClient client(backend.url(), "k");
-    backend.on("contracts", FakeAnswer::json(R"({"data":{"contracts":[{"id":"1"},{"id":"2","active":"no"}]}})"));
+    backend.on("contracts",
+               FakeAnswer::json(R"({"data":{"contracts":[{"id":"1"},{"id":"2","active":"no"}]}})"));
     Outcome outcome = outcomeOf(client.getContracts());
     QCOMPARE(outcome.kind, QString("DecodingError"));
     QVERIFY(outcome.text.contains("\"active\""));
@@ -523,7 +560,8 @@ void IxoClientTest::largeAnswer() {
     Json contracts = Json::array();
     const std::string shape(400, 'x');
     for (int i = 0; i < 10'000; ++i) {
-        contracts.push_back({{"id", std::to_string(i)}, {"name", "contrato"}, {"requestShape", shape}});
+        contracts.push_back(
+            {{"id", std::to_string(i)}, {"name", "contrato"}, {"requestShape", shape}});
     }
     FakeBackend backend;
     backend.on("contracts", FakeAnswer::data({{"contracts", contracts}}));

@@ -62,23 +62,29 @@ void RecordsTest::identifiersAndTexts_data() {
     QTest::addColumn<std::optional<QString>>("requestShape");
 
     QTest::newRow("strings") << QByteArray(R"({"id":"c1","name":"List","requestShape":"{}"})")
-                             << "c1" << "List" << std::optional<QString>("{}");
-    QTest::newRow("integer id, null name") << QByteArray(R"({"id":7,"name":null})") << "7" << ""
-                                           << none();
-    QTest::newRow("missing id") << QByteArray(R"({})") << "null" << "" << none();
-    QTest::newRow("null id") << QByteArray(R"({"id":null})") << "null" << "" << none();
-    QTest::newRow("boolean id") << QByteArray(R"({"id":true})") << "true" << "" << none();
-    QTest::newRow("fractional id") << QByteArray(R"({"id":2.5})") << "2.5" << "" << none();
+                             << "c1"
+                             << "List" << std::optional<QString>("{}");
+    QTest::newRow("integer id, null name") << QByteArray(R"({"id":7,"name":null})") << "7"
+                                           << "" << none();
+    QTest::newRow("missing id") << QByteArray(R"({})") << "null"
+                                << "" << none();
+    QTest::newRow("null id") << QByteArray(R"({"id":null})") << "null"
+                             << "" << none();
+    QTest::newRow("boolean id") << QByteArray(R"({"id":true})") << "true"
+                                << "" << none();
+    QTest::newRow("fractional id") << QByteArray(R"({"id":2.5})") << "2.5"
+                                   << "" << none();
     QTest::newRow("large id") << QByteArray(R"({"id":18446744073709551615})")
-                              << "18446744073709551615" << "" << none();
+                              << "18446744073709551615"
+                              << "" << none();
     QTest::newRow("empty shape stays empty") << QByteArray(R"({"id":"x","requestShape":""})") << "x"
                                              << "" << std::optional<QString>("");
     QTest::newRow("number as name and shape")
-        << QByteArray(R"({"id":"x","name":12,"requestShape":3})") << "x" << "12"
-        << std::optional<QString>("3");
+        << QByteArray(R"({"id":"x","name":12,"requestShape":3})") << "x"
+        << "12" << std::optional<QString>("3");
     QTest::newRow("object where a text belongs")
-        << QByteArray(R"({"id":"x","requestShape":{"a":[1,"b"]}})") << "x" << ""
-        << std::optional<QString>(R"({"a":[1,"b"]})");
+        << QByteArray(R"({"id":"x","requestShape":{"a":[1,"b"]}})") << "x"
+        << "" << std::optional<QString>(R"({"a":[1,"b"]})");
     QTest::newRow("unicode") << QByteArray(R"({"id":"ç","name":"Ação 🌐"})") << "ç"
                              << "Ação 🌐" << none();
 }
@@ -278,8 +284,9 @@ void RecordsTest::syncResult_data() {
 
     QTest::newRow("empty") << QByteArray("{}") << SyncResult{0, 0, 0, "FAILED", std::nullopt}
                            << false;
-    QTest::newRow("success") << QByteArray(R"({"created":3,"updated":1.0,"deactivated":2.9,"status":"SUCCESS"})")
-                             << SyncResult{3, 1, 2, "SUCCESS", std::nullopt} << true;
+    QTest::newRow("success")
+        << QByteArray(R"({"created":3,"updated":1.0,"deactivated":2.9,"status":"SUCCESS"})")
+        << SyncResult{3, 1, 2, "SUCCESS", std::nullopt} << true;
     QTest::newRow("lower-case success") << QByteArray(R"({"status":"success","error":""})")
                                         << SyncResult{0, 0, 0, "success", QString("")} << false;
     QTest::newRow("failed with error")

@@ -38,8 +38,9 @@ Json AnswerReading::data(int status, QByteArrayView contentType, const QByteArra
             throw DecodingError(
                 "Expected a list of error objects under \"errors\" in the answer of "
                 "quorvane_bff, found " +
-                (errors->is_array() && !errors->empty() ? "a list of " + json::typeName(errors->front())
-                                                        : json::typeName(*errors)));
+                (errors->is_array() && !errors->empty()
+                     ? "a list of " + json::typeName(errors->front())
+                     : json::typeName(*errors)));
         }
         const Json* message = member(errors->front(), "message");
         throw BackendError(message && !message->is_null()
@@ -51,8 +52,9 @@ Json AnswerReading::data(int status, QByteArrayView contentType, const QByteArra
         throw BackendError(QStringLiteral("Invalid response from quorvane_bff"));
     }
     if (!data->is_object()) {
-        throw DecodingError("Expected a JSON object under \"data\" in the answer of quorvane_bff, found " +
-                            json::typeName(*data));
+        throw DecodingError(
+            "Expected a JSON object under \"data\" in the answer of quorvane_bff, found " +
+            json::typeName(*data));
     }
     return std::move(answer["data"]);
 }

@@ -25,8 +25,8 @@ std::optional<Charset> charsetNamed(QByteArrayView name) {
     if (nameIn(name, {"utf-8", "utf8", "csUTF8"})) {
         return Charset::utf8;
     }
-    if (nameIn(name, {"iso-8859-1", "iso_8859-1", "iso_8859-1:1987", "iso-ir-100", "latin1",
-                      "l1", "ibm819", "cp819", "csisolatin1"})) {
+    if (nameIn(name, {"iso-8859-1", "iso_8859-1", "iso_8859-1:1987", "iso-ir-100", "latin1", "l1",
+                      "ibm819", "cp819", "csisolatin1"})) {
         return Charset::latin1;
     }
     if (nameIn(name, {"us-ascii", "ascii", "iso-ir-6", "ansi_x3.4-1968", "ansi_x3.4-1986",
@@ -94,7 +94,8 @@ void validateUtf8(const QByteArray& body) {
         }
         for (int k = 1; k < length; ++k) {
             if (i + k >= size) {
-                throw TextFormatError("Invalid UTF-8 in the answer body: it ends inside a character");
+                throw TextFormatError(
+                    "Invalid UTF-8 in the answer body: it ends inside a character");
             }
             const unsigned char next = bytes[i + k];
             const unsigned char min = k == 1 ? low : 0x80;
@@ -123,7 +124,8 @@ Charset BodyText::charsetFor(QByteArrayView contentType) {
         return Charset::latin1;
     }
     const qsizetype semicolon = contentType.indexOf(';');
-    const QByteArrayView mediaType = trimmed(semicolon < 0 ? contentType : contentType.first(semicolon));
+    const QByteArrayView mediaType =
+        trimmed(semicolon < 0 ? contentType : contentType.first(semicolon));
     bool hasCharset = false;
     QByteArrayView rest = semicolon < 0 ? QByteArrayView() : contentType.sliced(semicolon + 1);
     while (!rest.isEmpty()) {

@@ -118,14 +118,15 @@ QCoro::Task<IxoSession> IxoClient::login(QString email, QString password) const 
     return convertAfter<IxoSession>(
         _post(documents::login,
               variables({{"email", json::string(email)}, {"password", json::string(password)}})),
-        [](const Json& data) { return IxoSession::fromJson(AnswerReading::object(data, "login")); });
+        [](const Json& data) {
+            return IxoSession::fromJson(AnswerReading::object(data, "login"));
+        });
 }
 
 IxoClient IxoClient::withSession(const IxoSession& session) const {
-    return IxoClient(_baseUrl, _quorvaneKey,
-                     {.authToken = session.token,
-                      .corporationId = session.corporationId,
-                      .client = _client});
+    return IxoClient(
+        _baseUrl, _quorvaneKey,
+        {.authToken = session.token, .corporationId = session.corporationId, .client = _client});
 }
 
 QCoro::Task<QList<IxoProject>> IxoClient::getProjects() const {
@@ -185,10 +186,9 @@ QCoro::Task<ContractExample> IxoClient::createExample(QString contractId,
 QCoro::Task<ContractExample> IxoClient::updateExample(QString contractId, QString exampleId,
                                                       ContractExample example) const {
     return convertAfter<ContractExample>(
-        _post(documents::updateContractExample,
-              variables({{"contractId", json::string(contractId)},
-                         {"exampleId", json::string(exampleId)},
-                         {"input", example.toJson()}})),
+        _post(documents::updateContractExample, variables({{"contractId", json::string(contractId)},
+                                                           {"exampleId", json::string(exampleId)},
+                                                           {"input", example.toJson()}})),
         [](const Json& data) {
             return ContractExample::fromJson(AnswerReading::object(data, "updateContractExample"));
         });
@@ -224,7 +224,9 @@ QCoro::Task<> IxoClient::deleteSyncTarget(QString id) const {
 QCoro::Task<SyncResult> IxoClient::runSync(QString syncTargetId) const {
     return convertAfter<SyncResult>(
         _post(documents::runSync, variables({{"syncTargetId", json::string(syncTargetId)}})),
-        [](const Json& data) { return SyncResult::fromJson(AnswerReading::object(data, "runSync")); });
+        [](const Json& data) {
+            return SyncResult::fromJson(AnswerReading::object(data, "runSync"));
+        });
 }
 
 }  // namespace ixo

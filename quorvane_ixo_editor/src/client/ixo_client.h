@@ -9,10 +9,10 @@
 #include "models/sync_target.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QUrl>
-#include <QCoroTask>
 
 #include <memory>
 #include <optional>
