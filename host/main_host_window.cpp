@@ -6,15 +6,17 @@
 
 namespace ixo {
 
-MainHostWindow::MainHostWindow(QWidget* parent) : QMainWindow(parent) {
+MainHostWindow::MainHostWindow(QWidget* root, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainHostWindow"));
     // There is only this window: closing it ends the program.
     QApplication::setQuitOnLastWindowClosed(true);
     resize(initialSize);
     const QRect frame = geometry();
 
-    registerSecretStorePlatform();
-    QWidget* root = appMain();
+    if (root == nullptr) {
+        registerSecretStorePlatform();
+        root = appMain();
+    }
     setCentralWidget(root);
     setWindowTitle(root->windowTitle());
 

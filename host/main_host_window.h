@@ -11,7 +11,8 @@ class MainHostWindow : public QMainWindow {
 public:
     static constexpr QSize initialSize{1280, 820};
 
-    explicit MainHostWindow(QWidget* parent = nullptr);
+    // Hosts `root`, or without one the application's own (appMain()).
+    explicit MainHostWindow(QWidget* root = nullptr, QWidget* parent = nullptr);
 };
 
 }  // namespace ixo

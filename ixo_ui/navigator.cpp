@@ -99,7 +99,7 @@ void Navigator::settle(std::vector<Entry> removed, std::optional<std::any> topRe
         _layout->setCurrentWidget(top);
     }
     emit stackChanged();
-    // Waiting callers resume only now, with the stack already in its new state.
+    // Waiting callers resume from the event loop, with the stack in its new state.
     for (size_t i = 0; i < removed.size(); ++i) {
         removed[i].result.resolve(i == 0 ? std::move(topResult) : std::nullopt);
     }

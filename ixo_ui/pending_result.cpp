@@ -11,42 +11,41 @@ void ResultState::resolve(std::optional<std::any> value) {
     }
     _resolved = true;
     _value = std::move(value);
-    if (auto waiter = std::exchange(_waiter, {})) {
-        waiter.resume();
+    // A coroutine that awaits only later finds the result ready and goes on
+    // by itself; one already waiting is resumed from the event loop. The
+    // queued call keeps the state alive until then.
+    auto* app = QCoreApplication::instance();
+    if (app == nullptr || !_waiter) {
+        return;
     }
+    QMetaObject::invokeMethod(
+        app,
+        [self = shared_from_this()] {
+            if (auto waiter = std::exchange(self->_waiter, {})) {
+                waiter.resume();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 PendingResult::PendingResult() : _state(std::make_shared<ResultState>()) {}
 
 PendingResult& PendingResult::operator=(PendingResult&& other) noexcept {
     if (this != &other) {
-        resolveLater();
+        resolve(std::nullopt);
         _state = std::move(other._state);
     }
     return *this;
 }
 
 PendingResult::~PendingResult() {
-    resolveLater();
+    resolve(std::nullopt);
 }
 
 void PendingResult::resolve(std::optional<std::any> value) {
     if (_state) {
-        // Keep the state alive while the waiter runs: it may drop its owner.
-        auto state = _state;
-        state->resolve(std::move(value));
+        _state->resolve(std::move(value));
     }
-}
-
-void PendingResult::resolveLater() {
-    if (!_state || _state->isResolved()) {
-        return;
-    }
-    if (auto* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(
-            app, [state = _state] { state->resolve(std::nullopt); }, Qt::QueuedConnection);
-    }
-    _state.reset();
 }
 
 }  // namespace ixo::ui::detail

@@ -12,10 +12,11 @@ namespace ixo::ui::detail {
 // The result a screen or a dialog will be closed with, shared between the
 // side that closes it (PendingResult) and the coroutine that waits for it
 // (ResultAwaiter). Used by Navigator and ModalHost; not meant for screens.
-class ResultState {
+class ResultState : public std::enable_shared_from_this<ResultState> {
 public:
     bool isResolved() const { return _resolved; }
-    // The first call wins; the waiting coroutine, if any, resumes inside it.
+    // The first call wins. The waiting coroutine never resumes inside this
+    // call: it resumes from the event loop, once, on a later turn.
     void resolve(std::optional<std::any> value);
     void setWaiter(std::coroutine_handle<> waiter) { _waiter = waiter; }
     std::optional<std::any> take() { return std::move(_value); }
@@ -38,8 +39,8 @@ private:
 };
 
 // The closing side. Dropped without a result (its owner is destroyed), it
-// resolves with nothing on the next turn of the event loop, so the waiting
-// coroutine never resumes inside a destructor.
+// resolves with nothing. Either way the waiting coroutine resumes from the
+// event loop, never inside the call that delivered the result.
 class PendingResult {
 public:
     PendingResult();
@@ -53,7 +54,6 @@ public:
     void resolve(std::optional<std::any> value);
 
 private:
-    void resolveLater();
     std::shared_ptr<ResultState> _state;
 };
 

@@ -25,15 +25,18 @@ void QuorvaneIxoApp::prepareApplication() {
     }
 }
 
-QuorvaneIxoApp::QuorvaneIxoApp(QWidget* parent)
-    : QWidget(parent), _navigator(new ui::Navigator(this)) {
-    prepareApplication();
+QuorvaneIxoApp::QuorvaneIxoApp(QWidget* parent) : QuorvaneIxoApp(std::nullopt, parent) {}
+
+QuorvaneIxoApp::QuorvaneIxoApp(std::optional<WorkspaceStore> store, QWidget* parent)
+    : QWidget(parent),
+      _store((prepareApplication(), store ? std::move(*store) : WorkspaceStore::forApplication())),
+      _navigator(new ui::Navigator(this)) {
     setObjectName(QStringLiteral("quorvaneIxoApp"));
     setWindowTitle(QString::fromUtf8(title));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_navigator);
-    _navigator->push(new AuthGateScreen());
+    _navigator->push(new AuthGateScreen(_store));
 }
 
 }  // namespace ixo

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "services/workspace_store.h"
+
 #include <QWidget>
+
+#include <optional>
 
 namespace ixo::ui {
 class Navigator;
@@ -16,7 +20,12 @@ class QuorvaneIxoApp : public QWidget {
 public:
     static constexpr const char* title = "Quorvane Ixo";
 
+    // The application's one workspace store is made here and handed down to
+    // every screen; tests and tools give their own.
     explicit QuorvaneIxoApp(QWidget* parent = nullptr);
+    explicit QuorvaneIxoApp(std::optional<WorkspaceStore> store, QWidget* parent = nullptr);
+
+    const WorkspaceStore& store() const { return _store; }
 
     ui::Navigator* navigator() const { return _navigator; }
 
@@ -24,6 +33,7 @@ public:
     static void prepareApplication();
 
 private:
+    const WorkspaceStore _store;
     ui::Navigator* _navigator;
 };
 

@@ -20,8 +20,9 @@
 
 namespace ixo {
 
-AddWorkspaceManualView::AddWorkspaceManualView(QWidget* parent)
+AddWorkspaceManualView::AddWorkspaceManualView(WorkspaceStore store, QWidget* parent)
     : QWidget(parent),
+      _store(std::move(store)),
       _nameController(new IxoTextField(QStringLiteral("Nome do workspace"), false)),
       _urlController(new IxoTextField(QStringLiteral("URL do quorvane_bff"), false)),
       _keyController(new IxoTextField(QStringLiteral("Quorvane Key"), true)),
@@ -39,7 +40,7 @@ AddWorkspaceManualView::AddWorkspaceManualView(QWidget* parent)
         _keyController->addVisibilityToggle(QStringLiteral("quorvaneKeyVisibilityButton"));
     connect(toggle, &ui::IconButton::clicked, this, [this] {
         _keyHidden = !_keyHidden;
-        _sync();
+        _render();
     });
     connect(_saveButton, &ui::Button::clicked, this, [this] { _save(); });
 
@@ -65,7 +66,7 @@ AddWorkspaceManualView::AddWorkspaceManualView(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
-    _sync();
+    _render();
 }
 
 QCoro::Task<> AddWorkspaceManualView::_save() {
@@ -74,12 +75,12 @@ QCoro::Task<> AddWorkspaceManualView::_save() {
     const QString key = _keyController->text().trimmed();
     if (name.isEmpty() || url.isEmpty() || key.isEmpty()) {
         _error = QStringLiteral("Preencha nome, URL e chave.");
-        _sync();
+        _render();
         co_return;
     }
     _busy = true;
     _error.reset();
-    _sync();
+    _render();
 
     // The writes run on copies: once started they complete even when the
     // view is discarded meanwhile.
@@ -93,7 +94,9 @@ QCoro::Task<> AddWorkspaceManualView::_save() {
         if (!self) {
             co_return;
         }
-        ui::Navigator::finish(this, std::any(AddWorkspaceResult{}));
+        if (ui::Navigator::finish(this, std::any(AddWorkspaceResult{}))) {
+            co_return;  // delivered: nothing of this view is touched again
+        }
     } catch (...) {
         if (!self) {
             co_return;
@@ -104,10 +107,10 @@ QCoro::Task<> AddWorkspaceManualView::_save() {
         co_return;
     }
     _busy = false;
-    _sync();
+    _render();
 }
 
-void AddWorkspaceManualView::_sync() {
+void AddWorkspaceManualView::_render() {
     _keyController->setTextHidden(_keyHidden);
     _errorText->setText(_error.value_or(QString()));
     _errorText->setVisible(_error.has_value());

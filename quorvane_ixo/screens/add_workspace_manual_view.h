@@ -24,13 +24,13 @@ class Button;
 class AddWorkspaceManualView : public QWidget {
     Q_OBJECT
 public:
-    explicit AddWorkspaceManualView(QWidget* parent = nullptr);
+    explicit AddWorkspaceManualView(WorkspaceStore store, QWidget* parent = nullptr);
 
 private:
     QCoro::Task<> _save();
-    void _sync();
+    void _render();
 
-    WorkspaceStore _store = WorkspaceStore::instance();
+    const WorkspaceStore _store;
 
     IxoTextField* _nameController;
     IxoTextField* _urlController;

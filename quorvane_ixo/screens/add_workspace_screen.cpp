@@ -15,8 +15,9 @@ constexpr int kImportSegment = 0;
 constexpr int kManualSegment = 1;
 }  // namespace
 
-AddWorkspaceScreen::AddWorkspaceScreen(QWidget* parent)
+AddWorkspaceScreen::AddWorkspaceScreen(WorkspaceStore store, QWidget* parent)
     : QWidget(parent),
+      _store(std::move(store)),
       _topBar(new ui::TopBar(QStringLiteral("Adicionar workspace"))),
       _selector(new ui::SegmentedSelector()),
       _layout(new QVBoxLayout(this)) {
@@ -37,15 +38,15 @@ AddWorkspaceScreen::AddWorkspaceScreen(QWidget* parent)
 
     connect(_selector, &ui::SegmentedSelector::currentChanged, this,
             [this](int index) { _select(index == kImportSegment); });
-    _sync();
+    _render();
 }
 
 void AddWorkspaceScreen::_select(bool importWay) {
     _importWay = importWay;
-    _sync();
+    _render();
 }
 
-void AddWorkspaceScreen::_sync() {
+void AddWorkspaceScreen::_render() {
     _selector->setCurrentIndex(_importWay ? kImportSegment : kManualSegment);
 
     const bool matches = _importWay ? qobject_cast<AddWorkspaceVadroView*>(_view) != nullptr
@@ -58,9 +59,9 @@ void AddWorkspaceScreen::_sync() {
     // the screen. Its writes already started still complete.
     delete _view;
     if (_importWay) {
-        _view = new AddWorkspaceVadroView();
+        _view = new AddWorkspaceVadroView(_store);
     } else {
-        _view = new AddWorkspaceManualView();
+        _view = new AddWorkspaceManualView(_store);
     }
     _layout->addWidget(_view, 1);
     // Shown now rather than on the next turn of the event loop, so the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/workspace_store.h"
+
 #include <QWidget>
 
 class QVBoxLayout;
@@ -18,13 +20,15 @@ class TopBar;
 class AddWorkspaceScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit AddWorkspaceScreen(QWidget* parent = nullptr);
+    explicit AddWorkspaceScreen(WorkspaceStore store, QWidget* parent = nullptr);
 
 private:
     void _select(bool importWay);
     // Puts the view of the chosen way below the selector, discarding the view
     // of the other way with everything it held.
-    void _sync();
+    void _render();
+
+    const WorkspaceStore _store;
 
     // The chosen way: true imports from Vadro, false is the manual way.
     bool _importWay = true;

@@ -40,8 +40,9 @@ QScrollArea* makeScrollArea(QWidget* content, const QString& objectName) {
 
 }  // namespace
 
-AddWorkspaceVadroView::AddWorkspaceVadroView(QWidget* parent)
+AddWorkspaceVadroView::AddWorkspaceVadroView(WorkspaceStore store, QWidget* parent)
     : QWidget(parent),
+      _store(std::move(store)),
       _urlController(new IxoTextField(QStringLiteral("URL do quorvane_bff"), false)),
       _keyController(new IxoTextField(QStringLiteral("Quorvane Key"), true)),
       _emailController(new IxoTextField(QStringLiteral("E-mail"), false, nullptr,
@@ -73,7 +74,7 @@ AddWorkspaceVadroView::AddWorkspaceVadroView(QWidget* parent)
         _keyController->addVisibilityToggle(QStringLiteral("quorvaneKeyVisibilityButton"));
     connect(toggle, &ui::IconButton::clicked, this, [this] {
         _keyHidden = !_keyHidden;
-        _sync();
+        _render();
     });
     connect(_loginButton, &ui::Button::clicked, this, [this] { _login(); });
 
@@ -106,7 +107,7 @@ AddWorkspaceVadroView::AddWorkspaceVadroView(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_phases);
-    _sync();
+    _render();
 }
 
 QWidget* AddWorkspaceVadroView::_buildSignInForm() {
@@ -162,12 +163,12 @@ QCoro::Task<> AddWorkspaceVadroView::_login() {
     const QString password = _passwordController->text();
     if (url.isEmpty() || key.isEmpty() || email.isEmpty() || password.isEmpty()) {
         _error = QStringLiteral("Preencha URL, chave, e-mail e senha.");
-        _sync();
+        _render();
         co_return;
     }
     _busy = true;
     _error.reset();
-    _sync();
+    _render();
 
     QPointer<AddWorkspaceVadroView> self(this);
     try {
@@ -195,7 +196,7 @@ QCoro::Task<> AddWorkspaceVadroView::_login() {
         co_return;
     }
     _busy = false;
-    _sync();
+    _render();
 }
 
 QCoro::Task<> AddWorkspaceVadroView::_selectProject(IxoProject project) {
@@ -210,7 +211,7 @@ QCoro::Task<> AddWorkspaceVadroView::_selectProject(IxoProject project) {
     const QString key = _keyController->text().trimmed();
     // The error of an earlier failed choice stays visible meanwhile.
     _busy = true;
-    _sync();
+    _render();
 
     // The writes run on copies: once started they complete even when the
     // view is discarded meanwhile.
@@ -226,7 +227,9 @@ QCoro::Task<> AddWorkspaceVadroView::_selectProject(IxoProject project) {
         if (!self) {
             co_return;
         }
-        ui::Navigator::finish(this, std::any(AddWorkspaceResult{client, session}));
+        if (ui::Navigator::finish(this, std::any(AddWorkspaceResult{client, session}))) {
+            co_return;  // delivered: nothing of this view is touched again
+        }
     } catch (...) {
         if (!self) {
             co_return;
@@ -237,10 +240,10 @@ QCoro::Task<> AddWorkspaceVadroView::_selectProject(IxoProject project) {
         co_return;
     }
     _busy = false;
-    _sync();
+    _render();
 }
 
-void AddWorkspaceVadroView::_sync() {
+void AddWorkspaceVadroView::_render() {
     const bool picking = _projects.has_value();
     _phases->setCurrentIndex(picking ? 1 : 0);
 

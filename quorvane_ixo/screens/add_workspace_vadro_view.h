@@ -33,7 +33,7 @@ class Spinner;
 class AddWorkspaceVadroView : public QWidget {
     Q_OBJECT
 public:
-    explicit AddWorkspaceVadroView(QWidget* parent = nullptr);
+    explicit AddWorkspaceVadroView(WorkspaceStore store, QWidget* parent = nullptr);
 
 private:
     QCoro::Task<> _login();
@@ -42,9 +42,9 @@ private:
     // Fills the picker with one card per project; run once, when the
     // projects arrive (they never change afterwards).
     void _buildProjectPicker();
-    void _sync();
+    void _render();
 
-    WorkspaceStore _store = WorkspaceStore::instance();
+    const WorkspaceStore _store;
 
     IxoTextField* _urlController;
     IxoTextField* _keyController;

@@ -63,8 +63,9 @@ protected:
 
 }  // namespace
 
-AuthGateScreen::AuthGateScreen(QWidget* parent)
+AuthGateScreen::AuthGateScreen(WorkspaceStore store, QWidget* parent)
     : QWidget(parent),
+      _store(std::move(store)),
       _pages(new QStackedLayout(this)),
       _checkingPage(new QWidget()),
       _form(new QScrollArea()),
@@ -160,7 +161,7 @@ AuthGateScreen::AuthGateScreen(QWidget* parent)
     connect(_keyToggle, &QAbstractButton::clicked, this, &AuthGateScreen::_toggleKeyHidden);
     connect(_signInButton, &QAbstractButton::clicked, this, [this] { _signIn(); });
 
-    _sync();
+    _render();
     // Once the screen stands in its navigator, so that it can hand over.
     QTimer::singleShot(0, this, [this] { _checkExistingSession(); });
 }
@@ -181,7 +182,7 @@ QCoro::Task<> AuthGateScreen::_checkExistingSession() {
             if (token && !token->isEmpty()) {
                 // Checking stays on: the screen is leaving.
                 if (ui::Navigator* navigator = ui::Navigator::of(this)) {
-                    navigator->replace(new WorkspaceListScreen());
+                    navigator->replace(new WorkspaceListScreen(_store));
                 }
                 co_return;
             }
@@ -193,7 +194,7 @@ QCoro::Task<> AuthGateScreen::_checkExistingSession() {
         _error = failureText(std::current_exception());
     }
     _checking = false;
-    _sync();
+    _render();
 }
 
 QCoro::Task<> AuthGateScreen::_signIn() {
@@ -203,12 +204,12 @@ QCoro::Task<> AuthGateScreen::_signIn() {
     const QString password = _passwordField->text();
     if (url.isEmpty() || key.isEmpty() || email.isEmpty() || password.isEmpty()) {
         _error = QStringLiteral("Preencha URL, chave, e-mail e senha.");
-        _sync();
+        _render();
         co_return;
     }
     _busy = true;
     _error.reset();
-    _sync();
+    _render();
 
     QPointer<AuthGateScreen> self(this);
     const WorkspaceStore store = _store;
@@ -230,7 +231,7 @@ QCoro::Task<> AuthGateScreen::_signIn() {
             co_return;
         }
         if (ui::Navigator* navigator = ui::Navigator::of(this)) {
-            navigator->replace(new WorkspaceListScreen());
+            navigator->replace(new WorkspaceListScreen(_store));
         }
     } catch (...) {
         if (!self) {
@@ -239,20 +240,20 @@ QCoro::Task<> AuthGateScreen::_signIn() {
         _error = failureText(std::current_exception());
     }
     _busy = false;
-    _sync();
+    _render();
 }
 
 void AuthGateScreen::_toggleKeyHidden() {
     _keyHidden = !_keyHidden;
-    _sync();
+    _render();
 }
 
 void AuthGateScreen::_togglePasswordHidden() {
     _passwordHidden = !_passwordHidden;
-    _sync();
+    _render();
 }
 
-void AuthGateScreen::_sync() {
+void AuthGateScreen::_render() {
     _pages->setCurrentWidget(_checking ? _checkingPage : _form);
     _passwordField->setTextHidden(_passwordHidden);
     _keyField->setTextHidden(_keyHidden);

@@ -28,7 +28,7 @@ class IxoTextField;
 class AuthGateScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit AuthGateScreen(QWidget* parent = nullptr);
+    explicit AuthGateScreen(WorkspaceStore store, QWidget* parent = nullptr);
 
 private:
     // Replaces this screen by the workspace list when the active workspace
@@ -38,9 +38,9 @@ private:
     QCoro::Task<> _signIn();
     void _toggleKeyHidden();
     void _togglePasswordHidden();
-    void _sync();
+    void _render();
 
-    WorkspaceStore _store = WorkspaceStore::instance();
+    const WorkspaceStore _store;
     bool _checking = true;
     bool _keyHidden = true;
     bool _passwordHidden = true;

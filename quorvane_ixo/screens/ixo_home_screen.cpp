@@ -2,6 +2,8 @@
 
 #include "screens/workspace_list_screen.h"
 
+#include "ixo_editor_page.h"
+
 #include "icon_button.h"
 #include "navigator.h"
 #include "text_style.h"
@@ -12,11 +14,13 @@
 
 namespace ixo {
 
-IxoHomeScreen::IxoHomeScreen(IxoClient client, IxoSession session, QWidget* parent)
+IxoHomeScreen::IxoHomeScreen(WorkspaceStore store, IxoClient client, IxoSession session,
+                             QWidget* parent)
     : QWidget(parent),
+      _store(std::move(store)),
       _client(std::move(client)),
       _session(std::move(session)),
-      _editorArea(new QWidget) {
+      _editorArea(new IxoEditorPage(_client)) {
     setObjectName(QStringLiteral("ixoHomeScreen"));
 
     auto* topBar = new ui::TopBar(QStringLiteral("Quorvane Ixo"));
@@ -45,7 +49,7 @@ QString IxoHomeScreen::displayText(const IxoSession& session) {
 
 void IxoHomeScreen::_exit() {
     if (ui::Navigator* navigator = ui::Navigator::of(this)) {
-        navigator->replaceAll(new WorkspaceListScreen());
+        navigator->replaceAll(new WorkspaceListScreen(_store));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "client/ixo_client.h"
 #include "models/ixo_session.h"
+#include "services/workspace_store.h"
 
 #include <QWidget>
 
@@ -12,7 +13,8 @@ namespace ixo {
 class IxoHomeScreen : public QWidget {
     Q_OBJECT
 public:
-    IxoHomeScreen(IxoClient client, IxoSession session, QWidget* parent = nullptr);
+    IxoHomeScreen(WorkspaceStore store, IxoClient client, IxoSession session,
+                  QWidget* parent = nullptr);
 
     const IxoClient& client() const { return _client; }
     const IxoSession& session() const { return _session; }
@@ -26,6 +28,7 @@ public:
 private:
     void _exit();
 
+    const WorkspaceStore _store;
     IxoClient _client;
     IxoSession _session;
     QWidget* _editorArea;

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -138,8 +139,9 @@ private:
 
 }  // namespace
 
-WorkspaceListScreen::WorkspaceListScreen(QWidget* parent)
+WorkspaceListScreen::WorkspaceListScreen(WorkspaceStore store, QWidget* parent)
     : QWidget(parent),
+      _store(std::move(store)),
       _loadingIndicator(new ui::Spinner),
       _emptyState(new EmptyState([this] { _addWorkspace(); })),
       _list(new QScrollArea),
@@ -175,7 +177,7 @@ WorkspaceListScreen::WorkspaceListScreen(QWidget* parent)
     layout->addWidget(_emptyState, 1);
     layout->addWidget(_list, 1);
 
-    _sync();
+    _render();
 }
 
 WorkspaceListScreen::~WorkspaceListScreen() = default;
@@ -191,7 +193,7 @@ QCoro::Task<> WorkspaceListScreen::_reload() {
     QPointer<WorkspaceListScreen> self(this);
     const WorkspaceStore store = _store;
     _loading = true;
-    _sync();
+    _render();
     try {
         WorkspaceLoadResult result = co_await store.loadAll();
         if (!self) {
@@ -199,14 +201,14 @@ QCoro::Task<> WorkspaceListScreen::_reload() {
         }
         _workspaces = result.workspaces();
         _loading = false;
-        _sync();
+        _render();
     } catch (...) {
         if (!self) {
             co_return;
         }
         // Keep the list shown before and say what went wrong.
         _loading = false;
-        _sync();
+        _render();
         ui::Snackbar::show(this, failureText(std::current_exception()));
     }
 }
@@ -229,8 +231,17 @@ QCoro::Task<> WorkspaceListScreen::_delete(Workspace workspace) {
 }
 
 QCoro::Task<> WorkspaceListScreen::_connect(Workspace workspace) {
+    if (_connecting) {
+        co_return;
+    }
     QPointer<WorkspaceListScreen> self(this);
     const WorkspaceStore store = _store;
+    _connecting = true;
+    const auto done = qScopeGuard([self] {
+        if (self) {
+            self->_connecting = false;
+        }
+    });
     try {
         const std::optional<QString> key = co_await store.readQuorvaneKey(workspace.id());
         if (!self) {
@@ -261,11 +272,17 @@ QCoro::Task<> WorkspaceListScreen::_connect(Workspace workspace) {
 QCoro::Task<> WorkspaceListScreen::_addWorkspace() {
     QPointer<WorkspaceListScreen> self(this);
     ui::Navigator* navigator = ui::Navigator::of(this);
-    if (navigator == nullptr) {
+    if (navigator == nullptr || _adding) {
         co_return;
     }
+    _adding = true;
+    const auto done = qScopeGuard([self] {
+        if (self) {
+            self->_adding = false;
+        }
+    });
     std::optional<AddWorkspaceResult> result =
-        co_await navigator->pushForResult<AddWorkspaceResult>(new AddWorkspaceScreen());
+        co_await navigator->pushForResult<AddWorkspaceResult>(new AddWorkspaceScreen(_store));
     if (!self || !result) {
         co_return;
     }
@@ -280,11 +297,11 @@ QCoro::Task<> WorkspaceListScreen::_addWorkspace() {
 
 void WorkspaceListScreen::_pushHome(IxoClient client, IxoSession session) {
     if (ui::Navigator* navigator = ui::Navigator::of(this)) {
-        navigator->push(new IxoHomeScreen(std::move(client), std::move(session)));
+        navigator->push(new IxoHomeScreen(_store, std::move(client), std::move(session)));
     }
 }
 
-void WorkspaceListScreen::_sync() {
+void WorkspaceListScreen::_render() {
     if (_workspaces != _tiledWorkspaces) {
         _rebuildTiles();
     }

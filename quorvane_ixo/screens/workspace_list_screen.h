@@ -23,7 +23,7 @@ class Spinner;
 class WorkspaceListScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit WorkspaceListScreen(QWidget* parent = nullptr);
+    explicit WorkspaceListScreen(WorkspaceStore store, QWidget* parent = nullptr);
     ~WorkspaceListScreen() override;
 
 protected:
@@ -35,12 +35,16 @@ private:
     QCoro::Task<> _connect(Workspace workspace);
     QCoro::Task<> _addWorkspace();
     void _pushHome(IxoClient client, IxoSession session);
-    void _sync();
+    void _render();
     void _rebuildTiles();
 
-    WorkspaceStore _store = WorkspaceStore::instance();
+    const WorkspaceStore _store;
     QList<Workspace> _workspaces;
     bool _loading = true;
+    // An action that opens a dialog or a screen runs once at a time: a second
+    // click while the first is still reading the keychain opens nothing.
+    bool _connecting = false;
+    bool _adding = false;
 
     bool _started = false;
     QList<Workspace> _tiledWorkspaces;  // what the tiles show now

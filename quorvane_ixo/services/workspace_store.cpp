@@ -91,27 +91,10 @@ WorkspaceStore::WorkspaceStore(std::shared_ptr<SecretStore> secretStore,
 WorkspaceStore::WorkspaceStore(std::shared_ptr<SecretStore> secretStore, QString directory)
     : WorkspaceStore(std::move(secretStore), [directory] { return directory; }) {}
 
-namespace {
-
-std::optional<WorkspaceStore>& replacedInstance() {
-    static std::optional<WorkspaceStore> store;
-    return store;
-}
-
-}  // namespace
-
-const WorkspaceStore& WorkspaceStore::instance() {
-    if (const auto& replaced = replacedInstance()) {
-        return *replaced;
-    }
-    static const WorkspaceStore store(std::make_shared<SecureSecretStore>(), [] {
+WorkspaceStore WorkspaceStore::forApplication() {
+    return WorkspaceStore(std::make_shared<SecureSecretStore>(), [] {
         return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     });
-    return store;
-}
-
-void WorkspaceStore::replaceInstance(std::optional<WorkspaceStore> store) {
-    replacedInstance() = std::move(store);
 }
 
 QString WorkspaceStore::_keySecretKey(const QString& id) {

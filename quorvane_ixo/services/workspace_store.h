@@ -28,11 +28,10 @@ public:
     // A store on a fixed directory (used by tests).
     WorkspaceStore(std::shared_ptr<SecretStore> secretStore, QString directory);
 
-    // The application's one store: the system keychain and the platform's
-    // application data folder (QStandardPaths::AppDataLocation).
-    static const WorkspaceStore& instance();
-    // Makes instance() give another store (a test's), or the real one again.
-    static void replaceInstance(std::optional<WorkspaceStore> store);
+    // The store the application makes once and hands to its screens: the
+    // system keychain and the platform's application data folder
+    // (QStandardPaths::AppDataLocation).
+    static WorkspaceStore forApplication();
 
     const std::shared_ptr<SecretStore>& secretStore() const { return _secretStore; }
 

@@ -51,12 +51,12 @@ WorkspaceLoginDialog::WorkspaceLoginDialog(QString accessKey, Workspace workspac
 
     connect(toggle, &QAbstractButton::clicked, this, [this] {
         _passwordHidden = !_passwordHidden;
-        _sync();
+        _render();
     });
     connect(_cancelButton, &QAbstractButton::clicked, this, [this] { reject(); });
     connect(_signInButton, &QAbstractButton::clicked, this, [this] { _login(); });
 
-    _sync();
+    _render();
 }
 
 QCoro::Task<std::optional<WorkspaceLoginDialog::Result>> WorkspaceLoginDialog::show(
@@ -73,7 +73,7 @@ QCoro::Task<> WorkspaceLoginDialog::_login() {
     }
     _busy = true;
     _error.reset();
-    _sync();
+    _render();
 
     QPointer<WorkspaceLoginDialog> self(this);
     const IxoClient client(_workspace.base_url(), _accessKey);
@@ -86,6 +86,7 @@ QCoro::Task<> WorkspaceLoginDialog::_login() {
         // Once dismissed (backdrop, Escape) the host no longer knows the
         // dialog and this closes nothing: the caller already has its nothing.
         accept(std::any(Result(std::move(signedIn), std::move(session))));
+        co_return;  // the result is delivered: nothing of this view is touched again
     } catch (...) {
         if (!self) {
             co_return;
@@ -93,10 +94,10 @@ QCoro::Task<> WorkspaceLoginDialog::_login() {
         _error = failureText(std::current_exception());
     }
     _busy = false;
-    _sync();
+    _render();
 }
 
-void WorkspaceLoginDialog::_sync() {
+void WorkspaceLoginDialog::_render() {
     _passwordField->setTextHidden(_passwordHidden);
     _errorText->setText(_error.value_or(QString()));
     _errorText->setVisible(_error.has_value());

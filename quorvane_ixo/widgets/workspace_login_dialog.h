@@ -35,7 +35,7 @@ public:
 
 private:
     QCoro::Task<> _login();
-    void _sync();
+    void _render();
 
     const Workspace _workspace;
     const QString _accessKey;

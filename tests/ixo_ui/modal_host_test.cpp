@@ -98,6 +98,9 @@ private slots:
         } else {
             QTest::mouseClick(dialog->save, Qt::LeftButton);
         }
+        // The caller resumes on the next turn, not inside the closing call.
+        QVERIFY(!task.isReady());
+        QCoreApplication::sendPostedEvents();
         QVERIFY(task.isReady());
         QCOMPARE(QCoro::waitFor(std::move(task)), expected);
         QCOMPARE(host->count(), 0);
@@ -137,6 +140,30 @@ private slots:
         QVERIFY(!task.isReady());
         QCOMPARE(dialog->name->text(), QStringLiteral("abc"));
         ModalHost::dismiss(dialog);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(task.isReady());
+    }
+
+    // A dialog accepted and destroyed in the same turn gives its caller the
+    // result, once.
+    void acceptedThenDestroyedResumesOnceWithTheResult() {
+        auto* dialog = new FormDialog;
+        auto resumed = std::make_shared<int>(0);
+        auto result = std::make_shared<std::optional<QString>>();
+        auto caller = [](QWidget* context, QWidget* d, std::shared_ptr<int> count,
+                         std::shared_ptr<std::optional<QString>> out) -> QCoro::Task<> {
+            *out = co_await ModalHost::show<QString>(context, d);
+            ++*count;
+        };
+        auto task = caller(_below, dialog, resumed, result);
+        QVERIFY(ModalHost::finish(dialog, QStringLiteral("kept")));
+        QVERIFY(!ModalHost::dismiss(dialog));
+        _window.reset();
+        QCOMPARE(*resumed, 0);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(*resumed, 1);
+        QCOMPARE(*result, std::optional<QString>(QStringLiteral("kept")));
         QVERIFY(task.isReady());
     }
 
@@ -152,12 +179,14 @@ private slots:
 
         // Escape closes only the top dialog; the focus returns into the first.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents();
         QVERIFY(secondTask.isReady());
         QVERIFY(!firstTask.isReady());
         QCOMPARE(host->count(), 1);
         QTRY_COMPARE(QApplication::focusWidget(), first->other->lineEdit());
 
         QTest::mouseClick(host->topBarrier(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCoreApplication::sendPostedEvents();
         QVERIFY(firstTask.isReady());
         QCOMPARE(QCoro::waitFor(std::move(firstTask)), std::optional<QString>());
         QTRY_VERIFY(_below->hasFocus());

@@ -32,6 +32,22 @@ void processDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// One turn of the event loop: what was queued during the last one runs.
+void nextTurn() {
+    QCoreApplication::sendPostedEvents();
+}
+
+// A caller waiting for a screen's result, counting how often it resumed.
+struct Waiting {
+    int resumed = 0;
+    std::optional<int> result;
+};
+
+QCoro::Task<> wait(Navigator* navigator, QWidget* screen, std::shared_ptr<Waiting> waiting) {
+    waiting->result = co_await navigator->pushForResult<int>(screen);
+    ++waiting->resumed;
+}
+
 }  // namespace
 
 class NavigatorTest : public QObject {
@@ -121,7 +137,10 @@ private slots:
         } else {
             _navigator->replaceAll(makeScreen("other"));
         }
-        // The caller resumes while the screen leaves, not a turn later.
+        // The caller resumes on the next turn, never inside the call that
+        // removed the screen.
+        QVERIFY(!task.isReady());
+        nextTurn();
         QVERIFY(task.isReady());
         QCOMPARE(QCoro::waitFor(std::move(task)), expected);
     }
@@ -140,6 +159,8 @@ private slots:
         };
         auto task = caller();
         _navigator->pop(QStringLiteral("done"));
+        QCOMPARE(depthSeen, -1);
+        nextTurn();
         QVERIFY(task.isReady());
         QCOMPARE(depthSeen, 1);
         QCOMPARE(currentSeen, root);
@@ -162,6 +183,7 @@ private slots:
         QCOMPARE(_navigator->screenAt(0), fresh);
         QVERIFY(fresh->isVisible());
         QVERIFY(!backOf(fresh)->isVisible());
+        nextTurn();
         QVERIFY(waitingOnB.isReady());
         QCOMPARE(QCoro::waitFor(std::move(waitingOnB)), std::optional<int>());
         // Until deleted, a removed screen finds no navigator to act on.
@@ -196,6 +218,45 @@ private slots:
         // Not inside the destructor: on the next turn of the event loop.
         QVERIFY(!task.isReady());
         QCOMPARE(QCoro::waitFor(std::move(task)), std::optional<int>());
+    }
+
+    // However often and however a screen leaves, its caller resumes once.
+    void callerResumesOnceWhateverHappens_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<std::optional<int>>("expected");
+        QTest::newRow("popped with a result, then the navigator destroyed")
+            << "popThenDestroy" << std::optional<int>(5);
+        QTest::newRow("finished twice in one turn") << "finishTwice" << std::optional<int>(5);
+        QTest::newRow("removed by replaceAll, then destroyed")
+            << "replaceAllThenDestroy" << std::optional<int>();
+        QTest::newRow("destroyed while waiting") << "destroy" << std::optional<int>();
+    }
+
+    void callerResumesOnceWhateverHappens() {
+        QFETCH(QString, how);
+        QFETCH(std::optional<int>, expected);
+        _navigator->push(makeScreen("root"));
+        QWidget* child = makeScreen("child");
+        auto waiting = std::make_shared<Waiting>();
+        auto task = wait(_navigator, child, waiting);
+        if (how == "popThenDestroy") {
+            QVERIFY(_navigator->pop(5));
+            _window.reset();
+        } else if (how == "finishTwice") {
+            QVERIFY(Navigator::finish(child, 5));
+            QVERIFY(!Navigator::finish(child, 6));
+        } else if (how == "replaceAllThenDestroy") {
+            _navigator->replaceAll(makeScreen("other"));
+            _window.reset();
+        } else {
+            _window.reset();
+        }
+        QCOMPARE(waiting->resumed, 0);
+        nextTurn();
+        nextTurn();
+        QCOMPARE(waiting->resumed, 1);
+        QCOMPARE(waiting->result, expected);
+        QVERIFY(task.isReady());
     }
 
 private:

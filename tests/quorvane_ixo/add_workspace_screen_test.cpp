@@ -1,4 +1,5 @@
 #include "screens/add_workspace_screen.h"
+#include "answers.h"
 #include "app_settings.h"
 #include "await.h"
 #include "screen_harness.h"
@@ -32,6 +33,7 @@ using ixo::test::await;
 using ixo::test::FakeAnswer;
 using ixo::test::ScreenHarness;
 using Json = nlohmann::ordered_json;
+namespace answers = ixo::test::answers;
 using Operation = MemorySecretStore::Operation;
 using Call = MemorySecretStore::Call;
 
@@ -84,16 +86,12 @@ const QString kFillImport = QStringLiteral("Preencha URL, chave, e-mail e senha.
 // Stands for the fake backend's URL in data tables.
 const QString kFake = QStringLiteral("<fake>");
 
-Json sessionJson() {
-    return {{"id", "user-1"},
-            {"token", "tok-1"},
-            {"email", "ana@example.com"},
-            {"corporationId", "corp-9"},
-            {"name", "Ana"},
-            {"avatarUrl", nullptr}};
+Json loginAnswer() {
+    return answers::login(QStringLiteral("Ana"), QStringLiteral("ana@example.com"),
+                          QStringLiteral("tok-1"));
 }
 
-Json projectsJson(const Json& projects) {
+Json projectsAnswer(const Json& projects) {
     return {{"projects", projects}};
 }
 
@@ -155,6 +153,8 @@ private:
     QList<Workspace> savedWorkspaces() const { return await(_h->store.loadAll()).workspaces(); }
 
     std::unique_ptr<ScreenHarness> _h;
+    // The store the screen is given, when a test needs another than _h->store.
+    std::optional<WorkspaceStore> _store;
     std::shared_ptr<Outcome> _outcome;
 };
 
@@ -164,6 +164,7 @@ void AddWorkspaceScreenTest::init() {
 }
 
 void AddWorkspaceScreenTest::cleanup() {
+    _store.reset();
     _h.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -174,7 +175,9 @@ void AddWorkspaceScreenTest::open() {
     auto* list = new QWidget();
     list->setObjectName(QStringLiteral("workspaceListStandIn"));
     _h->navigator->push(list);
-    watch(_h->navigator->pushForResult<AddWorkspaceResult>(new AddWorkspaceScreen()), _outcome);
+    watch(_h->navigator->pushForResult<AddWorkspaceResult>(
+              new AddWorkspaceScreen(_store.value_or(_h->store))),
+          _outcome);
     QCOMPARE(_h->navigator->depth(), 2);
 }
 
@@ -200,8 +203,8 @@ void AddWorkspaceScreenTest::fillImport(const QString& url, const QString& key,
 }
 
 void AddWorkspaceScreenTest::reachPicker(const Json& projects) {
-    _h->backend.on(QStringLiteral("login"), FakeAnswer::data({{"login", sessionJson()}}));
-    _h->backend.on(QStringLiteral("projects"), FakeAnswer::data(projectsJson(projects)));
+    _h->backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
+    _h->backend.on(QStringLiteral("projects"), FakeAnswer::data(projectsAnswer(projects)));
     fillImport(QStringLiteral("  ") + _h->backend.url() + QStringLiteral(" "),
                QStringLiteral("  chave-vadro "), QStringLiteral("ana@example.com"),
                QStringLiteral("segredo"));
@@ -502,7 +505,7 @@ void AddWorkspaceScreenTest::rejectedLoginShowsTheBackendMessage() {
 }
 
 void AddWorkspaceScreenTest::failedProjectListingKeepsTheFormAndSignsInAgain() {
-    _h->backend.on(QStringLiteral("login"), FakeAnswer::data({{"login", sessionJson()}}));
+    _h->backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
     _h->backend.on(QStringLiteral("projects"),
                    FakeAnswer::graphqlError(QStringLiteral("Sem permissão")));
     open();
@@ -515,7 +518,7 @@ void AddWorkspaceScreenTest::failedProjectListingKeepsTheFormAndSignsInAgain() {
 
     _h->backend.on(
         QStringLiteral("projects"),
-        FakeAnswer::data(projectsJson(Json::array({{{"id", "p-1"}, {"name", "Alpha"}}}))));
+        FakeAnswer::data(projectsAnswer(Json::array({{{"id", "p-1"}, {"name", "Alpha"}}}))));
     _h->click(QStringLiteral("loginButton"));
     QVERIFY(!_h->visible(QStringLiteral("errorText")));
     QTRY_VERIFY(_h->visible(QStringLiteral("projectPicker")));
@@ -558,7 +561,7 @@ void AddWorkspaceScreenTest::choosingAProjectSavesKeyTokenThenFileAndCloses() {
     QFETCH(QString, projectName);
     auto witness = std::make_shared<WriteOrderWitness>(
         _h->secrets, _h->folder.filePath(QStringLiteral("workspaces.yaml")));
-    WorkspaceStore::replaceInstance(WorkspaceStore(witness, _h->folder.path()));
+    _store = WorkspaceStore(witness, _h->folder.path());
     open();
     reachPicker(Json::array({{{"id", "p-1"}, {"name", "Alpha"}}, {{"id", "p-2"}, {"name", ""}}}));
     QCOMPARE(_h->find<QLabel>(QStringLiteral("projectName0"))->text(), QStringLiteral("Alpha"));
@@ -596,7 +599,7 @@ void AddWorkspaceScreenTest::choosingAProjectSavesKeyTokenThenFileAndCloses() {
 
     QVERIFY(_outcome->result.has_value());
     QVERIFY(_outcome->result->session.has_value());
-    QCOMPARE(*_outcome->result->session, IxoSession::fromJson(sessionJson()));
+    QCOMPARE(*_outcome->result->session, IxoSession::fromJson(loginAnswer().at("login")));
     QVERIFY(_outcome->result->client.has_value());
     const IxoClient client = *_outcome->result->client;
     QCOMPARE(client.baseUrl(), _h->backend.url());
@@ -650,10 +653,10 @@ void AddWorkspaceScreenTest::viewDiscardedDuringSignIn_data() {
 
 void AddWorkspaceScreenTest::viewDiscardedDuringSignIn() {
     QFETCH(QString, control);
-    _h->backend.on(QStringLiteral("login"), FakeAnswer::data({{"login", sessionJson()}}));
+    _h->backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
     _h->backend.on(
         QStringLiteral("projects"),
-        FakeAnswer::data(projectsJson(Json::array({{{"id", "p-1"}, {"name", "Alpha"}}}))));
+        FakeAnswer::data(projectsAnswer(Json::array({{{"id", "p-1"}, {"name", "Alpha"}}}))));
     open();
     fillImport(kFake, QStringLiteral("k"), QStringLiteral("ana@example.com"),
                QStringLiteral("segredo"));

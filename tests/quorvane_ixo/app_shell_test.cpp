@@ -52,7 +52,7 @@ private slots:
                                             QStringLiteral("https://a.example"))));
             h->secrets->setEntry(QStringLiteral("ixo_token_ws-1"), QStringLiteral("tok"));
         }
-        QuorvaneIxoApp app;
+        QuorvaneIxoApp app(h->store);
         QCOMPARE(app.windowTitle(), QStringLiteral("Quorvane Ixo"));
         QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
         app.show();
@@ -104,7 +104,7 @@ private slots:
     }
 
     void hostWindowKeepsItsInitialSize() {
-        MainHostWindow window;
+        MainHostWindow window(new QuorvaneIxoApp(h->store));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.size(), MainHostWindow::initialSize);
@@ -118,7 +118,7 @@ private slots:
     // Last: it runs the application's own loop and ends it.
     void closingHostWindowQuits() {
         QApplication::setQuitOnLastWindowClosed(false);
-        QPointer<MainHostWindow> window = new MainHostWindow();
+        QPointer<MainHostWindow> window = new MainHostWindow(new QuorvaneIxoApp(h->store));
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));

@@ -57,9 +57,11 @@ class AuthGateScreenTest : public QObject {
 
 private:
     std::unique_ptr<ScreenHarness> h;
+    // The store the gate is given, when a test needs another than h->store.
+    std::optional<WorkspaceStore> store;
 
     AuthGateScreen* open() {
-        auto* gate = new AuthGateScreen();
+        auto* gate = new AuthGateScreen(store.value_or(h->store));
         h->navigator->push(gate);
         return gate;
     }
@@ -67,7 +69,10 @@ private:
     // Opens the gate and waits for its form.
     AuthGateScreen* openForm() {
         AuthGateScreen* gate = open();
-        [&] { QTRY_VERIFY(h->visible(QStringLiteral("signInButton"))); }();
+        if (!QTest::qWaitFor(
+                [&] { return h->visible(QStringLiteral("signInButton")) != nullptr; })) {
+            test::failNow(QStringLiteral("the sign-in form never showed"));
+        }
         return gate;
     }
 
@@ -119,7 +124,10 @@ private slots:
     // The application's theme, locale and identity, as the program has them.
     void initTestCase() { QuorvaneIxoApp::prepareApplication(); }
     void init() { h = std::make_unique<ScreenHarness>(); }
-    void cleanup() { h.reset(); }
+    void cleanup() {
+        store.reset();
+        h.reset();
+    }
 
     void withoutFileShowsTheFormWithDefaults() {
         open();
@@ -219,8 +227,7 @@ private slots:
         if (directoryFails) {
             QFile blocker(h->folder.filePath(QStringLiteral("blocker")));
             QVERIFY(blocker.open(QIODevice::WriteOnly));
-            WorkspaceStore::replaceInstance(
-                WorkspaceStore(h->secrets, h->folder.filePath(QStringLiteral("blocker/app"))));
+            store = WorkspaceStore(h->secrets, h->folder.filePath(QStringLiteral("blocker/app")));
         } else {
             h->secrets->failOn(Operation::read, {}, QStringLiteral("Keychain locked"));
         }
@@ -428,8 +435,7 @@ private slots:
         if (fileFails) {
             QFile blocker(h->folder.filePath(QStringLiteral("blocker")));
             QVERIFY(blocker.open(QIODevice::WriteOnly));
-            WorkspaceStore::replaceInstance(
-                WorkspaceStore(h->secrets, h->folder.filePath(QStringLiteral("blocker/app"))));
+            store = WorkspaceStore(h->secrets, h->folder.filePath(QStringLiteral("blocker/app")));
         }
 
         QPointer<AuthGateScreen> gate = openForm();

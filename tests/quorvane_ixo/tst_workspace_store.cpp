@@ -427,8 +427,7 @@ void TestWorkspaceStore::theApplicationStoreUsesTheAppDataFolder() {
     QVERIFY(folder.endsWith(QStringLiteral("/ixo-tests/tst_workspace_store")));
     QDir(folder).removeRecursively();
 
-    QCOMPARE(&WorkspaceStore::instance(), &WorkspaceStore::instance());
-    QVERIFY(await(WorkspaceStore::instance().loadAll()).workspaces().isEmpty());
+    QVERIFY(await(WorkspaceStore::forApplication().loadAll()).workspaces().isEmpty());
     QVERIFY(QFileInfo(folder).isDir());
     QVERIFY(QDir(folder).removeRecursively());
     QDir().rmdir(QFileInfo(folder).path());

@@ -1,3 +1,4 @@
+#include "answers.h"
 #include "await.h"
 #include "screen_harness.h"
 
@@ -54,12 +55,7 @@ void seed(ScreenHarness& h, const QList<Workspace>& workspaces,
 }
 
 nlohmann::ordered_json loginAnswer(std::optional<QString> name = QStringLiteral("Ana Souza")) {
-    nlohmann::ordered_json login = {{"id", "u-1"},
-                                    {"token", "tok-new"},
-                                    {"email", "ana@example.com"},
-                                    {"corporationId", "corp-9"}};
-    login["name"] = name ? nlohmann::ordered_json(name->toStdString()) : nullptr;
-    return {{"login", login}};
+    return test::answers::login(std::move(name));
 }
 
 QString variable(const test::RecordedRequest& request, const char* name) {
@@ -67,8 +63,8 @@ QString variable(const test::RecordedRequest& request, const char* name) {
 }
 
 // The workspace list shown by the harness once its first load is over.
-WorkspaceListScreen* openList(ScreenHarness& h) {
-    auto* screen = new WorkspaceListScreen();
+WorkspaceListScreen* openList(ScreenHarness& h, std::optional<WorkspaceStore> store = {}) {
+    auto* screen = new WorkspaceListScreen(store.value_or(h.store));
     h.navigator->push(screen);
     auto* spinner = screen->findChild<ui::Spinner*>(QStringLiteral("loadingIndicator"));
     if (!QTest::qWaitFor([&] { return !spinner->isVisible(); })) {
@@ -176,6 +172,7 @@ private slots:
     void connectWithoutUsableKeyShowsTheMessage();
     void cancellingTheDialogWritesNothing();
     void connectCachesTheTokenAndOpensHome();
+    void secondClickWhileConnectingOpensNoSecondDialog();
     void dismissDuringTheRequestDropsItsOutcome();
     void destroyingTheListDuringTheRequestDropsItsOutcome();
 
@@ -416,6 +413,29 @@ void WorkspaceListScreenTest::connectCachesTheTokenAndOpensHome() {
     QCOMPARE(request.header("X-Quorvane-Key"), QByteArray("key-a"));
     QCOMPARE(request.header("X-Auth-Token"), QByteArray("tok-new"));
     QCOMPARE(request.header("X-Corporation-Id"), QByteArray("corp-9"));
+}
+
+void WorkspaceListScreenTest::secondClickWhileConnectingOpensNoSecondDialog() {
+    ScreenHarness h;
+    seed(h, {manualWorkspace("a", "Alfa", h.backend.url()),
+             manualWorkspace("b", "Beta", h.backend.url())});
+    WorkspaceListScreen* list = openList(h);
+    // A keyring that takes its time to hand out the key.
+    h.secrets->setLatency(std::chrono::milliseconds(200));
+    h.secrets->clearCalls();
+    QTest::mouseClick(tiles(list).at(0), Qt::LeftButton);
+    QTest::mouseClick(tiles(list).at(0), Qt::LeftButton);
+    QTest::mouseClick(tiles(list).at(1), Qt::LeftButton);
+    QTRY_COMPARE(dialogCount(h), 1);
+    QCOMPARE(h.secrets->calls().size(), 1);
+    QCOMPARE(qobject_cast<ui::Dialog*>(openDialog(h))->title(), QStringLiteral("Alfa"));
+
+    // Once that connect is over, a click connects again.
+    ui::ModalHost::dismiss(openDialog(h));
+    QCOMPARE(dialogCount(h), 0);
+    QCoreApplication::sendPostedEvents();  // the connect hears of the dismissal
+    QTest::mouseClick(tiles(list).at(1), Qt::LeftButton);
+    QTRY_COMPARE(dialogCount(h), 1);
 }
 
 void WorkspaceListScreenTest::dismissDuringTheRequestDropsItsOutcome() {
@@ -776,7 +796,8 @@ void WorkspaceListScreenTest::homeShowsNameOrEmail() {
                              .corporationId = std::nullopt,
                              .name = name,
                              .avatarUrl = std::nullopt};
-    auto* home = new IxoHomeScreen(IxoClient(h.backend.url(), QStringLiteral("k")), session);
+    auto* home =
+        new IxoHomeScreen(h.store, IxoClient(h.backend.url(), QStringLiteral("k")), session);
     h.navigator->push(home);
 
     QCOMPARE(part<QLabel>(home, "userText")->text(), shown);
@@ -842,9 +863,9 @@ void WorkspaceListScreenTest::failedReloadKeepsThePreviousList() {
     seed(h, {manualWorkspace("a", "Alfa", h.backend.url())});
     // The list's store loses its folder on demand.
     auto broken = std::make_shared<bool>(first);
-    WorkspaceStore::replaceInstance(WorkspaceStore(
-        h.secrets, [dir = h.folder.path(), broken] { return *broken ? QString() : dir; }));
-    WorkspaceListScreen* list = openList(h);
+    WorkspaceListScreen* list = openList(
+        h, WorkspaceStore(h.secrets,
+                          [dir = h.folder.path(), broken] { return *broken ? QString() : dir; }));
     const QString failure = QStringLiteral("The application-support directory is unavailable");
 
     if (first) {

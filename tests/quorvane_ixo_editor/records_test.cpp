@@ -8,6 +8,12 @@
 
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(ixo::SyncResult)
+
 using namespace ixo;
 
 namespace {
@@ -324,10 +330,6 @@ void RecordsTest::session() {
     a.avatarUrl = "y";
     QVERIFY(!(a == b));
 }
-
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(ixo::SyncResult)
 
 QTEST_GUILESS_MAIN(RecordsTest)
 #include "records_test.moc"

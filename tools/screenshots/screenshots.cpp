@@ -8,6 +8,7 @@
 // (QT_QPA_PLATFORM=offscreen); scripts/screenshots writes into docs/screenshots.
 // Exits with 1 and names the state when a state is not reached.
 
+#include "answers.h"
 #include "fake_backend.h"
 #include "main_host_window.h"
 #include "memory_secret_store.h"
@@ -48,6 +49,7 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+namespace answers = ixo::test::answers;
 using ixo::test::FakeAnswer;
 using ixo::test::FakeBackend;
 
@@ -67,23 +69,11 @@ constexpr int kSettleMs = 200;
 // long and about the same in every run.
 constexpr int kSpinnerMs = 450;
 
-Json sessionJson() {
-    return {{"id", "user-ana"},
-            {"token", "token-ana"},
-            {"email", kEmail.toStdString()},
-            {"corporationId", "corp-demo"},
-            {"name", "Ana Souza"},
-            {"avatarUrl", nullptr}};
-}
-
-Json projectsJson(Json projects) {
-    return {{"projects", std::move(projects)}};
-}
-
 Json demoProjects() {
-    return Json::array({{{"id", "proj-loja"}, {"name", "Loja Online"}},
-                        {{"id", "proj-app"}, {"name", "App Mobile"}},
-                        {{"id", "proj-bff"}, {"name", "Quorvane BFF"}}});
+    return answers::projects(
+        {answers::project(QStringLiteral("proj-loja"), QStringLiteral("Loja Online")),
+         answers::project(QStringLiteral("proj-app"), QStringLiteral("App Mobile")),
+         answers::project(QStringLiteral("proj-bff"), QStringLiteral("Quorvane BFF"))});
 }
 
 [[noreturn]] void fail(const QString& what) {
@@ -157,7 +147,6 @@ public:
         if (!folder.isValid()) {
             fail(QStringLiteral("no temporary folder"));
         }
-        ixo::WorkspaceStore::replaceInstance(store);
         QNetworkProxy::setApplicationProxy(
             QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), backend.port()));
     }
@@ -169,7 +158,6 @@ public:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-        ixo::WorkspaceStore::replaceInstance(std::nullopt);
     }
 
     Scene(const Scene&) = delete;
@@ -177,7 +165,7 @@ public:
 
     // The program's window with the application's root, as the host opens it.
     void open() {
-        window = std::make_unique<ixo::MainHostWindow>();
+        window = std::make_unique<ixo::MainHostWindow>(new ixo::QuorvaneIxoApp(store));
         window->show();
     }
 
@@ -344,7 +332,7 @@ private:
         Scene s;
         s.open();
         s.waitFor(QStringLiteral("signInForm"));
-        s.navigator()->replaceAll(new ixo::WorkspaceListScreen());
+        s.navigator()->replaceAll(new ixo::WorkspaceListScreen(s.store));
         s.waitFor(QStringLiteral("emptyState"));
         shot(s, QStringLiteral("workspace-list-empty"));
     }
@@ -356,7 +344,7 @@ private:
     // be drawn halfway through the navigator's switch of screens.
     void loadingList() {
         Scene s;
-        auto screen = std::make_unique<ixo::WorkspaceListScreen>();
+        auto screen = std::make_unique<ixo::WorkspaceListScreen>(s.store);
         screen->resize(ixo::MainHostWindow::initialSize);
         s.beforeLoad = [this, &screen] {
             QTest::qWait(kSpinnerMs);
@@ -430,7 +418,9 @@ private:
         s.waitFor(QStringLiteral("errorText"), dialog);
         shot(s, QStringLiteral("login-dialog-error"));
 
-        s.backend.on(QStringLiteral("login"), FakeAnswer::data({{"login", sessionJson()}}));
+        s.backend.on(QStringLiteral("login"),
+                     FakeAnswer::data(answers::login(QStringLiteral("Ana Souza"), kEmail,
+                                                     QStringLiteral("token-ana"))));
         s.backend.hold();
         s.click(QStringLiteral("signInButton"), dialog);
         waitUntil([&] { return s.backend.heldCount() == 1; }, QStringLiteral("the held login"));
@@ -446,7 +436,7 @@ private:
         Scene s;
         s.open();
         s.waitFor(QStringLiteral("signInForm"));
-        s.navigator()->replaceAll(new ixo::WorkspaceListScreen());
+        s.navigator()->replaceAll(new ixo::WorkspaceListScreen(s.store));
         s.waitFor(QStringLiteral("emptyState"));
         s.click(QStringLiteral("addWorkspaceAction"));
         s.waitFor(QStringLiteral("addWorkspaceVadroView"));
@@ -459,8 +449,10 @@ private:
         s.waitFor(QStringLiteral("errorText"));
         shot(s, QStringLiteral("add-workspace-import-error"));
 
-        s.backend.on(QStringLiteral("login"), FakeAnswer::data({{"login", sessionJson()}}));
-        s.backend.on(QStringLiteral("projects"), FakeAnswer::data(projectsJson(Json::array())));
+        s.backend.on(QStringLiteral("login"),
+                     FakeAnswer::data(answers::login(QStringLiteral("Ana Souza"), kEmail,
+                                                     QStringLiteral("token-ana"))));
+        s.backend.on(QStringLiteral("projects"), FakeAnswer::data(answers::projects({})));
         s.click(QStringLiteral("loginButton"));
         s.waitFor(QStringLiteral("emptyProjectsText"));
         shot(s, QStringLiteral("add-workspace-picker-empty"));
@@ -476,7 +468,7 @@ private:
         s.click(QStringLiteral("importWaySegment"));
         s.waitFor(QStringLiteral("addWorkspaceVadroView"));
         fillImport(s);
-        s.backend.on(QStringLiteral("projects"), FakeAnswer::data(projectsJson(demoProjects())));
+        s.backend.on(QStringLiteral("projects"), FakeAnswer::data(demoProjects()));
         s.click(QStringLiteral("loginButton"));
         s.waitFor(QStringLiteral("projectCard2"));
         shot(s, QStringLiteral("add-workspace-picker"));

@@ -2,6 +2,8 @@
 
 #include "models/json.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QString>
 
 #include <optional>

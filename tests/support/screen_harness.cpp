@@ -1,0 +1,98 @@
+#include "screen_harness.h"
+
+#include "client/ixo_client.h"
+#include "models/ixo_session.h"
+
+#include "modal_host.h"
+#include "navigator.h"
+#include "text_area.h"
+#include "text_field.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace ixo::test {
+
+void failNow(const QString& message, const char* file, int line) {
+    QTest::qFail(qPrintable(message), file, line);
+    throw HarnessFailure(message.toStdString());
+}
+
+ScreenHarness::ScreenHarness()
+    : secrets(std::make_shared<MemorySecretStore>()),
+      store(secrets, folder.path()),
+      window(std::make_unique<QWidget>()) {
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    navigator = new ui::Navigator(window.get());
+    layout->addWidget(navigator);
+    window->resize(1000, 720);
+    window->show();
+}
+
+ScreenHarness::~ScreenHarness() = default;
+
+IxoClient ScreenHarness::signedInClient() const {
+    IxoSession session;
+    session.id = QStringLiteral("u-1");
+    session.token = QStringLiteral("tok-1");
+    session.email = QStringLiteral("ana@example.com");
+    session.corporationId = QStringLiteral("corp-9");
+    session.name = QStringLiteral("Ana Souza");
+    return IxoClient(backend.url(), QStringLiteral("key-1")).withSession(session);
+}
+
+QWidget* ScreenHarness::visible(const QString& objectName) const {
+    const auto widgets = window->findChildren<QWidget*>(objectName);
+    for (QWidget* widget : widgets) {
+        if (widget->isVisible()) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+void ScreenHarness::type(const QString& inputName, const QString& text) const {
+    QWidget* input = find<QWidget>(inputName);
+    if (auto* field = qobject_cast<ui::TextField*>(input)) {
+        input = field->lineEdit();
+    } else if (auto* area = qobject_cast<ui::TextArea*>(input)) {
+        input = area->textEdit();
+    }
+    if (!qobject_cast<QLineEdit*>(input) && !qobject_cast<QPlainTextEdit*>(input)) {
+        failNow(QStringLiteral("\"%1\" is no text input").arg(inputName));
+    }
+    QTest::keyClicks(input, text);
+}
+
+void ScreenHarness::click(const QString& buttonName) const {
+    auto* button = find<QAbstractButton>(buttonName);
+    if (!button->isVisible() || !button->isEnabled()) {
+        failNow(QStringLiteral("\"%1\" cannot be clicked now").arg(buttonName));
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+ui::ModalHost* ScreenHarness::modalHost() const {
+    return ui::ModalHost::find(window.get());
+}
+
+int ScreenHarness::dialogCount() const {
+    ui::ModalHost* host = modalHost();
+    return host ? host->count() : 0;
+}
+
+QWidget* ScreenHarness::topDialog() const {
+    ui::ModalHost* host = modalHost();
+    return host ? host->topDialog() : nullptr;
+}
+
+QByteArray ScreenHarness::fileText() const {
+    QFile file(folder.filePath(QStringLiteral("workspaces.yaml")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace ixo::test
