@@ -1,12 +1,415 @@
 #include "ixo_editor_page.h"
 
+#include "client/failure_text.h"
+#include "widgets/contract_detail_view.h"
+#include "widgets/contract_form_dialog.h"
+#include "widgets/contract_list_view.h"
+#include "widgets/example_form_dialog.h"
+#include "widgets/project_picker.h"
+
+#include "error_banner.h"
+#include "spinner.h"
+#include "text_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <exception>
+
 namespace ixo {
 
 IxoEditorPage::IxoEditorPage(IxoClient client, QWidget* parent)
-    : QWidget(parent), _client(std::move(client)) {
+    : QWidget(parent),
+      _client(std::move(client)),
+      _loadingIndicator(new ui::Spinner),
+      _content(new QWidget),
+      _banner(new ui::ErrorBanner),
+      _picker(new ProjectPicker),
+      _syncSlot(new QWidget),
+      _list(new ContractListView),
+      _detail(new ContractDetailView),
+      _placeholder(ui::makeLabel(QStringLiteral("Selecione ou crie um contrato."),
+                                 ui::TextStyle::Body, ui::TextTone::Dim)) {
     setObjectName(QStringLiteral("ixoEditorPage"));
+    _loadingIndicator->setObjectName(QStringLiteral("editorLoadingIndicator"));
+    _content->setObjectName(QStringLiteral("editorContent"));
+    _banner->setObjectName(QStringLiteral("editorErrorBanner"));
+    _syncSlot->setObjectName(QStringLiteral("syncTargetSlot"));
+    _placeholder->setObjectName(QStringLiteral("noSelectionText"));
+    _placeholder->setAlignment(Qt::AlignCenter);
+
+    connect(_banner, &ui::ErrorBanner::dismissed, this, [this] {
+        _error.reset();
+        _render();
+    });
+    _picker->onChanged = [this](QString id) { _selectProject(std::move(id)); };
+    _list->onSelect = [this](Contract contract) { _selectContract(std::move(contract)); };
+    _list->onCreate = [this] { _createContract(); };
+    _detail->onEdit = [this] { _editContract(); };
+    _detail->onDelete = [this] { _deleteContract(); };
+    _detail->onCreateExample = [this] { _createExample(); };
+    _detail->onEditExample = [this](ContractExample example) { _editExample(std::move(example)); };
+    _detail->onDeleteExample = [this](ContractExample example) {
+        _deleteExample(std::move(example));
+    };
+
+    auto* selectorRow = new QHBoxLayout;
+    selectorRow->setContentsMargins(16, 12, 16, 12);
+    selectorRow->setSpacing(16);
+    selectorRow->addWidget(_picker, 0, Qt::AlignTop);
+    selectorRow->addWidget(_syncSlot, 1);
+    new QVBoxLayout(_syncSlot);
+    _syncSlot->layout()->setContentsMargins(0, 0, 0, 0);
+
+    auto* working = new QHBoxLayout;
+    working->setContentsMargins(0, 0, 0, 0);
+    working->setSpacing(0);
+    working->addWidget(_list);
+    working->addWidget(_detail, 1);
+    working->addWidget(_placeholder, 1);
+
+    auto* column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_banner);
+    column->addLayout(selectorRow);
+    column->addLayout(working, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_loadingIndicator, 1, Qt::AlignCenter);
+    layout->addWidget(_content, 1);
+    _render();
 }
 
 IxoEditorPage::~IxoEditorPage() = default;
+
+void IxoEditorPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!std::exchange(_started, true)) {
+        _loadProjects();
+        _loadContracts();
+    }
+}
+
+void IxoEditorPage::_fail() {
+    _error = failureText(std::current_exception());
+}
+
+QCoro::Task<> IxoEditorPage::_loadProjects() {
+    QPointer<IxoEditorPage> self(this);
+    const IxoClient client = _client;
+    try {
+        QList<IxoProject> projects = co_await client.getProjects();
+        if (!self) {
+            co_return;
+        }
+        _projects = std::move(projects);
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        _fail();
+    }
+    _render();
+}
+
+QCoro::Task<> IxoEditorPage::_loadContracts() {
+    QPointer<IxoEditorPage> self(this);
+    const IxoClient client = _client;
+    const quint64 generation = ++_contractsGeneration;
+    const std::optional<QString> projectId = _projectId;
+    _loading = true;
+    _render();
+    try {
+        // The common entry is never sent as a project.
+        QList<Contract> contracts;
+        if (projectId == ProjectPicker::globalId) {
+            contracts = co_await client.getContracts(std::nullopt, true);
+        } else {
+            contracts = co_await client.getContracts(projectId, false);
+        }
+        if (!self || generation != _contractsGeneration) {
+            co_return;  // gone, or another load has started since
+        }
+        _contracts = std::move(contracts);
+    } catch (...) {
+        if (!self || generation != _contractsGeneration) {
+            co_return;
+        }
+        _fail();
+    }
+    _loading = false;
+    _render();
+}
+
+QCoro::Task<> IxoEditorPage::_selectProject(QString id) {
+    _projectId = std::move(id);
+    _selected.reset();
+    _examples = {};
+    _loadingExamples = false;
+    ++_selectionGeneration;
+    co_await _loadContracts();
+}
+
+QCoro::Task<> IxoEditorPage::_selectContract(Contract contract) {
+    QPointer<IxoEditorPage> self(this);
+    const IxoClient client = _client;
+    const quint64 generation = ++_selectionGeneration;
+    const QString id = contract.id;
+    _selected = std::move(contract);
+    _examples = {};
+    _loadingExamples = true;
+    _render();
+    try {
+        QList<ContractExample> examples = co_await client.getExamples(id);
+        if (!self || generation != _selectionGeneration) {
+            co_return;  // another contract was chosen meanwhile
+        }
+        _examples = std::move(examples);
+    } catch (...) {
+        if (!self || generation != _selectionGeneration) {
+            co_return;
+        }
+        _fail();
+    }
+    _loadingExamples = false;
+    _render();
+}
+
+QCoro::Task<> IxoEditorPage::_createContract() {
+    if (_dialogOpen) {
+        co_return;
+    }
+    QPointer<IxoEditorPage> self(this);
+    const IxoClient client = _client;
+    _dialogOpen = true;
+    std::optional<Contract> written = co_await ContractFormDialog::show(this, _projects);
+    if (!self) {
+        co_return;
+    }
+    _dialogOpen = false;
+    if (!written) {
+        co_return;
+    }
+    try {
+        Contract created = co_await client.createContract(std::move(*written));
+        if (!self) {
+            co_return;
+        }
+        QList<Contract> contracts = _contracts;
+        contracts.append(created);
+        _contracts = std::move(contracts);
+        _selectContract(std::move(created));
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        _fail();
+        _render();
+    }
+}
+
+QCoro::Task<> IxoEditorPage::_editContract() {
+    if (!_selected || _dialogOpen) {
+        co_return;
+    }
+    QPointer<IxoEditorPage> self(this);
+    const IxoClient client = _client;
+    const Contract editing = *_selected;
+    _dialogOpen = true;
+    std::optional<Contract> written = co_await ContractFormDialog::show(this, _projects, editing);
+    if (!self) {
+        co_return;
+    }
+    _dialogOpen = false;
+    if (!written) {
+        co_return;
+    }
+    try {
+        const Contract updated = co_await client.updateContract(editing.id, std::move(*written));
+        if (!self) {
+            co_return;
+        }
+        QList<Contract> contracts;
+        contracts.reserve(_contracts.size());
+        for (const Contract& contract : std::as_const(_contracts)) {
+            contracts.append(contract.id == updated.id ? updated : contract);
+        }
+        _contracts = std::move(contracts);
+        // The detail follows only while it still shows that contract.
+        if (_selected && _selected->id == updated.id) {
+            _selected = updated;
+        }
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        _fail();
+    }
+    _render();
+}
+
+QCoro::Task<> IxoEditorPage::_deleteContract() {
+    if (!_selected) {
+        co_return;
+    }
+    QPointer<IxoEditorPage> self(this);
+    const IxoClient client = _client;
+    const QString id = _selected->id;
+    try {
+        co_await client.deleteContract(id);
+        if (!self) {
+            co_return;
+        }
+        QList<Contract> contracts;
+        for (const Contract& contract : std::as_const(_contracts)) {
+            if (contract.id != id) {
+                contracts.append(contract);
+            }
+        }
+        _contracts = std::move(contracts);
+        if (_selected && _selected->id == id) {
+            _selected.reset();
+            _examples = {};
+            _loadingExamples = false;
+            ++_selectionGeneration;
+        }
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        _fail();
+    }
+    _render();
+}
+
+QCoro::Task<> IxoEditorPage::_createExample() {
+    if (!_selected || _dialogOpen) {
+        co_return;
+    }
+    QPointer<IxoEditorPage> self(this);
+    const IxoClient client = _client;
+    const QString contractId = _selected->id;
+    _dialogOpen = true;
+    std::optional<ContractExample> written = co_await ExampleFormDialog::show(this, contractId);
+    if (!self) {
+        co_return;
+    }
+    _dialogOpen = false;
+    if (!written) {
+        co_return;
+    }
+    try {
+        ContractExample created = co_await client.createExample(contractId, std::move(*written));
+        if (!self) {
+            co_return;
+        }
+        // Dropped when another contract is shown by now.
+        if (_selected && _selected->id == contractId) {
+            QList<ContractExample> examples = _examples;
+            examples.append(std::move(created));
+            _examples = std::move(examples);
+        }
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        _fail();
+    }
+    _render();
+}
+
+QCoro::Task<> IxoEditorPage::_editExample(ContractExample example) {
+    if (!_selected || _dialogOpen) {
+        co_return;
+    }
+    QPointer<IxoEditorPage> self(this);
+    const IxoClient client = _client;
+    const QString contractId = _selected->id;
+    _dialogOpen = true;
+    std::optional<ContractExample> written =
+        co_await ExampleFormDialog::show(this, contractId, example);
+    if (!self) {
+        co_return;
+    }
+    _dialogOpen = false;
+    if (!written) {
+        co_return;
+    }
+    try {
+        const ContractExample updated =
+            co_await client.updateExample(contractId, example.id, std::move(*written));
+        if (!self) {
+            co_return;
+        }
+        if (_selected && _selected->id == contractId) {
+            QList<ContractExample> examples;
+            for (const ContractExample& e : std::as_const(_examples)) {
+                examples.append(e.id == updated.id ? updated : e);
+            }
+            _examples = std::move(examples);
+        }
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        _fail();
+    }
+    _render();
+}
+
+QCoro::Task<> IxoEditorPage::_deleteExample(ContractExample example) {
+    if (!_selected) {
+        co_return;
+    }
+    QPointer<IxoEditorPage> self(this);
+    const IxoClient client = _client;
+    const QString contractId = _selected->id;
+    try {
+        co_await client.deleteExample(contractId, example.id);
+        if (!self) {
+            co_return;
+        }
+        if (_selected && _selected->id == contractId) {
+            QList<ContractExample> examples;
+            for (const ContractExample& e : std::as_const(_examples)) {
+                if (e.id != example.id) {
+                    examples.append(e);
+                }
+            }
+            _examples = std::move(examples);
+        }
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        _fail();
+    }
+    _render();
+}
+
+void IxoEditorPage::_render() {
+    _loadingIndicator->setVisible(_loading);
+    _content->setVisible(!_loading);
+    if (_loading) {
+        return;
+    }
+    _banner->setVisible(_error.has_value());
+    _banner->setText(_error.value_or(QString()));
+    _picker->setProjects(_projects, _projectId);
+    _syncSlot->setVisible(_projectId && *_projectId != ProjectPicker::globalId);
+    _list->setContracts(_contracts,
+                        _selected ? std::optional<QString>(_selected->id) : std::nullopt);
+    _detail->setVisible(_selected.has_value());
+    _placeholder->setVisible(!_selected);
+    if (_selected) {
+        _detail->setContract(*_selected, _examples, _loadingExamples);
+    }
+}
 
 }  // namespace ixo

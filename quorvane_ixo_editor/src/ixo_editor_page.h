@@ -1,12 +1,36 @@
 #pragma once
 
 #include "client/ixo_client.h"
+#include "models/contract.h"
+#include "models/contract_example.h"
+#include "models/ixo_project.h"
 
+#include <QCoroTask>
+#include <QList>
 #include <QWidget>
+
+#include <optional>
+
+class QLabel;
 
 namespace ixo {
 
-// The body of the home screen: the contract editor of a connected workspace.
+namespace ui {
+class ErrorBanner;
+class Spinner;
+}  // namespace ui
+
+class ContractDetailView;
+class ContractListView;
+class ProjectPicker;
+
+// The contract editor, the body of the home screen: it holds what the editor
+// shows, runs every request through the signed-in client, and hands the data
+// down to the project picker, the contract list and the contract detail.
+//
+// Every request remembers what it was asked for (the list's generation, the
+// selected contract); a result that arrives after that has moved on is
+// dropped, so what is shown always belongs to the current selection.
 class IxoEditorPage : public QWidget {
     Q_OBJECT
 public:
@@ -15,8 +39,58 @@ public:
 
     const IxoClient& client() const { return _client; }
 
+    // The chosen entry of the project picker ("__global__" for the contracts
+    // common to all projects), or none before the first choice.
+    const std::optional<QString>& projectId() const { return _projectId; }
+    const QList<Contract>& contracts() const { return _contracts; }
+    const std::optional<Contract>& selected() const { return _selected; }
+
+    // Where the sync target section of a concrete project goes.
+    QWidget* syncTargetSlot() const { return _syncSlot; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
-    IxoClient _client;
+    QCoro::Task<> _loadProjects();
+    QCoro::Task<> _loadContracts();
+    QCoro::Task<> _selectProject(QString id);
+    QCoro::Task<> _selectContract(Contract contract);
+    QCoro::Task<> _createContract();
+    QCoro::Task<> _editContract();
+    QCoro::Task<> _deleteContract();
+    QCoro::Task<> _createExample();
+    QCoro::Task<> _editExample(ContractExample example);
+    QCoro::Task<> _deleteExample(ContractExample example);
+    void _fail();
+    void _render();
+
+    const IxoClient _client;
+
+    QList<IxoProject> _projects;
+    std::optional<QString> _projectId;
+    QList<Contract> _contracts;
+    std::optional<Contract> _selected;
+    QList<ContractExample> _examples;
+    bool _loading = true;
+    bool _loadingExamples = false;
+    std::optional<QString> _error;
+
+    bool _started = false;
+    // Counts contract loads and selections, so late results can be recognised.
+    quint64 _contractsGeneration = 0;
+    quint64 _selectionGeneration = 0;
+    // A form dialog is open: no second one opens meanwhile.
+    bool _dialogOpen = false;
+
+    ui::Spinner* _loadingIndicator;
+    QWidget* _content;
+    ui::ErrorBanner* _banner;
+    ProjectPicker* _picker;
+    QWidget* _syncSlot;
+    ContractListView* _list;
+    ContractDetailView* _detail;
+    QLabel* _placeholder;
 };
 
 }  // namespace ixo

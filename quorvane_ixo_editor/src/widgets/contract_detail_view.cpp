@@ -1,0 +1,245 @@
+#include "widgets/contract_detail_view.h"
+
+#include "widgets/shape_box.h"
+
+#include "button.h"
+#include "icon_button.h"
+#include "spinner.h"
+#include "text_style.h"
+#include "theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ixo {
+
+namespace {
+
+const QString kDash = QStringLiteral("\u2014");
+
+QLabel* shapeLabel(const QString& text) {
+    return ui::makeLabel(text, ui::TextStyle::BodySmall, ui::TextTone::Dim);
+}
+
+// A shaded panel around one example row.
+class ExampleRow : public QFrame {
+public:
+    ExampleRow(const ContractExample& example, std::function<void()> edit,
+               std::function<void()> remove)
+        : _edit(std::move(edit)), _remove(std::move(remove)) {
+        setObjectName(QStringLiteral("exampleRow"));
+        setProperty("exampleId", example.id);
+
+        QLabel* tag =
+            ui::makeLabel(example.statusCode ? QString::number(*example.statusCode) : kDash,
+                          ui::TextStyle::LabelSmall);
+        tag->setObjectName(QStringLiteral("exampleStatusTag"));
+        tag->setAlignment(Qt::AlignCenter);
+        tag->setMinimumWidth(44);
+        tag->setContentsMargins(8, 3, 8, 3);
+        tag->setAutoFillBackground(true);
+        QPalette palette = tag->palette();
+        palette.setColor(QPalette::Window, ui::Theme::colors().surfaceContainerHighest);
+        tag->setPalette(palette);
+
+        QLabel* name = ui::makeLabel(example.name, ui::TextStyle::Body);
+        name->setObjectName(QStringLiteral("exampleName"));
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+        auto* editButton =
+            new ui::IconButton(QStringLiteral("mode_edit_outline"), QStringLiteral("Editar"));
+        editButton->setObjectName(QStringLiteral("editExampleButton"));
+        auto* deleteButton =
+            new ui::IconButton(QStringLiteral("delete_outline"), QStringLiteral("Excluir"));
+        deleteButton->setObjectName(QStringLiteral("deleteExampleButton"));
+        deleteButton->setColor(ui::Theme::colors().error);
+
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 6, 6, 6);
+        row->setSpacing(12);
+        row->addWidget(tag);
+        row->addWidget(name, 1);
+        row->addWidget(editButton);
+        row->addWidget(deleteButton);
+
+        QObject::connect(editButton, &QAbstractButton::clicked, this, [this] { _edit(); });
+        QObject::connect(deleteButton, &QAbstractButton::clicked, this, [this] { _remove(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 10, 10);
+        painter.fillPath(path, ui::Theme::colors().surfaceContainer);
+    }
+
+private:
+    std::function<void()> _edit;
+    std::function<void()> _remove;
+};
+
+}  // namespace
+
+ContractDetailView::ContractDetailView(QWidget* parent)
+    : QWidget(parent),
+      _title(ui::makeLabel({}, ui::TextStyle::Title)),
+      _path(ui::makeLabel({}, ui::TextStyle::Body, ui::TextTone::Dim)),
+      _requestShape(new ShapeBox),
+      _responseShape(new ShapeBox),
+      _examplesLoading(new ui::Spinner),
+      _noExamples(ui::makeLabel(QStringLiteral("Nenhum exemplo salvo ainda."), ui::TextStyle::Body,
+                                ui::TextTone::Dim)),
+      _exampleRows(new QWidget),
+      _exampleRowsLayout(new QVBoxLayout(_exampleRows)) {
+    setObjectName(QStringLiteral("contractDetailView"));
+
+    // The header stays in place while the column below scrolls.
+    QFont titleFont = _title->font();
+    titleFont.setBold(true);
+    _title->setFont(titleFont);
+    _title->setObjectName(QStringLiteral("contractTitle"));
+    _title->setWordWrap(true);
+    _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* edit = new ui::IconButton(QStringLiteral("mode_edit_outline"), QStringLiteral("Editar"));
+    edit->setObjectName(QStringLiteral("editContractButton"));
+    auto* remove = new ui::IconButton(QStringLiteral("delete_outline"), QStringLiteral("Excluir"));
+    remove->setObjectName(QStringLiteral("deleteContractButton"));
+    remove->setColor(ui::Theme::colors().error);
+    connect(edit, &QAbstractButton::clicked, this, [this] {
+        if (onEdit) {
+            onEdit();
+        }
+    });
+    connect(remove, &QAbstractButton::clicked, this, [this] {
+        if (onDelete) {
+            onDelete();
+        }
+    });
+    auto* header = new QHBoxLayout;
+    header->setSpacing(4);
+    header->addWidget(_title, 1);
+    header->addWidget(edit);
+    header->addWidget(remove);
+
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(13);
+    _path->setFont(mono);
+    _path->setObjectName(QStringLiteral("contractPathText"));
+    _path->setWordWrap(true);
+    _path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    _requestShape->setObjectName(QStringLiteral("requestShapeBox"));
+    _responseShape->setObjectName(QStringLiteral("responseShapeBox"));
+
+    QLabel* examplesHeading = ui::makeLabel(QStringLiteral("Exemplos"), ui::TextStyle::Label);
+    examplesHeading->setObjectName(QStringLiteral("examplesHeading"));
+    auto* addExample = new ui::Button(QStringLiteral("Adicionar"), ui::Button::Kind::Text);
+    addExample->setObjectName(QStringLiteral("addExampleButton"));
+    addExample->setIconName(QStringLiteral("add"));
+    connect(addExample, &QAbstractButton::clicked, this, [this] {
+        if (onCreateExample) {
+            onCreateExample();
+        }
+    });
+    auto* examplesRow = new QHBoxLayout;
+    examplesRow->addWidget(examplesHeading);
+    examplesRow->addStretch(1);
+    examplesRow->addWidget(addExample);
+
+    _examplesLoading->setObjectName(QStringLiteral("examplesLoadingIndicator"));
+    _noExamples->setObjectName(QStringLiteral("noExamplesText"));
+    _exampleRows->setObjectName(QStringLiteral("exampleRows"));
+    _exampleRowsLayout->setContentsMargins(0, 0, 0, 0);
+    _exampleRowsLayout->setSpacing(8);
+
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("contractDetailColumn"));
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 8, 12, 16);
+    columnLayout->setSpacing(6);
+    columnLayout->addWidget(shapeLabel(QStringLiteral("Request shape")));
+    columnLayout->addWidget(_requestShape);
+    columnLayout->addSpacing(10);
+    columnLayout->addWidget(shapeLabel(QStringLiteral("Response shape")));
+    columnLayout->addWidget(_responseShape);
+    columnLayout->addSpacing(16);
+    columnLayout->addLayout(examplesRow);
+    columnLayout->addWidget(_examplesLoading, 0, Qt::AlignHCenter);
+    columnLayout->addWidget(_noExamples);
+    columnLayout->addWidget(_exampleRows);
+    columnLayout->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("contractDetailScroll"));
+    scroll->setWidget(column);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 12, 0);
+    layout->setSpacing(6);
+    layout->addLayout(header);
+    layout->addWidget(_path);
+    layout->addWidget(scroll, 1);
+}
+
+void ContractDetailView::setContract(Contract contract, QList<ContractExample> examples,
+                                     bool loadingExamples) {
+    _contract = std::move(contract);
+    _examples = std::move(examples);
+    _loadingExamples = loadingExamples;
+    _render();
+}
+
+void ContractDetailView::_render() {
+    _title->setText(_contract.name);
+    _path->setVisible(_contract.pathOrOperation.has_value());
+    _path->setText(_contract.pathOrOperation.value_or(QString()));
+    _requestShape->setShape(_contract.requestShape);
+    _responseShape->setShape(_contract.responseShape);
+
+    if (!_rowsBuilt || !_examples.isSharedWith(_shownExamples) ||
+        _examples.size() != _shownExamples.size()) {
+        _rebuildExampleRows();
+    }
+    _examplesLoading->setVisible(_loadingExamples);
+    _noExamples->setVisible(!_loadingExamples && _examples.isEmpty());
+    _exampleRows->setVisible(!_loadingExamples && !_examples.isEmpty());
+}
+
+void ContractDetailView::_rebuildExampleRows() {
+    // Rows go later: the click that led here may still be running in one.
+    while (QLayoutItem* item = _exampleRowsLayout->takeAt(0)) {
+        if (QWidget* row = item->widget()) {
+            row->hide();
+            row->deleteLater();
+        }
+        delete item;
+    }
+    for (const ContractExample& example : std::as_const(_examples)) {
+        _exampleRowsLayout->addWidget(new ExampleRow(
+            example,
+            [this, example] {
+                if (onEditExample) {
+                    onEditExample(example);
+                }
+            },
+            [this, example] {
+                if (onDeleteExample) {
+                    onDeleteExample(example);
+                }
+            }));
+    }
+    _shownExamples = _examples;
+    _rowsBuilt = true;
+}
+
+}  // namespace ixo

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "models/contract.h"
+#include "models/contract_example.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace ixo {
+
+namespace ui {
+class Button;
+class IconButton;
+class Spinner;
+}  // namespace ui
+
+class ShapeBox;
+
+// The selected contract: its name with edit and delete, its path, its two
+// shapes and its examples with their actions. Draws what it is given and
+// reports every action through its callbacks.
+class ContractDetailView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ContractDetailView(QWidget* parent = nullptr);
+
+    void setContract(Contract contract, QList<ContractExample> examples, bool loadingExamples);
+
+    std::function<void()> onEdit;
+    std::function<void()> onDelete;
+    std::function<void()> onCreateExample;
+    std::function<void(ContractExample)> onEditExample;
+    std::function<void(ContractExample)> onDeleteExample;
+
+    ShapeBox* requestShapeBox() const { return _requestShape; }
+    ShapeBox* responseShapeBox() const { return _responseShape; }
+
+private:
+    void _render();
+    void _rebuildExampleRows();
+
+    Contract _contract;
+    QList<ContractExample> _examples;
+    bool _loadingExamples = false;
+
+    QList<ContractExample> _shownExamples;
+    bool _rowsBuilt = false;
+    QLabel* _title;
+    QLabel* _path;
+    ShapeBox* _requestShape;
+    ShapeBox* _responseShape;
+    ui::Spinner* _examplesLoading;
+    QLabel* _noExamples;
+    QWidget* _exampleRows;
+    QVBoxLayout* _exampleRowsLayout;
+};
+
+}  // namespace ixo

@@ -1,0 +1,84 @@
+#include "widgets/shape_box.h"
+
+#include "theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+
+namespace ixo {
+
+namespace {
+
+constexpr int kPad = 10;
+// Texts up to this length are measured to fit the box; longer ones always
+// take the largest box (measuring them would lay out the whole text).
+constexpr int kMeasuredLength = 8000;
+
+}  // namespace
+
+ShapeBox::ShapeBox(QWidget* parent) : QPlainTextEdit(parent) {
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(13);
+    setFont(mono);
+    document()->setDocumentMargin(kPad);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+}
+
+void ShapeBox::setShape(const std::optional<QString>& shape) {
+    const QString text = shape && !shape->isEmpty() ? *shape : QStringLiteral("\u2014");
+    if (_set && text == _shown) {
+        return;
+    }
+    _set = true;
+    _shown = text;
+    setPlainText(text);
+    fitHeight();
+}
+
+QSize ShapeBox::sizeHint() const {
+    return {QPlainTextEdit::sizeHint().width(), height()};
+}
+
+void ShapeBox::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width()) {
+        fitHeight();
+    }
+}
+
+void ShapeBox::fitHeight() {
+    int content = kMaxHeight;
+    if (_shown.size() <= kMeasuredLength) {
+        const int width = std::max(40, viewport()->width() - 2 * int(document()->documentMargin()));
+        const QRect bounds = fontMetrics().boundingRect(
+            QRect(0, 0, width, 1000000), Qt::TextWordWrap | Qt::TextWrapAnywhere, _shown);
+        content = bounds.height() + 2 * int(document()->documentMargin()) + 4;
+    }
+    const int h = std::min(content, kMaxHeight);
+    if (h != height()) {
+        setFixedHeight(h);
+    }
+}
+
+void ShapeBox::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(viewport()->rect()), 8, 8);
+        painter.fillPath(path, ui::Theme::colors().surfaceContainerHigh);
+    }
+    QPlainTextEdit::paintEvent(event);
+}
+
+}  // namespace ixo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace ixo {
+
+// A shaded box showing a shape's text exactly as stored, in monospace,
+// wrapped at the box's width. It is a read-only plain-text view, which lays
+// out only what it shows, so a text of hundreds of kilobytes opens at once.
+// Short texts get the box's height fitted to them; long ones scroll inside
+// a box of at most kMaxHeight pixels.
+class ShapeBox : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    static constexpr int kMaxHeight = 360;
+
+    explicit ShapeBox(QWidget* parent = nullptr);
+
+    // The text shown: the shape, or "—" when it is absent or empty.
+    void setShape(const std::optional<QString>& shape);
+    QString shownText() const { return _shown; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void fitHeight();
+
+    QString _shown;
+    bool _set = false;
+};
+
+}  // namespace ixo

@@ -1,0 +1,526 @@
+// The contract editor page through its widgets, against the loopback fake.
+
+#include "answers.h"
+#include "await.h"
+#include "screen_harness.h"
+
+#include "ixo_editor_page.h"
+#include "widgets/contract_detail_view.h"
+#include "widgets/contract_list_model.h"
+#include "widgets/contract_list_view.h"
+#include "widgets/contract_row_delegate.h"
+#include "widgets/project_picker.h"
+#include "widgets/shape_box.h"
+
+#include "dialog.h"
+#include "dropdown.h"
+#include "error_banner.h"
+#include "modal_host.h"
+#include "navigator.h"
+#include "text_field.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QtTest>
+
+using namespace ixo;
+using namespace ixo::test;
+using Json = nlohmann::ordered_json;
+using answers::ContractFields;
+
+namespace {
+
+Json contractJson(const QString& id, const QString& name,
+                  std::optional<QString> projectId = QStringLiteral("p-1")) {
+    ContractFields f;
+    f.id = id;
+    f.name = name;
+    f.projectId = std::move(projectId);
+    return answers::contract(f);
+}
+
+QString text(const Json& value) {
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+class EditorHarness : public ScreenHarness {
+public:
+    EditorHarness() {
+        backend.on(QStringLiteral("projects"),
+                   FakeAnswer::data(answers::projects(
+                       {answers::project(QStringLiteral("p-1"), QStringLiteral("Loja")),
+                        answers::project(QStringLiteral("p-2"), QStringLiteral("App"))})));
+        backend.on(QStringLiteral("contracts"),
+                   FakeAnswer::data(answers::contracts(
+                       {contractJson(QStringLiteral("c-1"), QStringLiteral("Listar pedidos")),
+                        contractJson(QStringLiteral("c-2"), QStringLiteral("Criar pedido"))})));
+        backend.on(QStringLiteral("contractExamples"),
+                   FakeAnswer::data(answers::examples({answers::example(
+                       QStringLiteral("e-1"), QStringLiteral("c-1"), QStringLiteral("Ok"))})));
+    }
+
+    // The page as the home screen shows it, once its first load is over.
+    IxoEditorPage* open(bool waitForLoad = true) {
+        page = new IxoEditorPage(signedInClient());
+        navigator->push(page);
+        if (waitForLoad &&
+            !QTest::qWaitFor([this] { return visible(QStringLiteral("editorContent")); })) {
+            failNow(QStringLiteral("the editor never finished loading"));
+        }
+        return page;
+    }
+
+    ContractListView* list() const {
+        return find<ContractListView>(QStringLiteral("contractListView"));
+    }
+    ui::Dropdown* picker() const { return find<ui::Dropdown>(QStringLiteral("projectSelector")); }
+
+    QStringList rowNames() const {
+        QStringList names;
+        for (const Contract& c : list()->model()->contracts()) {
+            names.append(c.name);
+        }
+        return names;
+    }
+
+    void choose(const QString& value) const {
+        ui::Dropdown* dropdown = picker();
+        const int index = dropdown->findData(value);
+        if (index < 0) {
+            failNow(QStringLiteral("the picker offers no %1").arg(value));
+        }
+        dropdown->setCurrentIndex(index);
+        emit dropdown->activated(index);
+    }
+
+    void clickRow(int row) const {
+        QListView* view = list()->listView();
+        const QRect rect = view->visualRect(list()->model()->index(row));
+        if (!rect.isValid()) {
+            failNow(QStringLiteral("no row %1").arg(row));
+        }
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    QString bannerText() const {
+        QWidget* banner = visible(QStringLiteral("editorErrorBanner"));
+        return banner ? static_cast<ui::ErrorBanner*>(banner)->text() : QString();
+    }
+
+    QStringList requestedRoots() const {
+        QStringList roots;
+        for (const RecordedRequest& r : backend.requests()) {
+            roots.append(r.rootField);
+        }
+        return roots;
+    }
+
+    // Waits for the examples of the selected contract.
+    void waitForExamples() const {
+        if (!QTest::qWaitFor(
+                [this] { return !visible(QStringLiteral("examplesLoadingIndicator")); })) {
+            failNow(QStringLiteral("the examples never arrived"));
+        }
+    }
+
+    // Types a name into the open contract form and saves it.
+    void saveContractForm(const QString& name) const {
+        type(QStringLiteral("contractNameField"), name);
+        click(QStringLiteral("saveButton"));
+    }
+
+    QPointer<IxoEditorPage> page;
+};
+
+}  // namespace
+
+class EditorPageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startSendsBothRequestsSideBySide();
+    void projectFailureShowsAfterLoadingAndOnlyTheCommonEntry();
+    void choosingAnEntrySendsItsVariables_data();
+    void choosingAnEntrySendsItsVariables();
+    void selectingAContractLoadsItsExamples();
+    void createAppendsAndSelects();
+    void editKeepsPositionAndExamples();
+    void deleteNeedsNoConfirmation();
+    void failedDeleteKeepsEverythingAndShowsTheBanner();
+    void bannerStaysUntilClosedAndTakesNewerFailures();
+    void cancellingAFormSendsNothing_data();
+    void cancellingAFormSendsNothing();
+    void lateContractListIsDropped();
+    void lateExamplesAreDropped();
+    void badges_data();
+    void badges();
+    void shapesAndStatusTags();
+    void rowButtonsPassTheirOwnExample();
+};
+
+void EditorPageTest::startSendsBothRequestsSideBySide() {
+    EditorHarness h;
+    h.backend.hold();
+    h.open(false);
+    QVERIFY(h.backend.waitForRequests(2));
+    QCOMPARE(h.requestedRoots(), (QStringList{"projects", "contracts"}));
+    // Only the centred progress indicator while the contracts load.
+    QVERIFY(h.visible(QStringLiteral("editorLoadingIndicator")));
+    QVERIFY(!h.visible(QStringLiteral("editorContent")));
+    // No project chosen yet: no project id, not the common contracts.
+    const Json variables = h.backend.requests().at(1).variables();
+    QVERIFY(!variables.contains("projectId") || variables.at("projectId").is_null());
+    QVERIFY(!variables.value("global", false));
+    h.backend.release();
+    QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
+    QCOMPARE(h.rowNames(), (QStringList{"Listar pedidos", "Criar pedido"}));
+    QCOMPARE(h.picker()->currentIndex(), -1);
+    QVERIFY(!h.visible(QStringLiteral("syncTargetSlot")));
+    QVERIFY(h.visible(QStringLiteral("noSelectionText")));
+    QCOMPARE(h.bannerText(), QString());
+}
+
+void EditorPageTest::projectFailureShowsAfterLoadingAndOnlyTheCommonEntry() {
+    EditorHarness h;
+    h.backend.on(QStringLiteral("projects"), FakeAnswer::graphqlError(QStringLiteral("boom")));
+    h.open();
+    QTRY_COMPARE(h.bannerText(), QStringLiteral("Exception: boom"));
+    QCOMPARE(h.picker()->count(), 1);
+    QCOMPARE(h.picker()->itemText(0), QStringLiteral("\U0001F310 Comuns a todos os projetos"));
+    QCOMPARE(h.rowNames().size(), 2);
+}
+
+void EditorPageTest::choosingAnEntrySendsItsVariables_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("projectId");
+    QTest::addColumn<bool>("global");
+    QTest::addColumn<bool>("syncSlot");
+    QTest::newRow("a project") << "p-2"
+                               << "p-2" << false << true;
+    QTest::newRow("the common contracts") << "__global__" << QString() << true << false;
+}
+
+void EditorPageTest::choosingAnEntrySendsItsVariables() {
+    QFETCH(QString, entry);
+    QFETCH(QString, projectId);
+    QFETCH(bool, global);
+    QFETCH(bool, syncSlot);
+    EditorHarness h;
+    h.open();
+    h.clickRow(0);
+    QTRY_VERIFY(h.visible(QStringLiteral("contractDetailView")));
+    h.backend.clearRequests();
+    h.choose(entry);
+    QVERIFY(h.backend.waitForRequests(1));
+    const RecordedRequest request = h.backend.lastRequest();
+    QCOMPARE(request.rootField, QStringLiteral("contracts"));
+    QCOMPARE(text(request.variables().value("projectId", Json())), projectId);
+    QCOMPARE(request.variables().value("global", false), global);
+    QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
+    // The selection is cleared by a new choice.
+    QVERIFY(h.visible(QStringLiteral("noSelectionText")));
+    QCOMPARE(h.picker()->currentData().toString(), entry);
+    QCOMPARE(h.visible(QStringLiteral("syncTargetSlot")) != nullptr, syncSlot);
+}
+
+void EditorPageTest::selectingAContractLoadsItsExamples() {
+    EditorHarness h;
+    h.open();
+    h.backend.hold();
+    h.clickRow(0);
+    QVERIFY(h.backend.waitForRequests(3));
+    const RecordedRequest request = h.backend.lastRequest();
+    QCOMPARE(request.rootField, QStringLiteral("contractExamples"));
+    QCOMPARE(text(request.variables().at("contractId")), QStringLiteral("c-1"));
+    QCOMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
+             QStringLiteral("Listar pedidos"));
+    QVERIFY(h.visible(QStringLiteral("examplesLoadingIndicator")));
+    QVERIFY(!h.visible(QStringLiteral("exampleRows")));
+    QVERIFY(h.list()->model()->index(0).data(ContractListModel::SelectedRole).toBool());
+    QVERIFY(!h.list()->model()->index(1).data(ContractListModel::SelectedRole).toBool());
+    h.backend.release();
+    h.waitForExamples();
+    QCOMPARE(h.find<QLabel>(QStringLiteral("exampleName"))->text(), QStringLiteral("Ok"));
+}
+
+void EditorPageTest::createAppendsAndSelects() {
+    EditorHarness h;
+    h.open();
+    h.backend.on(QStringLiteral("createContract"),
+                 FakeAnswer::data({{"createContract",
+                                    contractJson(QStringLiteral("c-9"), QStringLiteral("Novo"))}}));
+    h.backend.on(QStringLiteral("contractExamples"), FakeAnswer::data(answers::examples({})));
+    h.click(QStringLiteral("newContractButton"));
+    QTRY_VERIFY(h.topDialog());
+    h.saveContractForm(QStringLiteral("Novo"));
+    QTRY_COMPARE(h.rowNames(), (QStringList{"Listar pedidos", "Criar pedido", "Novo"}));
+    const Json input = h.backend.requests().at(2).variables().at("input");
+    QCOMPARE(text(input.at("name")), QStringLiteral("Novo"));
+    QTRY_COMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(), QStringLiteral("Novo"));
+    QVERIFY(h.list()->model()->index(2).data(ContractListModel::SelectedRole).toBool());
+    h.waitForExamples();
+    QVERIFY(h.visible(QStringLiteral("noExamplesText")));
+    QCOMPARE(h.backend.lastRequest().rootField, QStringLiteral("contractExamples"));
+}
+
+void EditorPageTest::editKeepsPositionAndExamples() {
+    EditorHarness h;
+    h.open();
+    h.clickRow(0);
+    h.waitForExamples();
+    Json updated = contractJson(QStringLiteral("c-1"), QStringLiteral("Listar pedidos v2"));
+    h.backend.on(QStringLiteral("updateContract"), FakeAnswer::data({{"updateContract", updated}}));
+    h.backend.clearRequests();
+    h.click(QStringLiteral("editContractButton"));
+    QTRY_VERIFY(h.topDialog());
+    h.saveContractForm(QStringLiteral(" v2"));
+    QTRY_COMPARE(h.rowNames(), (QStringList{"Listar pedidos v2", "Criar pedido"}));
+    QCOMPARE(h.backend.requests().size(), 1);  // no reload of anything
+    QCOMPARE(text(h.backend.lastRequest().variables().at("id")), QStringLiteral("c-1"));
+    QCOMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
+             QStringLiteral("Listar pedidos v2"));
+    QCOMPARE(h.find<QLabel>(QStringLiteral("exampleName"))->text(), QStringLiteral("Ok"));
+}
+
+void EditorPageTest::deleteNeedsNoConfirmation() {
+    EditorHarness h;
+    h.open();
+    h.clickRow(1);
+    h.waitForExamples();
+    h.backend.on(QStringLiteral("deleteContract"),
+                 FakeAnswer::data({{"deleteContract", {{"success", true}}}}));
+    h.click(QStringLiteral("deleteContractButton"));
+    QCOMPARE(h.dialogCount(), 0);
+    QTRY_COMPARE(h.rowNames(), QStringList{"Listar pedidos"});
+    QCOMPARE(text(h.backend.lastRequest().variables().at("id")), QStringLiteral("c-2"));
+    QVERIFY(h.visible(QStringLiteral("noSelectionText")));
+    QVERIFY(!h.visible(QStringLiteral("contractDetailView")));
+}
+
+void EditorPageTest::failedDeleteKeepsEverythingAndShowsTheBanner() {
+    EditorHarness h;
+    h.open();
+    h.clickRow(0);
+    h.waitForExamples();
+    h.backend.on(QStringLiteral("deleteContract"), FakeAnswer::graphqlError(QStringLiteral("no")));
+    h.click(QStringLiteral("deleteContractButton"));
+    QTRY_COMPARE(h.bannerText(), QStringLiteral("Exception: no"));
+    QCOMPARE(h.rowNames().size(), 2);
+    QCOMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
+             QStringLiteral("Listar pedidos"));
+    QCOMPARE(h.find<QLabel>(QStringLiteral("exampleName"))->text(), QStringLiteral("Ok"));
+}
+
+void EditorPageTest::bannerStaysUntilClosedAndTakesNewerFailures() {
+    EditorHarness h;
+    h.open();
+    h.backend.on(QStringLiteral("contractExamples"),
+                 FakeAnswer::graphqlError(QStringLiteral("first")));
+    h.clickRow(0);
+    QTRY_COMPARE(h.bannerText(), QStringLiteral("Exception: first"));
+    // Successes leave it in place.
+    h.backend.on(QStringLiteral("contractExamples"), FakeAnswer::data(answers::examples({})));
+    h.clickRow(1);
+    h.waitForExamples();
+    h.choose(QStringLiteral("p-1"));
+    QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
+    QCOMPARE(h.bannerText(), QStringLiteral("Exception: first"));
+    // A newer failure replaces the text.
+    h.backend.on(QStringLiteral("contracts"), FakeAnswer::graphqlError(QStringLiteral("second")));
+    h.choose(QStringLiteral("p-2"));
+    QTRY_COMPARE(h.bannerText(), QStringLiteral("Exception: second"));
+    QCOMPARE(h.rowNames().size(), 2);  // the previous list stays
+    // Only its close button removes it.
+    QTest::mouseClick(h.find<ui::ErrorBanner>(QStringLiteral("editorErrorBanner"))->closeButton(),
+                      Qt::LeftButton);
+    QVERIFY(!h.visible(QStringLiteral("editorErrorBanner")));
+}
+
+void EditorPageTest::cancellingAFormSendsNothing_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("new contract") << "newContractButton";
+    QTest::newRow("edit contract") << "editContractButton";
+    QTest::newRow("new example") << "addExampleButton";
+    QTest::newRow("edit example") << "editExampleButton";
+}
+
+void EditorPageTest::cancellingAFormSendsNothing() {
+    QFETCH(QString, button);
+    EditorHarness h;
+    h.open();
+    h.clickRow(0);
+    h.waitForExamples();
+    h.backend.clearRequests();
+    h.click(button);
+    QTRY_VERIFY(h.topDialog());
+    // A second click while the form is open opens nothing more.
+    QCOMPARE(h.dialogCount(), 1);
+    h.click(QStringLiteral("cancelButton"));
+    QTRY_COMPARE(h.dialogCount(), 0);
+    QTest::qWait(50);  // nothing is sent afterwards either
+    QCOMPARE(h.backend.requests().size(), 0);
+    QCOMPARE(h.rowNames().size(), 2);
+}
+
+void EditorPageTest::lateContractListIsDropped() {
+    EditorHarness h;
+    h.open();
+    h.backend.on(QStringLiteral("contracts"), [](const RecordedRequest& request) {
+        const QString project = text(request.variables().value("projectId", Json()));
+        return FakeAnswer::data(
+            answers::contracts({contractJson(QStringLiteral("c-") + project, project, project)}));
+    });
+    h.backend.hold();
+    h.backend.clearRequests();
+    h.choose(QStringLiteral("p-1"));
+    h.choose(QStringLiteral("p-2"));
+    QVERIFY(h.backend.waitForRequests(2));
+    h.backend.releaseOne(1);  // p-2 answers first
+    QTRY_COMPARE(h.rowNames(), QStringList{"p-2"});
+    h.backend.release();  // then p-1's late answer
+    QTest::qWait(100);
+    QCOMPARE(h.rowNames(), QStringList{"p-2"});
+    QVERIFY(h.visible(QStringLiteral("editorContent")));
+}
+
+void EditorPageTest::lateExamplesAreDropped() {
+    EditorHarness h;
+    h.open();
+    h.backend.on(QStringLiteral("contractExamples"), [](const RecordedRequest& request) {
+        const QString contract = text(request.variables().at("contractId"));
+        return FakeAnswer::data(answers::examples({answers::example(
+            QStringLiteral("e-") + contract, contract, QStringLiteral("of ") + contract)}));
+    });
+    h.backend.hold();
+    h.clickRow(0);
+    h.clickRow(1);
+    QVERIFY(h.backend.waitForRequests(4));
+    h.backend.releaseOne(1);  // the examples of c-2
+    h.waitForExamples();
+    QCOMPARE(h.find<QLabel>(QStringLiteral("exampleName"))->text(), QStringLiteral("of c-2"));
+    h.backend.release();  // c-1's arrive late
+    QTest::qWait(100);
+    QCOMPARE(h.find<QLabel>(QStringLiteral("exampleName"))->text(), QStringLiteral("of c-2"));
+    QCOMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
+             QStringLiteral("Criar pedido"));
+}
+
+void EditorPageTest::badges_data() {
+    QTest::addColumn<std::optional<QString>>("projectId");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("badges");
+    QTest::newRow("common, introspected")
+        << std::optional<QString>() << "INTROSPECTED" << QStringList{"\U0001F310 COMUM", "AUTO"};
+    QTest::newRow("project, manual") << std::optional<QString>("p-1") << "MANUAL" << QStringList{};
+    QTest::newRow("project, openapi")
+        << std::optional<QString>("p-1") << "OPENAPI" << QStringList{"API"};
+    QTest::newRow("empty project id is not common")
+        << std::optional<QString>("") << "MANUAL" << QStringList{};
+    QTest::newRow("common, manual")
+        << std::optional<QString>() << "MANUAL" << QStringList{"\U0001F310 COMUM"};
+}
+
+void EditorPageTest::badges() {
+    QFETCH(std::optional<QString>, projectId);
+    QFETCH(QString, source);
+    QFETCH(QStringList, badges);
+    ContractFields f;
+    f.projectId = projectId;
+    f.source = source;
+    const Contract contract = Contract::fromJson(answers::contract(f));
+    QCOMPARE(ContractRowDelegate::badgesOf(contract), badges);
+}
+
+void EditorPageTest::shapesAndStatusTags() {
+    EditorHarness h;
+    ContractFields f;
+    f.id = QStringLiteral("c-1");
+    f.pathOrOperation = std::nullopt;
+    f.requestShape = QStringLiteral("");
+    f.responseShape = QStringLiteral("  {\n  \"a\": 1 }  ");
+    Json blank = contractJson(QStringLiteral("c-2"), QStringLiteral("b"));
+    blank["requestShape"] = "   ";
+    h.backend.on(QStringLiteral("contracts"),
+                 FakeAnswer::data(answers::contracts({answers::contract(f), blank})));
+    h.backend.on(QStringLiteral("contractExamples"),
+                 FakeAnswer::data(answers::examples(
+                     {answers::example(QStringLiteral("e-1"), QStringLiteral("c-1"),
+                                       QStringLiteral("a"), 201),
+                      answers::example(QStringLiteral("e-2"), QStringLiteral("c-1"),
+                                       QStringLiteral("b"), std::nullopt)})));
+    h.open();
+    h.clickRow(0);
+    h.waitForExamples();
+    QVERIFY(!h.visible(QStringLiteral("contractPathText")));
+    QCOMPARE(h.find<ShapeBox>(QStringLiteral("requestShapeBox"))->toPlainText(),
+             QStringLiteral("\u2014"));
+    QCOMPARE(h.find<ShapeBox>(QStringLiteral("responseShapeBox"))->toPlainText(),
+             QStringLiteral("  {\n  \"a\": 1 }  "));
+    QStringList tags;
+    for (QLabel* tag : h.window->findChildren<QLabel*>(QStringLiteral("exampleStatusTag"))) {
+        if (tag->isVisible()) {
+            tags.append(tag->text());
+        }
+    }
+    QCOMPARE(tags, (QStringList{"201", "\u2014"}));
+
+    h.clickRow(1);
+    h.waitForExamples();
+    QCOMPARE(h.find<ShapeBox>(QStringLiteral("requestShapeBox"))->toPlainText(),
+             QStringLiteral("   "));
+    QCOMPARE(h.find<ShapeBox>(QStringLiteral("responseShapeBox"))->toPlainText(),
+             QStringLiteral("\u2014"));
+    QCOMPARE(h.find<QLabel>(QStringLiteral("contractPathText"))->text(),
+             QStringLiteral("GET /orders"));
+}
+
+void EditorPageTest::rowButtonsPassTheirOwnExample() {
+    EditorHarness h;
+    h.backend.on(
+        QStringLiteral("contractExamples"),
+        FakeAnswer::data(answers::examples(
+            {answers::example(QStringLiteral("e-1"), QStringLiteral("c-1"), QStringLiteral("um")),
+             answers::example(QStringLiteral("e-2"), QStringLiteral("c-1"), QStringLiteral("dois")),
+             answers::example(QStringLiteral("e-3"), QStringLiteral("c-1"),
+                              QStringLiteral("três"))})));
+    h.backend.on(QStringLiteral("deleteContractExample"),
+                 FakeAnswer::data({{"deleteContractExample", {{"success", true}}}}));
+    h.open();
+    h.clickRow(0);
+    h.waitForExamples();
+    const auto rows = h.window->findChildren<QWidget*>(QStringLiteral("exampleRow"));
+    QCOMPARE(rows.size(), 3);
+    QTest::mouseClick(
+        rows.at(1)->findChild<QAbstractButton*>(QStringLiteral("deleteExampleButton")),
+        Qt::LeftButton);
+    QTRY_COMPARE(h.backend.lastRequest().rootField, QStringLiteral("deleteContractExample"));
+    QCOMPARE(text(h.backend.lastRequest().variables().at("exampleId")), QStringLiteral("e-2"));
+    QTRY_COMPARE(h.window->findChildren<QWidget*>(QStringLiteral("exampleRow")).size(),
+                 5);  // two new + three going
+    QStringList names;
+    for (QLabel* name : h.window->findChildren<QLabel*>(QStringLiteral("exampleName"))) {
+        if (name->isVisible()) {
+            names.append(name->text());
+        }
+    }
+    QCOMPARE(names, (QStringList{"um", "três"}));
+
+    // The edit button opens the form with that row's example.
+    const auto shown = h.window->findChildren<QWidget*>(QStringLiteral("exampleRow"));
+    QWidget* last = nullptr;
+    for (QWidget* row : shown) {
+        if (row->isVisible() && row->property("exampleId").toString() == QStringLiteral("e-3")) {
+            last = row;
+        }
+    }
+    QVERIFY(last);
+    QTest::mouseClick(last->findChild<QAbstractButton*>(QStringLiteral("editExampleButton")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(h.topDialog());
+    QCOMPARE(h.find<ui::TextField>(QStringLiteral("exampleNameField"))->text(),
+             QStringLiteral("três"));
+}
+
+QTEST_MAIN(EditorPageTest)
+#include "editor_page_test.moc"
