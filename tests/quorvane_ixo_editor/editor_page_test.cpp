@@ -496,15 +496,16 @@ void EditorPageTest::rowButtonsPassTheirOwnExample() {
         Qt::LeftButton);
     QTRY_COMPARE(h.backend.lastRequest().rootField, QStringLiteral("deleteContractExample"));
     QCOMPARE(text(h.backend.lastRequest().variables().at("exampleId")), QStringLiteral("e-2"));
-    QTRY_COMPARE(h.window->findChildren<QWidget*>(QStringLiteral("exampleRow")).size(),
-                 5);  // two new + three going
-    QStringList names;
-    for (QLabel* name : h.window->findChildren<QLabel*>(QStringLiteral("exampleName"))) {
-        if (name->isVisible()) {
-            names.append(name->text());
+    const auto shownNames = [&h] {
+        QStringList names;
+        for (QLabel* name : h.window->findChildren<QLabel*>(QStringLiteral("exampleName"))) {
+            if (name->isVisible()) {
+                names.append(name->text());
+            }
         }
-    }
-    QCOMPARE(names, (QStringList{"um", "três"}));
+        return names;
+    };
+    QTRY_COMPARE(shownNames(), (QStringList{"um", "três"}));
 
     // The edit button opens the form with that row's example.
     const auto shown = h.window->findChildren<QWidget*>(QStringLiteral("exampleRow"));

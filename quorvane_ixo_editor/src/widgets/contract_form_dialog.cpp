@@ -1,0 +1,149 @@
+#include "widgets/contract_form_dialog.h"
+
+#include "dropdown.h"
+#include "modal_host.h"
+#include "text_area.h"
+#include "text_field.h"
+
+#include <QAbstractButton>
+#include <QVBoxLayout>
+
+#include <any>
+#include <utility>
+
+namespace ixo {
+
+namespace {
+
+// The scope selector's value for "no project"; it never leaves the dialog.
+const QString kCommonScope = QStringLiteral("__common__");
+const QString kRestValue = QStringLiteral("rest");
+const QString kGraphqlValue = QStringLiteral("graphql");
+
+std::optional<QString> trimmedOrNone(const QString& text) {
+    QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    return trimmed;
+}
+
+ui::TextArea* makeShapeInput(const QString& label, const std::optional<QString>& text) {
+    auto* area = new ui::TextArea(label);
+    area->setLineCount(5);
+    area->setMonospace(true);
+    area->setText(text.value_or(QString()));
+    return area;
+}
+
+}  // namespace
+
+ContractFormDialog::ContractFormDialog(QList<IxoProject> projects, std::optional<Contract> existing,
+                                       QWidget* parent)
+    : ui::Dialog(existing ? QStringLiteral("Editar Contrato") : QStringLiteral("Novo Contrato"),
+                 parent),
+      _existing(std::move(existing)),
+      _nameController(new ui::TextField(QStringLiteral("Nome do contrato"))),
+      _kind(_existing ? _existing->kind : ContractKind::rest),
+      _pathController(new ui::TextField),
+      _requestShapeController(makeShapeInput(QStringLiteral("Request shape (JSON livre)"),
+                                             _existing ? _existing->requestShape : std::nullopt)),
+      _responseShapeController(makeShapeInput(QStringLiteral("Response shape (JSON livre)"),
+                                              _existing ? _existing->responseShape : std::nullopt)),
+      _scope(_existing && _existing->projectId ? *_existing->projectId : kCommonScope),
+      _kindSelector(new ui::Dropdown(QStringLiteral("Tipo"))),
+      _scopeSelector(new ui::Dropdown(QStringLiteral("Escopo"))) {
+    setObjectName(QStringLiteral("contractFormDialog"));
+
+    _nameController->setObjectName(QStringLiteral("contractNameField"));
+    _kindSelector->setObjectName(QStringLiteral("contractKindSelector"));
+    _pathController->setObjectName(QStringLiteral("contractPathField"));
+    _requestShapeController->setObjectName(QStringLiteral("requestShapeField"));
+    _responseShapeController->setObjectName(QStringLiteral("responseShapeField"));
+    _scopeSelector->setObjectName(QStringLiteral("contractScopeSelector"));
+
+    if (_existing) {
+        _nameController->setText(_existing->name);
+        _pathController->setText(_existing->pathOrOperation.value_or(QString()));
+    }
+
+    _kindSelector->addEntry(QStringLiteral("REST"), kRestValue);
+    _kindSelector->addEntry(QStringLiteral("GraphQL"), kGraphqlValue);
+
+    // An existing contract's project that is not in `projects` (the list may
+    // not be loaded yet) gets no entry: the selector shows nothing chosen and
+    // _scope keeps the id until the user picks an entry.
+    _scopeSelector->addEntry(QStringLiteral("🌐 Comum a todos os projetos"), kCommonScope);
+    for (const IxoProject& project : projects) {
+        _scopeSelector->addEntry(project.name, project.id);
+    }
+
+    QVBoxLayout* content = contentLayout();
+    content->addWidget(_nameController);
+    content->addWidget(_kindSelector);
+    content->addWidget(_pathController);
+    content->addWidget(_requestShapeController);
+    content->addWidget(_responseShapeController);
+    content->addWidget(_scopeSelector);
+
+    ui::Button* cancel = addButton(QStringLiteral("Cancelar"), ui::Button::Kind::Text,
+                                   QStringLiteral("cancelButton"));
+    ui::Button* save =
+        addButton(QStringLiteral("Salvar"), ui::Button::Kind::Filled, QStringLiteral("saveButton"));
+
+    connect(_kindSelector, &ui::Dropdown::valueChosen, this, [this](const QString& value) {
+        _kind = value == kGraphqlValue ? ContractKind::graphql : ContractKind::rest;
+        _render();
+    });
+    connect(_scopeSelector, &ui::Dropdown::valueChosen, this, [this](const QString& value) {
+        _scope = value.isEmpty() ? kCommonScope : value;
+        _render();
+    });
+    connect(cancel, &QAbstractButton::clicked, this, [this] { reject(); });
+    connect(save, &QAbstractButton::clicked, this, [this] { _submit(); });
+
+    _render();
+}
+
+QCoro::Task<std::optional<Contract>> ContractFormDialog::show(QWidget* context,
+                                                              QList<IxoProject> projects,
+                                                              std::optional<Contract> existing) {
+    co_return co_await ui::ModalHost::show<Contract>(
+        context, new ContractFormDialog(std::move(projects), std::move(existing)));
+}
+
+void ContractFormDialog::_submit() {
+    const QString name = _nameController->text().trimmed();
+    if (name.isEmpty()) {
+        return;
+    }
+    Contract contract;
+    if (_existing) {
+        contract.id = _existing->id;
+        contract.repositoryId = _existing->repositoryId;
+        contract.source = _existing->source;
+        contract.active = _existing->active;
+    } else {
+        contract.id = QString();
+        contract.source = ContractSource::manual;
+        contract.active = true;
+    }
+    contract.corporationId = std::nullopt;
+    contract.projectId = _scope == kCommonScope ? std::nullopt : std::optional<QString>(_scope);
+    contract.name = name;
+    contract.kind = _kind;
+    contract.pathOrOperation = trimmedOrNone(_pathController->text());
+    contract.requestShape = trimmedOrNone(_requestShapeController->text());
+    contract.responseShape = trimmedOrNone(_responseShapeController->text());
+    accept(std::any(std::move(contract)));
+}
+
+void ContractFormDialog::_render() {
+    const bool graphql = _kind == ContractKind::graphql;
+    _kindSelector->setCurrentValue(graphql ? kGraphqlValue : kRestValue);
+    _pathController->setLabel(graphql ? QStringLiteral("Operação GraphQL (ex: getDomains)")
+                                      : QStringLiteral("Método + path (ex: GET /api/domains)"));
+    _scopeSelector->setCurrentValue(_scope);
+}
+
+}  // namespace ixo

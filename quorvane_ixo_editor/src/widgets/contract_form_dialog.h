@@ -1,0 +1,57 @@
+#pragma once
+
+#include "models/contract.h"
+#include "models/ixo_project.h"
+
+#include "dialog.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace ixo {
+
+namespace ui {
+class Dropdown;
+class TextArea;
+class TextField;
+}  // namespace ui
+
+// Writes a new contract or changes an existing one. Talks to no backend: it
+// closes with the contract built from the input (the caller sends it), or
+// with nothing when dismissed.
+class ContractFormDialog : public ui::Dialog {
+    Q_OBJECT
+public:
+    ContractFormDialog(QList<IxoProject> projects, std::optional<Contract> existing,
+                       QWidget* parent = nullptr);
+
+    // Opens the dialog over the context's window; completes with the contract
+    // built by "Salvar", or nothing when the dialog was dismissed.
+    static QCoro::Task<std::optional<Contract>> show(
+        QWidget* context, QList<IxoProject> projects,
+        std::optional<Contract> existing = std::nullopt);
+
+private:
+    void _submit();
+    void _render();
+
+    const std::optional<Contract> _existing;
+
+    // The text inputs hold their own text for the dialog's whole life.
+    ui::TextField* _nameController;
+    ContractKind _kind;
+    ui::TextField* _pathController;
+    ui::TextArea* _requestShapeController;
+    ui::TextArea* _responseShapeController;
+    // A project id, or kCommonScope for a contract common to all projects.
+    QString _scope;
+
+    ui::Dropdown* _kindSelector;
+    ui::Dropdown* _scopeSelector;
+};
+
+}  // namespace ixo
