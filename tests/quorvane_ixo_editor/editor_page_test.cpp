@@ -15,6 +15,7 @@
 #include "dialog.h"
 #include "dropdown.h"
 #include "error_banner.h"
+#include "icon_button.h"
 #include "modal_host.h"
 #include "navigator.h"
 #include "text_field.h"
@@ -209,7 +210,7 @@ void EditorPageTest::choosingAnEntrySendsItsVariables() {
     EditorHarness h;
     h.open();
     h.clickRow(0);
-    QTRY_VERIFY(h.visible(QStringLiteral("contractDetailView")));
+    h.waitForExamples();
     h.backend.clearRequests();
     h.choose(entry);
     QVERIFY(h.backend.waitForRequests(1));
