@@ -14,6 +14,7 @@
 #include "memory_secret_store.h"
 #include "models/workspace.h"
 #include "quorvane_ixo_app.h"
+#include "screens/ixo_home_screen.h"
 #include "screens/workspace_list_screen.h"
 #include "services/secret_store.h"
 #include "services/workspace_store.h"
@@ -22,7 +23,16 @@
 #include "modal_host.h"
 #include "navigator.h"
 #include "snackbar.h"
+#include "text_area.h"
 #include "text_field.h"
+
+#include "dropdown.h"
+#include "error_banner.h"
+#include "icon_button.h"
+#include "widgets/contract_list_view.h"
+
+#include <QListView>
+#include <QPlainTextEdit>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -74,6 +84,65 @@ Json demoProjects() {
         {answers::project(QStringLiteral("proj-loja"), QStringLiteral("Loja Online")),
          answers::project(QStringLiteral("proj-app"), QStringLiteral("App Mobile")),
          answers::project(QStringLiteral("proj-bff"), QStringLiteral("Quorvane BFF"))});
+}
+
+Json demoContract(const QString& id, const QString& name, std::optional<QString> projectId,
+                  const QString& kind, const QString& source, std::optional<QString> path,
+                  std::optional<QString> request = std::nullopt,
+                  std::optional<QString> response = std::nullopt) {
+    answers::ContractFields f;
+    f.id = id;
+    f.name = name;
+    f.projectId = std::move(projectId);
+    f.kind = kind;
+    f.source = source;
+    f.pathOrOperation = std::move(path);
+    f.requestShape = std::move(request);
+    f.responseShape = std::move(response);
+    return answers::contract(f);
+}
+
+// The contracts of "Loja Online": REST and GraphQL, common and introspected
+// ones, a long name, one without a path.
+Json demoContracts() {
+    const std::optional<QString> loja = QStringLiteral("proj-loja");
+    return answers::contracts({
+        demoContract(
+            QStringLiteral("c-orders"), QStringLiteral("Listar pedidos"), loja,
+            QStringLiteral("REST"), QStringLiteral("MANUAL"),
+            QStringLiteral("GET /api/orders?status=open&page=1"),
+            QStringLiteral("{\n  \"status\": \"open\",\n  \"page\": 1\n}"),
+            QStringLiteral("{\n  \"items\": [\n    { \"id\": \"ord_1\", \"total\": 129.9 }\n"
+                           "  ],\n  \"next\": 2\n}")),
+        demoContract(QStringLiteral("c-place"), QStringLiteral("Criar pedido"), loja,
+                     QStringLiteral("REST"), QStringLiteral("MANUAL"),
+                     QStringLiteral("POST /api/orders")),
+        demoContract(QStringLiteral("c-domains"), QStringLiteral("Listar domínios"), std::nullopt,
+                     QStringLiteral("REST"), QStringLiteral("MANUAL"),
+                     QStringLiteral("GET /api/domains")),
+        demoContract(QStringLiteral("c-q-orders"), QStringLiteral("Query.orders"), std::nullopt,
+                     QStringLiteral("GRAPHQL"), QStringLiteral("INTROSPECTED"),
+                     QStringLiteral("orders")),
+        demoContract(QStringLiteral("c-refund"),
+                     QStringLiteral("Estornar pagamento de um pedido já faturado e notificar o "
+                                    "cliente"),
+                     loja, QStringLiteral("REST"), QStringLiteral("OPENAPI"),
+                     QStringLiteral("POST /api/payments/{paymentId}/refunds")),
+        demoContract(QStringLiteral("c-m-place"), QStringLiteral("Mutation.placeOrder"), loja,
+                     QStringLiteral("GRAPHQL"), QStringLiteral("INTROSPECTED"),
+                     QStringLiteral("placeOrder")),
+        demoContract(QStringLiteral("c-health"), QStringLiteral("Saúde do serviço"), loja,
+                     QStringLiteral("REST"), QStringLiteral("MANUAL"), std::nullopt),
+    });
+}
+
+Json demoExamples() {
+    return answers::examples({answers::example(QStringLiteral("e-1"), QStringLiteral("c-orders"),
+                                               QStringLiteral("Pedidos abertos"), 200),
+                              answers::example(QStringLiteral("e-2"), QStringLiteral("c-orders"),
+                                               QStringLiteral("Página além do fim"), 404),
+                              answers::example(QStringLiteral("e-3"), QStringLiteral("c-orders"),
+                                               QStringLiteral("Sem status"), std::nullopt)});
 }
 
 [[noreturn]] void fail(const QString& what) {
@@ -260,6 +329,7 @@ public:
         loadingList();
         workspaceList();
         addWorkspace();
+        editor();
     }
 
 private:
@@ -427,9 +497,127 @@ private:
         shot(s, QStringLiteral("login-dialog-busy"), kSpinnerMs);
         s.backend.release();
 
+        s.backend.on(QStringLiteral("projects"), FakeAnswer::data(demoProjects()));
+        s.backend.on(QStringLiteral("contracts"), FakeAnswer::data(demoContracts()));
         s.waitFor(QStringLiteral("ixoHomeScreen"));
         waitUntil([&] { return s.dialog() == nullptr; }, QStringLiteral("the dialog closing"));
+        s.waitFor(QStringLiteral("editorContent"));
         shot(s, QStringLiteral("home"));
+    }
+
+    // The home screen of a signed-in workspace, straight away.
+    static void openHome(Scene& s) {
+        s.open();
+        s.waitFor(QStringLiteral("signInButton"));
+        ixo::IxoSession session;
+        session.id = QStringLiteral("user-ana");
+        session.token = QStringLiteral("token-ana");
+        session.email = kEmail;
+        session.corporationId = QStringLiteral("corp-demo");
+        session.name = QStringLiteral("Ana Souza");
+        const ixo::IxoClient client = ixo::IxoClient(kBackendUrl, kKey).withSession(session);
+        s.navigator()->replaceAll(new ixo::IxoHomeScreen(s.store, client, session));
+    }
+
+    static void chooseProject(const Scene& s, const QString& id) {
+        auto* picker = s.find<ixo::ui::Dropdown>(QStringLiteral("projectSelector"));
+        const int index = picker->findData(id);
+        picker->setCurrentIndex(index);
+        emit picker->activated(index);
+    }
+
+    static void clickRow(const Scene& s, int row) {
+        auto* list = s.find<ixo::ContractListView>(QStringLiteral("contractListView"));
+        QListView* view = list->listView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(row, 0)).center());
+    }
+
+    void typeArea(const Scene& s, const QString& name, const QString& text) {
+        QPlainTextEdit* edit = s.find<ixo::ui::TextArea>(name)->textEdit();
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0) {
+                QTest::keyClick(edit, Qt::Key_Return);
+            }
+            QTest::keyClicks(edit, lines[i]);
+        }
+    }
+
+    void editor() {
+        Scene s;
+        s.backend.on(QStringLiteral("projects"), FakeAnswer::data(demoProjects()));
+        s.backend.on(QStringLiteral("contracts"), FakeAnswer::data(demoContracts()));
+        s.backend.on(QStringLiteral("contractExamples"), FakeAnswer::data(demoExamples()));
+        s.backend.hold();
+        openHome(s);
+        s.waitFor(QStringLiteral("editorLoadingIndicator"));
+        shot(s, QStringLiteral("editor-loading"), kSpinnerMs);
+        s.backend.release();
+        s.waitFor(QStringLiteral("editorContent"));
+
+        auto* picker = s.find<ixo::ui::Dropdown>(QStringLiteral("projectSelector"));
+        picker->showPopup();
+        QTest::qWait(kSettleMs);
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            save(popup, QStringLiteral("editor-project-picker"));
+            popup->close();
+        } else {
+            fail(QStringLiteral("the project list did not open"));
+        }
+
+        chooseProject(s, QStringLiteral("proj-loja"));
+        s.waitFor(QStringLiteral("editorContent"));
+        shot(s, QStringLiteral("editor-no-selection"));
+
+        s.backend.hold();
+        clickRow(s, 0);
+        waitUntil([&] { return s.backend.heldCount() == 1; }, QStringLiteral("the held examples"));
+        shot(s, QStringLiteral("editor-examples-loading"), kSpinnerMs);
+        s.backend.release();
+        s.waitFor(QStringLiteral("exampleRows"));
+        shot(s, QStringLiteral("editor-detail"));
+
+        s.backend.on(QStringLiteral("contractExamples"), FakeAnswer::data(answers::examples({})));
+        clickRow(s, 4);
+        s.waitFor(QStringLiteral("noExamplesText"));
+        shot(s, QStringLiteral("editor-no-examples"));
+
+        s.backend.on(
+            QStringLiteral("deleteContract"),
+            FakeAnswer::graphqlError(QStringLiteral("Contract is referenced by a sync run")));
+        s.click(QStringLiteral("deleteContractButton"));
+        s.waitFor(QStringLiteral("editorErrorBanner"));
+        shot(s, QStringLiteral("editor-error-banner"));
+        QTest::mouseClick(
+            s.find<ixo::ui::ErrorBanner>(QStringLiteral("editorErrorBanner"))->closeButton(),
+            Qt::LeftButton);
+
+        s.click(QStringLiteral("newContractButton"));
+        waitUntil([&] { return s.dialog() != nullptr; }, QStringLiteral("the contract form"));
+        shot(s, QStringLiteral("contract-form-new"));
+        s.click(QStringLiteral("cancelButton"), s.dialog());
+        waitUntil([&] { return s.dialog() == nullptr; }, QStringLiteral("the form closing"));
+
+        clickRow(s, 5);
+        s.waitFor(QStringLiteral("noExamplesText"));
+        s.click(QStringLiteral("editContractButton"));
+        waitUntil([&] { return s.dialog() != nullptr; }, QStringLiteral("the contract form"));
+        typeArea(s, QStringLiteral("requestShapeField"),
+                 QStringLiteral("{\n  \"input\": \"OrderInput!\"\n}"));
+        shot(s, QStringLiteral("contract-form-edit-graphql"));
+        s.click(QStringLiteral("cancelButton"), s.dialog());
+        waitUntil([&] { return s.dialog() == nullptr; }, QStringLiteral("the form closing"));
+
+        QCoreApplication::processEvents();  // the edit action hears of the closing
+        s.click(QStringLiteral("addExampleButton"));
+        waitUntil([&] { return s.dialog() != nullptr; }, QStringLiteral("the example form"));
+        s.type(QStringLiteral("exampleNameField"), QStringLiteral("Pedido criado"), s.dialog());
+        typeArea(s, QStringLiteral("requestExampleField"),
+                 QStringLiteral("{ \"items\": [\"sku_1\"] }"));
+        shot(s, QStringLiteral("example-form-new"));
+        s.click(QStringLiteral("cancelButton"), s.dialog());
+        waitUntil([&] { return s.dialog() == nullptr; }, QStringLiteral("the form closing"));
     }
 
     void addWorkspace() {

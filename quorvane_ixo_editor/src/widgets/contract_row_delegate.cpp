@@ -79,11 +79,10 @@ ContractRowDelegate::Geometry ContractRowDelegate::layout(const Contract& contra
     }
     g.nameWidth = std::max(40, width - 2 * kPadX - kIcon - kGap - g.badgesWidth);
     const QFontMetrics nameMetrics(ui::textFont(ui::TextStyle::Body));
-    g.nameHeight =
-        nameMetrics
-            .boundingRect(QRect(0, 0, g.nameWidth, 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere,
-                          contract.name.isEmpty() ? QStringLiteral(" ") : contract.name)
-            .height();
+    g.nameHeight = nameMetrics
+                       .boundingRect(QRect(0, 0, g.nameWidth, 100000), Qt::TextWordWrap,
+                                     contract.name.isEmpty() ? QStringLiteral(" ") : contract.name)
+                       .height();
     g.nameHeight = std::max(g.nameHeight, kBadgeHeight);
     if (contract.pathOrOperation) {
         g.pathHeight = kPathGap + QFontMetrics(ui::textFont(ui::TextStyle::BodySmall)).height();
@@ -128,8 +127,7 @@ void ContractRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setFont(ui::textFont(ui::TextStyle::Body));
     painter->setPen(selected ? colors.onSecondaryContainer : colors.onSurface);
     painter->drawText(QRect(textX, y, g.nameWidth, g.nameHeight),
-                      Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop,
-                      contract.name);
+                      Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, contract.name);
 
     int badgeX = textX + g.nameWidth;
     painter->setFont(ui::textFont(ui::TextStyle::LabelSmall));

@@ -31,7 +31,8 @@ ShapeBox::ShapeBox(QWidget* parent) : QPlainTextEdit(parent) {
     setFont(mono);
     document()->setDocumentMargin(kPad);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // No padding of the theme's inputs: the document margin pads the box.
+    setProperty("ixoBare", true);
 }
 
 void ShapeBox::setShape(const std::optional<QString>& shape) {
@@ -60,9 +61,11 @@ void ShapeBox::fitHeight() {
     int content = kMaxHeight;
     if (_shown.size() <= kMeasuredLength) {
         const int width = std::max(40, viewport()->width() - 2 * int(document()->documentMargin()));
-        const QRect bounds = fontMetrics().boundingRect(
-            QRect(0, 0, width, 1000000), Qt::TextWordWrap | Qt::TextWrapAnywhere, _shown);
-        content = bounds.height() + 2 * int(document()->documentMargin()) + 4;
+        const QFontMetrics metrics = fontMetrics();
+        const QRect bounds = metrics.boundingRect(QRect(0, 0, width, 1000000),
+                                                  Qt::TextWordWrap | Qt::TextWrapAnywhere, _shown);
+        const int lines = std::max(1, (bounds.height() + metrics.height() / 2) / metrics.height());
+        content = lines * metrics.lineSpacing() + 2 * int(document()->documentMargin()) + 10;
     }
     const int h = std::min(content, kMaxHeight);
     if (h != height()) {
