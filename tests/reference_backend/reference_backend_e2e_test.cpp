@@ -5,10 +5,10 @@
 #include "client/ixo_client.h"
 
 #include "await.h"
+#include "backend_process.h"
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QProcess>
 #include <QTest>
 
 #include <memory>
@@ -16,76 +16,11 @@
 
 using namespace ixo;
 using ixo::test::await;
+using ixo::test::BackendProcess;
 
 namespace {
 
 const QString kPassword = QStringLiteral("e2e password");
-
-// The backend process. It reads its standard input from this test and stops
-// when that closes, so it ends with the test however the test ends.
-class Backend {
-public:
-    // Starts the backend and waits until it listens; empty url() on failure,
-    // with the reason in error().
-    Backend() {
-        _process.setProgram(QStringLiteral(IXO_NODE));
-        _process.setArguments({QStringLiteral(IXO_BACKEND_MAIN), QStringLiteral("--port"),
-                               QStringLiteral("0"), QStringLiteral("--exit-on-stdin-eof"),
-                               QStringLiteral("--demo-password"), kPassword});
-        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _process.start();
-        if (!_process.waitForStarted(10000)) {
-            _error = _process.errorString();
-            return;
-        }
-        QByteArray printed;
-        while (!printed.contains("\nListening on ")) {
-            if (!_process.waitForReadyRead(20000)) {
-                _error =
-                    QStringLiteral("no start within 20 s; printed: ") + QString::fromUtf8(printed);
-                return;
-            }
-            printed += _process.readAllStandardOutput();
-        }
-        for (const QByteArray& line : printed.split('\n')) {
-            const QString text = QString::fromUtf8(line).trimmed();
-            const auto take = [&](const char* label, QString& into) {
-                const QString prefix = QString::fromLatin1(label) + QStringLiteral(": ");
-                if (text.startsWith(prefix) && into.isEmpty())
-                    into = text.mid(prefix.size());
-            };
-            take("Backend URL", _url);
-            take("Access key", _key);
-            take("Demo e-mail", _email);
-        }
-        if (_url.isEmpty() || _key.isEmpty() || _email.isEmpty()) {
-            _error = QStringLiteral("unexpected start text: ") + QString::fromUtf8(printed);
-            _url.clear();
-        }
-    }
-
-    ~Backend() {
-        if (_process.state() == QProcess::NotRunning)
-            return;
-        _process.closeWriteChannel();
-        if (!_process.waitForFinished(5000)) {
-            _process.kill();
-            _process.waitForFinished(5000);
-        }
-    }
-
-    const QString& url() const { return _url; }
-    const QString& key() const { return _key; }
-    const QString& email() const { return _email; }
-    const QString& error() const { return _error; }
-
-private:
-    QProcess _process;
-    QString _url;
-    QString _key;
-    QString _email;
-    QString _error;
-};
 
 // The text a screen would show for the operation's failure; empty when it succeeded.
 template <typename T>
@@ -121,7 +56,7 @@ private:
     IxoClient signedIn(const QString& email) const;
     QString projectId(const QString& name) const;
 
-    std::unique_ptr<Backend> _backend;
+    std::unique_ptr<BackendProcess> _backend;
     std::optional<IxoClient> _client;  // signed in as the demo user
     std::optional<IxoSession> _session;
     QList<IxoProject> _projects;
@@ -140,7 +75,7 @@ QString ReferenceBackendE2ETest::projectId(const QString& name) const {
 }
 
 void ReferenceBackendE2ETest::initTestCase() {
-    _backend = std::make_unique<Backend>();
+    _backend = std::make_unique<BackendProcess>(kPassword);
     QVERIFY2(!_backend->url().isEmpty(), qPrintable(_backend->error()));
 }
 

@@ -1,0 +1,271 @@
+// The editor's views with large data, each beside the bare Qt widget that
+// shows the same thing, offscreen. Prints one line per comparison with the
+// ratio of the medians:
+//  (a) 10,000 contracts from answer bytes to the first paint of the contract
+//      list, beside decoding the answer alone;
+//  (b) scrolling that list page by page from top to bottom, beside a bare
+//      QListView over a QStringListModel of the same names and row height;
+//  (c) a contract with two shapes of 300 KB each, set on the detail view and
+//      painted, beside a bare read-only QPlainTextEdit with the same text.
+
+#include "client/answer_reading.h"
+#include "models/contract.h"
+#include "widgets/contract_detail_view.h"
+#include "widgets/contract_list_model.h"
+#include "widgets/contract_list_view.h"
+#include "widgets/contract_row_delegate.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStringListModel>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace ixo;
+
+namespace {
+
+constexpr int kContracts = 10'000;
+constexpr QSize kListSize(ContractListView::kWidth, 800);
+constexpr QSize kDetailSize(900, 800);
+
+// The same answer as the decoding benchmark builds.
+QByteArray contractsAnswer(int count) {
+    Json contracts = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const bool graphql = i % 3 == 0;
+        const std::string n = std::to_string(i);
+        Json request = {
+            {"type", "object"},
+            {"properties",
+             {{"id", {{"type", "string"}, {"format", "uuid"}}},
+              {"nome", {{"type", "string"}, {"description", "Nome do cliente nº " + n}}},
+              {"limite", {{"type", "integer"}, {"minimum", 0}}},
+              {"tags", {{"type", "array"}, {"items", {{"type", "string"}}}}}}},
+            {"required", {"id", "nome"}}};
+        Json response = {{"type", "object"},
+                         {"properties",
+                          {{"data", {{"type", "object"}, {"$ref", "#/Cliente"}}},
+                           {"errors", {{"type", "array"}}},
+                           {"pagina", {{"type", "integer"}}}}}};
+        contracts.push_back({
+            {"id", "c0a8f7e2-1b3d-4c5e-9f60-" + std::string(12 - n.size(), '0') + n},
+            {"corporationId", "corp-7f3a"},
+            {"projectId", i % 5 == 0 ? Json(nullptr) : Json("proj-" + std::to_string(i % 40))},
+            {"repositoryId", i % 7 == 0 ? Json("repo-" + n) : Json(nullptr)},
+            {"name", graphql ? "Consulta de clientes " + n : "Listar pedidos " + n},
+            {"kind", graphql ? "GRAPHQL" : "REST"},
+            {"source", i % 4 == 0 ? "INTROSPECTED" : "MANUAL"},
+            {"pathOrOperation", graphql ? "clientes" + n : "GET /v1/pedidos/" + n + "/itens"},
+            {"requestShape", request.dump()},
+            {"responseShape", response.dump()},
+            {"active", i % 11 != 0},
+        });
+    }
+    const Json answer = {{"data", {{"contracts", contracts}}}};
+    return QByteArray::fromStdString(answer.dump());
+}
+
+QList<Contract> decode(const QByteArray& bytes) {
+    const Json data = AnswerReading::data(200, "application/json", bytes);
+    return AnswerReading::list<Contract>(data, "contracts");
+}
+
+// A JSON-like shape text of about `bytes` characters, in lines.
+QString bigShape(qsizetype bytes, const QString& word) {
+    QString text;
+    text.reserve(bytes + 80);
+    text += QStringLiteral("{\n");
+    for (int i = 0; text.size() < bytes; ++i) {
+        text += QStringLiteral("  \"%1_%2\": {\"type\": \"string\", \"maxLength\": %3},\n")
+                    .arg(word)
+                    .arg(i)
+                    .arg(i % 512);
+    }
+    text += QStringLiteral("  \"end\": null\n}");
+    return text;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+double millisecondsOf(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// Runs `ours` and `bare` alternately `rounds` times (after one warm-up each)
+// and gives their median times in milliseconds.
+std::pair<double, double> compare(int rounds, const std::function<double()>& ours,
+                                  const std::function<double()>& bare) {
+    ours();
+    bare();
+    std::vector<double> a, b;
+    for (int i = 0; i < rounds; ++i) {
+        a.push_back(ours());
+        b.push_back(bare());
+    }
+    return {median(a), median(b)};
+}
+
+void report(const char* what, std::pair<double, double> times, const char* bareName,
+            double target) {
+    const double ratio = times.first / times.second;
+    std::printf("%s: %.2f ms vs %s %.2f ms, ratio %.2f (target at most %.1f) %s\n", what,
+                times.first, bareName, times.second, ratio, target,
+                ratio <= target ? "ok" : "OVER");
+}
+
+// Scrolls a list view one page at a time from the top to the bottom,
+// painting every page; gives the number of pages.
+int scrollThrough(QListView* view) {
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(0);
+    int pages = 0;
+    while (true) {
+        QPixmap painted = view->viewport()->grab();
+        ++pages;
+        if (bar->value() >= bar->maximum()) {
+            break;
+        }
+        bar->setValue(bar->value() + bar->pageStep());
+    }
+    return pages;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+
+    const QByteArray answer = contractsAnswer(kContracts);
+    std::printf("answer: %.2f MB, %d contracts\n", answer.size() / 1e6, kContracts);
+
+    // (a) answer bytes -> records -> list view -> first paint.
+    {
+        const auto ours = [&] {
+            ContractListView view;
+            view.resize(kListSize);
+            view.show();
+            return millisecondsOf([&] {
+                view.setContracts(decode(answer), std::nullopt);
+                QPixmap painted = view.grab();
+            });
+        };
+        const auto bare = [&] {
+            return millisecondsOf([&] {
+                volatile qsizetype kept = decode(answer).size();
+                (void)kept;
+            });
+        };
+        report("(a) 10000 contracts, decode + setContracts + first paint", compare(7, ours, bare),
+               "decode alone", 1.5);
+    }
+
+    // (b) scrolling the whole list page by page.
+    {
+        const QList<Contract> contracts = decode(answer);
+        QStringList names;
+        for (const Contract& c : contracts) {
+            names.append(c.name);
+        }
+
+        ContractListView view;
+        view.resize(kListSize);
+        view.show();
+        view.setContracts(contracts, std::nullopt);
+        QApplication::processEvents();
+        QListView* list = view.listView();
+        const int rowHeight = list->sizeHintForRow(0);
+        // The list lays its rows out in batches from the event loop: let it finish
+        // so that the scroll range covers every row.
+        // Rows differ in height: wait until the range stops growing.
+        for (int still = 0, last = -1; still < 50;) {
+            QApplication::processEvents();
+            const int range = list->verticalScrollBar()->maximum();
+            still = range == last ? still + 1 : 0;
+            last = range;
+        }
+
+        QStringListModel bareModel(names);
+        QListView bareList;
+        bareList.setModel(&bareModel);
+        bareList.setUniformItemSizes(true);
+        bareList.setVerticalScrollMode(list->verticalScrollMode());
+        bareList.setGridSize(QSize(list->viewport()->width(), rowHeight));
+        bareList.resize(list->size());
+        bareList.show();
+        QApplication::processEvents();
+
+        int pages = 0;
+        int barePages = 0;
+        const qint64 paintedBefore = view.delegate()->paintedRows();
+        const int rounds = 5;
+        const auto times = compare(
+            rounds, [&] { return millisecondsOf([&] { pages = scrollThrough(list); }); },
+            [&] { return millisecondsOf([&] { barePages = scrollThrough(&bareList); }); });
+        const qint64 painted = view.delegate()->paintedRows() - paintedBefore;
+        report("(b) scrolling 10000 rows page by page", times, "bare QListView", 2.0);
+        std::printf(
+            "(b) %d pages (bare %d) of %d px rows; the delegate painted %lld rows in %d "
+            "passes, %.1f rows per page\n",
+            pages, barePages, rowHeight, static_cast<long long>(painted), rounds + 1,
+            static_cast<double>(painted) / ((rounds + 1) * pages));
+    }
+
+    // (c) a contract with two shapes of 300 KB each.
+    {
+        Contract contract;
+        contract.id = QStringLiteral("c-big");
+        contract.name = QStringLiteral("Contrato grande");
+        contract.pathOrOperation = QStringLiteral("POST /v1/grande");
+        contract.requestShape = bigShape(300'000, QStringLiteral("pedido"));
+        contract.responseShape = bigShape(300'000, QStringLiteral("resposta"));
+        const QString bareText =
+            *contract.requestShape + QLatin1Char('\n') + *contract.responseShape;
+
+        const auto ours = [&] {
+            ContractDetailView view;
+            view.resize(kDetailSize);
+            view.show();
+            return millisecondsOf([&] {
+                view.setContract(contract, {}, false);
+                QPixmap painted = view.grab();
+            });
+        };
+        const auto bare = [&] {
+            QPlainTextEdit edit;
+            edit.setReadOnly(true);
+            edit.resize(kDetailSize);
+            edit.show();
+            return millisecondsOf([&] {
+                edit.setPlainText(bareText);
+                QPixmap painted = edit.grab();
+            });
+        };
+        std::printf("(c) shapes of %lld and %lld characters\n",
+                    static_cast<long long>(contract.requestShape->size()),
+                    static_cast<long long>(contract.responseShape->size()));
+        report("(c) contract with two 300 KB shapes, setContract + first paint",
+               compare(7, ours, bare), "bare QPlainTextEdit", 1.5);
+    }
+    return 0;
+}
