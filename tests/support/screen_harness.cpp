@@ -9,6 +9,7 @@
 #include "text_field.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,7 +34,13 @@ ScreenHarness::ScreenHarness()
     window->show();
 }
 
-ScreenHarness::~ScreenHarness() = default;
+ScreenHarness::~ScreenHarness() {
+    window.reset();
+    // Screens and dialogs closed with the window tell their waiting callers
+    // on the next turn: let them hear it and end, so nothing is left waiting.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 IxoClient ScreenHarness::signedInClient() const {
     IxoSession session;
