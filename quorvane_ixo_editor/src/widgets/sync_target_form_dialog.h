@@ -1,0 +1,56 @@
+#pragma once
+
+#include "models/sync_target.h"
+
+#include "dialog.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace ixo {
+
+namespace ui {
+class TextField;
+}  // namespace ui
+
+// What the sync target form closes with: the new target and, beside it, the
+// authentication header that the backend is to send to the target's service.
+// The header travels only as far as the create request; it is not part of
+// the target.
+struct SyncTargetFormResult {
+    SyncTarget target;
+    std::optional<QString> authHeaderName;
+    std::optional<QString> authHeaderValue;
+};
+
+// Configures a new sync target of a project (there is no edit mode). Talks to
+// no backend: it closes with the target and header built from the input (the
+// caller sends them), or with nothing when dismissed.
+class SyncTargetFormDialog : public ui::Dialog {
+    Q_OBJECT
+public:
+    explicit SyncTargetFormDialog(QString projectId, QWidget* parent = nullptr);
+
+    // Opens the dialog over the context's window; completes with the result
+    // built by "Salvar", or nothing when the dialog was dismissed.
+    static QCoro::Task<std::optional<SyncTargetFormResult>> show(QWidget* context,
+                                                                 QString projectId);
+
+private:
+    void _submit();
+
+    const QString _projectId;
+
+    // The inputs hold their own text for the dialog's whole life; the header
+    // value lives only in its input until the dialog closes.
+    ui::TextField* _nameController;
+    ui::TextField* _baseUrlController;
+    ui::TextField* _graphqlPathController;
+    ui::TextField* _authHeaderNameController;
+    ui::TextField* _authHeaderValueController;
+};
+
+}  // namespace ixo
