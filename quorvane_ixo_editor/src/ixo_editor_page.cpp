@@ -6,6 +6,7 @@
 #include "widgets/contract_list_view.h"
 #include "widgets/example_form_dialog.h"
 #include "widgets/project_picker.h"
+#include "widgets/sync_target_section.h"
 
 #include "error_banner.h"
 #include "spinner.h"
@@ -393,16 +394,45 @@ QCoro::Task<> IxoEditorPage::_deleteExample(ContractExample example) {
     _render();
 }
 
+// The section lives while a concrete project's contracts are shown: it is
+// removed while they load (and for the common entry) and built afresh after.
+void IxoEditorPage::_renderSyncSection() {
+    const bool concrete = !_loading && _projectId && *_projectId != ProjectPicker::globalId;
+    if (!concrete) {
+        if (_section != nullptr) {
+            // Later: the click that led here may still be running in it.
+            _section->hide();
+            _section->deleteLater();
+            _section = nullptr;
+        }
+        _syncSlot->hide();
+        return;
+    }
+    if (_section == nullptr) {
+        QPointer<IxoEditorPage> page(this);
+        _section = new SyncTargetSection(_client, *_projectId, [page] {
+            if (page) {
+                page->_loadContracts();
+            }
+        });
+        _syncSlot->layout()->addWidget(_section);
+    } else {
+        _section->setProjectId(*_projectId);
+    }
+    _syncSlot->show();
+}
+
 void IxoEditorPage::_render() {
     _loadingIndicator->setVisible(_loading);
     _content->setVisible(!_loading);
     if (_loading) {
+        _renderSyncSection();
         return;
     }
     _banner->setVisible(_error.has_value());
     _banner->setText(_error.value_or(QString()));
     _picker->setProjects(_projects, _projectId);
-    _syncSlot->setVisible(_projectId && *_projectId != ProjectPicker::globalId);
+    _renderSyncSection();
     _list->setContracts(_contracts,
                         _selected ? std::optional<QString>(_selected->id) : std::nullopt);
     _detail->setVisible(_selected.has_value());

@@ -23,6 +23,7 @@ class Spinner;
 class ContractDetailView;
 class ContractListView;
 class ProjectPicker;
+class SyncTargetSection;
 
 // The contract editor, the body of the home screen: it holds what the editor
 // shows, runs every request through the signed-in client, and hands the data
@@ -47,6 +48,9 @@ public:
 
     // Where the sync target section of a concrete project goes.
     QWidget* syncTargetSlot() const { return _syncSlot; }
+    // The sync target section, shown for a concrete project once the
+    // contracts are loaded; null otherwise.
+    SyncTargetSection* syncTargetSection() const { return _section; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -64,6 +68,7 @@ private:
     QCoro::Task<> _deleteExample(ContractExample example);
     void _fail();
     void _render();
+    void _renderSyncSection();
 
     const IxoClient _client;
 
@@ -88,6 +93,7 @@ private:
     ui::ErrorBanner* _banner;
     ProjectPicker* _picker;
     QWidget* _syncSlot;
+    SyncTargetSection* _section = nullptr;
     ContractListView* _list;
     ContractDetailView* _detail;
     QLabel* _placeholder;

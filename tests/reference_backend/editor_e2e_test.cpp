@@ -12,16 +12,21 @@
 #include "ixo_editor_page.h"
 #include "widgets/contract_list_model.h"
 #include "widgets/contract_list_view.h"
+#include "widgets/contract_row_delegate.h"
+#include "widgets/sync_target_section.h"
 
 #include "dropdown.h"
 #include "error_banner.h"
 #include "navigator.h"
+#include "snackbar.h"
 #include "text_field.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -157,6 +162,7 @@ class EditorE2ETest : public QObject {
 private slots:
     void initTestCase();
     void contractLifecycleThroughThePage();
+    void syncTargetRunThroughThePage();
     void cleanupTestCase();
 
 private:
@@ -277,6 +283,96 @@ void EditorE2ETest::contractLifecycleThroughThePage() {
         QVERIFY(!withId(await(client.getContracts()), shown.id));
 
         // Nothing failed on the way.
+        QCOMPARE(h.bannerText(), QString());
+    })
+}
+
+void EditorE2ETest::syncTargetRunThroughThePage() {
+    QVERIFY(_client && !_projectId.isEmpty());
+    GUARDED({
+        const IxoClient& client = *_client;
+        const int targetsBefore = int(await(client.getSyncTargets(_projectId)).size());
+
+        EditorOnBackend h(client);
+        QTRY_VERIFY_WITH_TIMEOUT(h.loaded(), kWaitMs);
+        h.choose(QStringLiteral("projectSelector"), _projectId);
+        const auto rowCount = [&h] {
+            int rows = 0;
+            for (QWidget* row : h.window->findChildren<QWidget*>(QStringLiteral("syncTargetRow"))) {
+                rows += row->isVisible() ? 1 : 0;
+            }
+            return rows;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(rowCount(), targetsBefore, kWaitMs);
+
+        // A target that reads the backend's own schema, with its access key.
+        h.click(QStringLiteral("newSyncTargetButton"));
+        QTRY_VERIFY(h.topDialog());
+        h.type(QStringLiteral("syncTargetNameField"), QStringLiteral("proprio_bff"));
+        h.type(QStringLiteral("syncTargetBaseUrlField"), _backend->url());
+        h.type(QStringLiteral("syncTargetHeaderNameField"), QStringLiteral("X-Quorvane-Key"));
+        h.type(QStringLiteral("syncTargetHeaderValueField"), _backend->key());
+        h.click(QStringLiteral("saveButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(rowCount(), targetsBefore + 1, kWaitMs);
+        QString targetId;
+        for (const SyncTarget& t : await(client.getSyncTargets(_projectId))) {
+            if (t.name == QStringLiteral("proprio_bff")) {
+                targetId = t.id;
+                QCOMPARE(t.graphqlPath, std::optional<QString>(QStringLiteral("/graphql")));
+            }
+        }
+        QVERIFY(!targetId.isEmpty());
+
+        // Run it: the message tells the backend's counts, then the contracts reload.
+        QWidget* row = nullptr;
+        for (QWidget* r : h.window->findChildren<QWidget*>(QStringLiteral("syncTargetRow"))) {
+            if (r->isVisible() && r->property("syncTargetId").toString() == targetId) {
+                row = r;
+            }
+        }
+        QVERIFY(row);
+        QTest::mouseClick(row->findChild<QAbstractButton*>(QStringLiteral("syncTargetRunButton")),
+                          Qt::LeftButton);
+        const auto message = [&h] {
+            ui::Snackbar* bar = ui::Snackbar::find(h.window.get());
+            return bar && bar->isVisible() ? bar->text() : QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!message().isEmpty(), kWaitMs);
+        const QRegularExpressionMatch counts =
+            QRegularExpression(
+                QStringLiteral(
+                    "^proprio_bff: (\\d+) criados, (\\d+) atualizados, (\\d+) desativados\\.$"))
+                .match(message());
+        QVERIFY2(counts.hasMatch(), qPrintable(message()));
+        const int created = counts.captured(1).toInt();
+        QVERIFY(created > 0);
+
+        // The introspected contracts are in the reloaded list, with "AUTO".
+        QTRY_VERIFY_WITH_TIMEOUT(h.loaded() && rowCount() == targetsBefore + 1, kWaitMs);
+        const QList<Contract> onBackend = await(client.getContracts(_projectId));
+        QTRY_COMPARE_WITH_TIMEOUT(idsOf(h.rows()), idsOf(onBackend), kWaitMs);
+        int auto_ = 0;
+        for (const Contract& c : h.rows()) {
+            auto_ += ContractRowDelegate::badgesOf(c).contains(QStringLiteral("AUTO")) ? 1 : 0;
+        }
+        QVERIFY2(auto_ >= created, qPrintable(QString::number(auto_)));
+        for (const SyncTarget& t : await(client.getSyncTargets(_projectId))) {
+            if (t.id == targetId) {
+                QCOMPARE(t.lastSyncStatus, std::optional<QString>(QStringLiteral("SUCCESS")));
+            }
+        }
+
+        // Delete the target: no confirmation.
+        for (QWidget* r : h.window->findChildren<QWidget*>(QStringLiteral("syncTargetRow"))) {
+            if (r->isVisible() && r->property("syncTargetId").toString() == targetId) {
+                QTest::mouseClick(
+                    r->findChild<QAbstractButton*>(QStringLiteral("syncTargetDeleteButton")),
+                    Qt::LeftButton);
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rowCount(), targetsBefore, kWaitMs);
+        QCOMPARE(int(await(client.getSyncTargets(_projectId)).size()), targetsBefore);
+        QVERIFY(!h.visible(QStringLiteral("syncTargetError")));
         QCOMPARE(h.bannerText(), QString());
     })
 }

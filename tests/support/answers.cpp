@@ -71,4 +71,36 @@ Json examples(const QList<Json>& items) {
     return {{"contractExamples", list(items)}};
 }
 
+Json syncTarget(const SyncTargetFields& f) {
+    Json t;
+    t["id"] = f.id.toStdString();
+    t["projectId"] = f.projectId.toStdString();
+    t["repositoryId"] = nullptr;
+    t["name"] = f.name.toStdString();
+    t["kind"] = "GRAPHQL";
+    t["baseUrl"] = "https://pagamentos.example";
+    t["graphqlPath"] = "/graphql";
+    t["openapiPath"] = nullptr;
+    t["lastSyncedAt"] = text(f.lastSyncedAt);
+    t["lastSyncStatus"] = text(f.lastSyncStatus);
+    t["lastSyncError"] = text(f.lastSyncError);
+    t["active"] = true;
+    return t;
+}
+
+Json syncTargets(const QList<Json>& items) {
+    return {{"syncTargets", list(items)}};
+}
+
+Json runSync(const QString& status, int created, int updated, int deactivated,
+             std::optional<QString> error) {
+    Json r;
+    r["created"] = created;
+    r["updated"] = updated;
+    r["deactivated"] = deactivated;
+    r["status"] = status.toStdString();
+    r["error"] = text(error);
+    return {{"runSync", r}};
+}
+
 }  // namespace ixo::test::answers

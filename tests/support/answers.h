@@ -48,4 +48,20 @@ Json example(const QString& id, const QString& contractId, const QString& name,
 // {"contractExamples": [...]}
 Json examples(const QList<Json>& list);
 
+// One sync target record of project "p-1", GraphQL, never synced unless given.
+struct SyncTargetFields {
+    QString id = QStringLiteral("t-1");
+    QString name = QStringLiteral("pagamentos");
+    QString projectId = QStringLiteral("p-1");
+    std::optional<QString> lastSyncedAt;
+    std::optional<QString> lastSyncStatus;
+    std::optional<QString> lastSyncError;
+};
+Json syncTarget(const SyncTargetFields& fields);
+// {"syncTargets": [...]}
+Json syncTargets(const QList<Json>& list);
+// {"runSync": {...}}
+Json runSync(const QString& status, int created = 0, int updated = 0, int deactivated = 0,
+             std::optional<QString> error = std::nullopt);
+
 }  // namespace ixo::test::answers

@@ -330,6 +330,7 @@ public:
         workspaceList();
         addWorkspace();
         editor();
+        syncTargets();
     }
 
 private:
@@ -549,6 +550,7 @@ private:
         s.backend.on(QStringLiteral("projects"), FakeAnswer::data(demoProjects()));
         s.backend.on(QStringLiteral("contracts"), FakeAnswer::data(demoContracts()));
         s.backend.on(QStringLiteral("contractExamples"), FakeAnswer::data(demoExamples()));
+        s.backend.on(QStringLiteral("syncTargets"), FakeAnswer::data(demoTargets(false)));
         s.backend.hold();
         openHome(s);
         s.waitFor(QStringLiteral("editorLoadingIndicator"));
@@ -617,6 +619,108 @@ private:
                  QStringLiteral("{ \"items\": [\"sku_1\"] }"));
         shot(s, QStringLiteral("example-form-new"));
         s.click(QStringLiteral("cancelButton"), s.dialog());
+        waitUntil([&] { return s.dialog() == nullptr; }, QStringLiteral("the form closing"));
+    }
+
+    static Json demoTargets(bool withFailure) {
+        answers::SyncTargetFields never;
+        never.id = QStringLiteral("t-estoque");
+        never.name = QStringLiteral("estoque_bff");
+        never.projectId = QStringLiteral("proj-loja");
+        answers::SyncTargetFields synced;
+        synced.id = QStringLiteral("t-pagamentos");
+        synced.name = QStringLiteral("pagamentos");
+        synced.projectId = QStringLiteral("proj-loja");
+        synced.lastSyncStatus = QStringLiteral("SUCCESS");
+        synced.lastSyncedAt = QStringLiteral("2026-12-15T09:41:07.412Z");
+        QList<Json> list{answers::syncTarget(synced), answers::syncTarget(never)};
+        if (withFailure) {
+            answers::SyncTargetFields failed;
+            failed.id = QStringLiteral("t-frete");
+            failed.name = QStringLiteral("frete");
+            failed.projectId = QStringLiteral("proj-loja");
+            failed.lastSyncStatus = QStringLiteral("FAILED");
+            failed.lastSyncError = QStringLiteral("connect ECONNREFUSED 10.0.3.7:443");
+            failed.lastSyncedAt = QStringLiteral("2026-12-14T18:02:55.003Z");
+            list.append(answers::syncTarget(failed));
+        }
+        return answers::syncTargets(list);
+    }
+
+    static void clickInTarget(const Scene& s, const QString& id, const QString& button) {
+        for (QWidget* row : s.window->findChildren<QWidget*>(QStringLiteral("syncTargetRow"))) {
+            if (row->isVisible() && row->property("syncTargetId").toString() == id) {
+                QTest::mouseClick(row->findChild<QAbstractButton*>(button), Qt::LeftButton);
+                return;
+            }
+        }
+        fail(QStringLiteral("no sync target row ") + id);
+    }
+
+    void syncTargets() {
+        Scene s;
+        s.backend.on(QStringLiteral("projects"), FakeAnswer::data(demoProjects()));
+        s.backend.on(QStringLiteral("contracts"), FakeAnswer::data(demoContracts()));
+        s.backend.on(QStringLiteral("syncTargets"), FakeAnswer::data(answers::syncTargets({})));
+        openHome(s);
+        s.waitFor(QStringLiteral("editorContent"));
+        chooseProject(s, QStringLiteral("proj-loja"));
+        s.waitFor(QStringLiteral("noSyncTargetsText"));
+        shot(s, QStringLiteral("sync-targets-none"));
+
+        s.backend.on(QStringLiteral("syncTargets"), FakeAnswer::data(demoTargets(true)));
+        chooseProject(s, QStringLiteral("proj-loja"));
+        s.waitFor(QStringLiteral("syncTargetRow"));
+        shot(s, QStringLiteral("sync-targets"));
+
+        s.backend.on(QStringLiteral("runSync"),
+                     FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"), 3, 1, 0)));
+        s.backend.hold();
+        clickInTarget(s, QStringLiteral("t-pagamentos"), QStringLiteral("syncTargetRunButton"));
+        s.waitFor(QStringLiteral("syncTargetProgress"));
+        shot(s, QStringLiteral("sync-target-running"), kSpinnerMs);
+        s.backend.release();
+        waitUntil(
+            [&] {
+                ixo::ui::Snackbar* bar = ixo::ui::Snackbar::find(s.window.get());
+                return bar && bar->isVisible() && s.shows(QStringLiteral("syncTargetRow"));
+            },
+            QStringLiteral("the run's message"));
+        shot(s, QStringLiteral("sync-target-success"));
+        ixo::ui::Snackbar::find(s.window.get())->hide();
+
+        s.backend.on(QStringLiteral("runSync"),
+                     FakeAnswer::data(
+                         answers::runSync(QStringLiteral("FAILED"), 0, 0, 0,
+                                          QStringLiteral("connect ECONNREFUSED 10.0.3.7:443"))));
+        clickInTarget(s, QStringLiteral("t-frete"), QStringLiteral("syncTargetRunButton"));
+        waitUntil(
+            [&] {
+                ixo::ui::Snackbar* bar = ixo::ui::Snackbar::find(s.window.get());
+                return bar && bar->isVisible();
+            },
+            QStringLiteral("the failed run's message"));
+        shot(s, QStringLiteral("sync-target-failure"));
+        ixo::ui::Snackbar::find(s.window.get())->hide();
+
+        s.backend.on(QStringLiteral("deleteSyncTarget"),
+                     FakeAnswer::graphqlError(QStringLiteral("Sync target not found")));
+        clickInTarget(s, QStringLiteral("t-estoque"), QStringLiteral("syncTargetDeleteButton"));
+        s.waitFor(QStringLiteral("syncTargetError"));
+        shot(s, QStringLiteral("sync-target-error"));
+
+        s.click(QStringLiteral("newSyncTargetButton"));
+        waitUntil([&] { return s.dialog() != nullptr; }, QStringLiteral("the sync target form"));
+        shot(s, QStringLiteral("sync-target-form"));
+        QWidget* form = s.dialog();
+        s.type(QStringLiteral("syncTargetNameField"), QStringLiteral("catalogo_bff"), form);
+        s.type(QStringLiteral("syncTargetBaseUrlField"),
+               QStringLiteral("https://catalogo.internal"), form);
+        s.type(QStringLiteral("syncTargetHeaderNameField"), QStringLiteral("X-Quorvane-Key"), form);
+        s.type(QStringLiteral("syncTargetHeaderValueField"), QStringLiteral("demo-header-value"),
+               form);
+        shot(s, QStringLiteral("sync-target-form-filled"));
+        s.click(QStringLiteral("cancelButton"), form);
         waitUntil([&] { return s.dialog() == nullptr; }, QStringLiteral("the form closing"));
     }
 

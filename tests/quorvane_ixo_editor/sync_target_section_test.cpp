@@ -1,0 +1,420 @@
+// The sync target section and panel through their widgets, on the loopback
+// fake, alone and inside the editor page.
+
+#include "answers.h"
+#include "await.h"
+#include "screen_harness.h"
+
+#include "ixo_editor_page.h"
+#include "widgets/sync_target_panel.h"
+#include "widgets/sync_target_section.h"
+
+#include "dropdown.h"
+#include "navigator.h"
+#include "snackbar.h"
+#include "text_style.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPointer>
+#include <QtTest>
+
+using namespace ixo;
+using namespace ixo::test;
+using Json = nlohmann::ordered_json;
+using answers::SyncTargetFields;
+
+namespace {
+
+SyncTargetFields target(const QString& id, const QString& name) {
+    SyncTargetFields f;
+    f.id = id;
+    f.name = name;
+    return f;
+}
+
+QString text(const Json& value) {
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+class SectionHarness : public ScreenHarness {
+public:
+    SectionHarness() {
+        backend.on(
+            QStringLiteral("syncTargets"),
+            FakeAnswer::data(answers::syncTargets(
+                {answers::syncTarget(target(QStringLiteral("t-1"), QStringLiteral("pagamentos"))),
+                 answers::syncTarget(target(QStringLiteral("t-2"), QStringLiteral("estoque")))})));
+    }
+
+    // The section alone, pushed as a screen, once its first list is shown.
+    SyncTargetSection* open(bool waitForList = true) {
+        section =
+            new SyncTargetSection(signedInClient(), QStringLiteral("p-1"), [this] { ++synced; });
+        navigator->push(section);
+        if (waitForList && !QTest::qWaitFor([this] { return rows().size() == 2; })) {
+            failNow(QStringLiteral("the targets never showed"));
+        }
+        return section;
+    }
+
+    QList<QWidget*> rows() const {
+        QList<QWidget*> shown;
+        for (QWidget* row : window->findChildren<QWidget*>(QStringLiteral("syncTargetRow"))) {
+            if (row->isVisible()) {
+                shown.append(row);
+            }
+        }
+        std::sort(shown.begin(), shown.end(), [this](QWidget* a, QWidget* b) {
+            return a->mapTo(window.get(), QPoint()).y() < b->mapTo(window.get(), QPoint()).y();
+        });
+        return shown;
+    }
+
+    QWidget* row(const QString& id) const {
+        for (QWidget* r : rows()) {
+            if (r->property("syncTargetId").toString() == id) {
+                return r;
+            }
+        }
+        failNow(QStringLiteral("no row of %1").arg(id));
+    }
+
+    void clickIn(const QString& id, const QString& buttonName) const {
+        auto* button = row(id)->findChild<QAbstractButton*>(buttonName);
+        if (button == nullptr || !button->isVisible()) {
+            failNow(QStringLiteral("no %1 in the row of %2").arg(buttonName, id));
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    bool running(const QString& id) const {
+        QWidget* progress = row(id)->findChild<QWidget*>(QStringLiteral("syncTargetProgress"));
+        return progress != nullptr && progress->isVisible();
+    }
+
+    QString message() const {
+        ui::Snackbar* bar = ui::Snackbar::find(window.get());
+        return bar && bar->isVisible() ? bar->text() : QString();
+    }
+
+    QString errorText() const {
+        QWidget* error = visible(QStringLiteral("syncTargetError"));
+        return error ? static_cast<QLabel*>(error)->text() : QString();
+    }
+
+    QString statusOf(const QString& id) const {
+        return row(id)->findChild<QLabel*>(QStringLiteral("syncTargetStatus"))->text();
+    }
+
+    QPointer<SyncTargetSection> section;
+    int synced = 0;
+};
+
+}  // namespace
+
+class SyncTargetSectionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void statusLabelAndColour_data();
+    void statusLabelAndColour();
+    void emptyListShowsTheNoticeAndAFailedLoadItsText();
+    void successfulRunReloadsTargetsBeforeTheMessage();
+    void failedResultShowsItsReason_data();
+    void failedResultShowsItsReason();
+    void failedRequestShowsTheErrorAndGivesTheButtonBack();
+    void twoTargetsRunAtOnce();
+    void deletingATargetDuringItsRun();
+    void cancellingTheFormSendsNothing();
+    void createdTargetIsTheLastRow();
+    void listOfAPreviousProjectIsDropped();
+    void onSyncedRunsWhenTheSectionIsGone();
+    void pageShowsTheSectionForAProjectAndReloadsOnceAfterARun();
+};
+
+void SyncTargetSectionTest::statusLabelAndColour_data() {
+    QTest::addColumn<std::optional<QString>>("status");
+    QTest::addColumn<std::optional<QString>>("error");
+    QTest::addColumn<std::optional<QString>>("syncedAt");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("red");
+    const std::optional<QString> none;
+    const QString at = QStringLiteral("2026-12-01T10:00:00Z");
+    QTest::newRow("failed with a reason")
+        << std::optional<QString>("FAILED") << std::optional<QString>("timeout")
+        << std::optional<QString>(at) << "Falhou: timeout" << true;
+    QTest::newRow("failed without a reason")
+        << std::optional<QString>("FAILED") << none << std::optional<QString>(at)
+        << "Falhou: erro desconhecido" << true;
+    QTest::newRow("never") << none << none << none << "Nunca sincronizado" << false;
+    QTest::newRow("success, no time")
+        << std::optional<QString>("SUCCESS") << none << none << "Nunca sincronizado" << false;
+    QTest::newRow("synced, time as sent")
+        << std::optional<QString>("SUCCESS") << none << std::optional<QString>(at)
+        << "Sincronizado em 2026-12-01T10:00:00Z" << false;
+    QTest::newRow("lower-case failed is not failed")
+        << std::optional<QString>("failed") << std::optional<QString>("x") << none
+        << "Nunca sincronizado" << false;
+}
+
+void SyncTargetSectionTest::statusLabelAndColour() {
+    QFETCH(std::optional<QString>, status);
+    QFETCH(std::optional<QString>, error);
+    QFETCH(std::optional<QString>, syncedAt);
+    QFETCH(QString, label);
+    QFETCH(bool, red);
+    SyncTarget t;
+    t.lastSyncStatus = status;
+    t.lastSyncError = error;
+    t.lastSyncedAt = syncedAt;
+    QCOMPARE(SyncTargetPanel::_statusLabel(t), label);
+    QCOMPARE(SyncTargetPanel::_statusColor(t),
+             ui::toneColor(red ? ui::TextTone::Error : ui::TextTone::Dim));
+}
+
+void SyncTargetSectionTest::emptyListShowsTheNoticeAndAFailedLoadItsText() {
+    SectionHarness h;
+    h.backend.on(QStringLiteral("syncTargets"), FakeAnswer::graphqlError(QStringLiteral("down")));
+    h.open(false);
+    QVERIFY(h.visible(QStringLiteral("noSyncTargetsText")));
+    QTRY_COMPARE(h.errorText(), QStringLiteral("Exception: down"));
+    QVERIFY(h.visible(QStringLiteral("noSyncTargetsText")));
+    QCOMPARE(text(h.backend.lastRequest().variables().at("projectId")), QStringLiteral("p-1"));
+}
+
+void SyncTargetSectionTest::successfulRunReloadsTargetsBeforeTheMessage() {
+    SectionHarness h;
+    h.open();
+    h.backend.on(QStringLiteral("runSync"),
+                 FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"), 3, 1, 0)));
+    h.backend.hold();
+    h.backend.clearRequests();
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
+    QVERIFY(h.running(QStringLiteral("t-1")));
+    QVERIFY(!h.running(QStringLiteral("t-2")));
+    QVERIFY(h.backend.waitForRequests(1));
+    QCOMPARE(text(h.backend.lastRequest().variables().at("syncTargetId")), QStringLiteral("t-1"));
+    // The targets now carry the run's outcome.
+    SyncTargetFields done = target(QStringLiteral("t-1"), QStringLiteral("pagamentos"));
+    done.lastSyncStatus = QStringLiteral("SUCCESS");
+    done.lastSyncedAt = QStringLiteral("2026-12-15T12:00:00Z");
+    h.backend.on(
+        QStringLiteral("syncTargets"),
+        FakeAnswer::data(answers::syncTargets(
+            {answers::syncTarget(done),
+             answers::syncTarget(target(QStringLiteral("t-2"), QStringLiteral("estoque")))})));
+    h.backend.releaseOne();
+    QVERIFY(h.backend.waitForRequests(2));
+    QCOMPARE(h.backend.lastRequest().rootField, QStringLiteral("syncTargets"));
+    QCOMPARE(h.message(), QString());  // not before the list is back
+    QCOMPARE(h.synced, 0);
+    h.backend.release();
+    QTRY_COMPARE(h.message(),
+                 QStringLiteral("pagamentos: 3 criados, 1 atualizados, 0 desativados."));
+    QCOMPARE(h.statusOf(QStringLiteral("t-1")),
+             QStringLiteral("Sincronizado em 2026-12-15T12:00:00Z"));
+    QCOMPARE(h.synced, 1);
+    QTRY_VERIFY(!h.running(QStringLiteral("t-1")));
+    QCOMPARE(h.errorText(), QString());
+}
+
+void SyncTargetSectionTest::failedResultShowsItsReason_data() {
+    QTest::addColumn<std::optional<QString>>("error");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("with a reason") << std::optional<QString>("schema unreachable")
+                                   << "pagamentos: falhou \u2014 schema unreachable";
+    QTest::newRow("without one") << std::optional<QString>()
+                                 << "pagamentos: falhou \u2014 erro desconhecido";
+}
+
+void SyncTargetSectionTest::failedResultShowsItsReason() {
+    QFETCH(std::optional<QString>, error);
+    QFETCH(QString, message);
+    SectionHarness h;
+    h.open();
+    h.backend.on(QStringLiteral("runSync"),
+                 FakeAnswer::data(answers::runSync(QStringLiteral("FAILED"), 0, 0, 0, error)));
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
+    QTRY_COMPARE(h.message(), message);
+    QCOMPARE(h.synced, 0);
+    QCOMPARE(h.errorText(), QString());
+    QTRY_VERIFY(!h.running(QStringLiteral("t-1")));
+}
+
+void SyncTargetSectionTest::failedRequestShowsTheErrorAndGivesTheButtonBack() {
+    SectionHarness h;
+    h.open();
+    h.backend.on(QStringLiteral("runSync"), FakeAnswer::graphqlError(QStringLiteral("forbidden")));
+    h.backend.clearRequests();
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
+    QTRY_COMPARE(h.errorText(), QStringLiteral("Exception: forbidden"));
+    QTRY_VERIFY(!h.running(QStringLiteral("t-1")));
+    QVERIFY(h.row(QStringLiteral("t-1"))
+                ->findChild<QAbstractButton*>(QStringLiteral("syncTargetRunButton")));
+    QCOMPARE(h.message(), QString());
+    QCOMPARE(h.synced, 0);
+    QCOMPARE(h.backend.requests().size(), 1);  // no reload
+    // Later successes leave the red text in place.
+    h.backend.on(QStringLiteral("runSync"),
+                 FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"))));
+    h.clickIn(QStringLiteral("t-2"), QStringLiteral("syncTargetRunButton"));
+    QTRY_COMPARE(h.synced, 1);
+    QCOMPARE(h.errorText(), QStringLiteral("Exception: forbidden"));
+}
+
+void SyncTargetSectionTest::twoTargetsRunAtOnce() {
+    SectionHarness h;
+    h.open();
+    h.backend.on(QStringLiteral("runSync"),
+                 FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"), 1)));
+    h.backend.hold();
+    h.backend.clearRequests();
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
+    h.clickIn(QStringLiteral("t-2"), QStringLiteral("syncTargetRunButton"));
+    QVERIFY(h.backend.waitForRequests(2));
+    QVERIFY(h.running(QStringLiteral("t-1")));
+    QVERIFY(h.running(QStringLiteral("t-2")));
+    h.backend.release();
+    QTRY_VERIFY(!h.running(QStringLiteral("t-1")) && !h.running(QStringLiteral("t-2")));
+    QTRY_COMPARE(h.synced, 2);
+}
+
+void SyncTargetSectionTest::deletingATargetDuringItsRun() {
+    SectionHarness h;
+    h.open();
+    h.backend.on(QStringLiteral("runSync"),
+                 FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"), 2)));
+    h.backend.on(QStringLiteral("deleteSyncTarget"),
+                 FakeAnswer::data({{"deleteSyncTarget", {{"success", true}}}}));
+    h.backend.hold();
+    h.backend.clearRequests();
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
+    QVERIFY(h.backend.waitForRequests(1));
+    // The delete button stays usable during the run; no confirmation.
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetDeleteButton"));
+    QCOMPARE(h.dialogCount(), 0);
+    QVERIFY(h.backend.waitForRequests(2));
+    QCOMPARE(text(h.backend.lastRequest().variables().at("id")), QStringLiteral("t-1"));
+    h.backend.on(QStringLiteral("syncTargets"),
+                 FakeAnswer::data(answers::syncTargets({answers::syncTarget(
+                     target(QStringLiteral("t-2"), QStringLiteral("estoque")))})));
+    h.backend.release();
+    QTRY_COMPARE(h.rows().size(), 1);
+    QTRY_COMPARE(h.message(),
+                 QStringLiteral("pagamentos: 2 criados, 0 atualizados, 0 desativados."));
+    QTRY_COMPARE(h.synced, 1);
+}
+
+void SyncTargetSectionTest::cancellingTheFormSendsNothing() {
+    SectionHarness h;
+    h.open();
+    h.backend.clearRequests();
+    h.click(QStringLiteral("newSyncTargetButton"));
+    QTRY_VERIFY(h.topDialog());
+    h.click(QStringLiteral("cancelButton"));
+    QTRY_COMPARE(h.dialogCount(), 0);
+    QTest::qWait(50);  // nothing is sent afterwards either
+    QCOMPARE(h.backend.requests().size(), 0);
+    QCOMPARE(h.rows().size(), 2);
+}
+
+void SyncTargetSectionTest::createdTargetIsTheLastRow() {
+    SectionHarness h;
+    h.open();
+    h.backend.on(QStringLiteral("createSyncTarget"),
+                 FakeAnswer::data(
+                     {{"createSyncTarget", answers::syncTarget(target(QStringLiteral("t-0"),
+                                                                      QStringLiteral("novo")))}}));
+    h.click(QStringLiteral("newSyncTargetButton"));
+    QTRY_VERIFY(h.topDialog());
+    h.type(QStringLiteral("syncTargetNameField"), QStringLiteral("novo"));
+    h.type(QStringLiteral("syncTargetBaseUrlField"), QStringLiteral("https://novo.example"));
+    h.type(QStringLiteral("syncTargetHeaderNameField"), QStringLiteral("X-Key"));
+    h.type(QStringLiteral("syncTargetHeaderValueField"), QStringLiteral("s3cr3t value"));
+    h.click(QStringLiteral("saveButton"));
+    QTRY_COMPARE(h.rows().size(), 3);
+    QCOMPARE(h.rows().last()->property("syncTargetId").toString(), QStringLiteral("t-0"));
+    const RecordedRequest request = h.backend.lastRequest();
+    QCOMPARE(request.rootField, QStringLiteral("createSyncTarget"));
+    const Json input = request.variables().at("input");
+    QCOMPARE(text(input.at("name")), QStringLiteral("novo"));
+    QCOMPARE(text(input.at("projectId")), QStringLiteral("p-1"));
+    QVERIFY(request.body.contains("s3cr3t value"));
+    // The value travelled in the request and is kept nowhere on screen.
+    for (QLabel* label : h.window->findChildren<QLabel*>()) {
+        QVERIFY(!label->text().contains(QStringLiteral("s3cr3t")));
+    }
+}
+
+void SyncTargetSectionTest::listOfAPreviousProjectIsDropped() {
+    SectionHarness h;
+    h.backend.on(QStringLiteral("syncTargets"), [](const RecordedRequest& request) {
+        const QString project = text(request.variables().at("projectId"));
+        SyncTargetFields f =
+            target(QStringLiteral("t-") + project, QStringLiteral("of ") + project);
+        f.projectId = project;
+        return FakeAnswer::data(answers::syncTargets({answers::syncTarget(f)}));
+    });
+    h.backend.hold();
+    h.open(false);
+    QVERIFY(h.backend.waitForRequests(1));
+    h.section->setProjectId(QStringLiteral("p-2"));
+    QVERIFY(h.backend.waitForRequests(2));
+    h.backend.releaseOne(1);  // p-2's list first
+    QTRY_COMPARE(h.rows().size(), 1);
+    QCOMPARE(h.rows().first()->property("syncTargetId").toString(), QStringLiteral("t-p-2"));
+    h.backend.release();  // then the late list of p-1
+    QTest::qWait(100);
+    QCOMPARE(h.rows().first()->property("syncTargetId").toString(), QStringLiteral("t-p-2"));
+}
+
+void SyncTargetSectionTest::onSyncedRunsWhenTheSectionIsGone() {
+    SectionHarness h;
+    h.open();
+    h.backend.on(QStringLiteral("runSync"),
+                 FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"), 1)));
+    h.backend.hold();
+    h.backend.clearRequests();
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
+    QVERIFY(h.backend.waitForRequests(1));
+    delete h.section.data();
+    h.backend.release();
+    QTRY_COMPARE(h.synced, 1);
+    QCOMPARE(h.message(), QString());
+}
+
+void SyncTargetSectionTest::pageShowsTheSectionForAProjectAndReloadsOnceAfterARun() {
+    SectionHarness h;
+    h.backend.on(QStringLiteral("projects"), FakeAnswer::data(answers::projects({answers::project(
+                                                 QStringLiteral("p-1"), QStringLiteral("Loja"))})));
+    h.backend.on(QStringLiteral("contracts"), FakeAnswer::data(answers::contracts({})));
+    h.backend.on(QStringLiteral("runSync"),
+                 FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"), 3, 1, 0)));
+    auto* page = new IxoEditorPage(h.signedInClient());
+    h.navigator->push(page);
+    QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
+    QCOMPARE(page->syncTargetSection(), nullptr);
+    auto* picker = h.find<ui::Dropdown>(QStringLiteral("projectSelector"));
+    picker->setCurrentIndex(1);
+    emit picker->activated(1);
+    QTRY_VERIFY(page->syncTargetSection() && h.rows().size() == 2);
+    h.backend.clearRequests();
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
+    QTRY_COMPARE(h.message(),
+                 QStringLiteral("pagamentos: 3 criados, 1 atualizados, 0 desativados."));
+    QTRY_VERIFY(h.visible(QStringLiteral("editorContent")) && h.rows().size() == 2);
+    int contractLoads = 0;
+    for (const RecordedRequest& r : h.backend.requests()) {
+        contractLoads += r.rootField == QStringLiteral("contracts") ? 1 : 0;
+    }
+    QCOMPARE(contractLoads, 1);
+    // The common entry shows no section.
+    picker->setCurrentIndex(0);
+    emit picker->activated(0);
+    QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
+    QCOMPARE(page->syncTargetSection(), nullptr);
+}
+
+QTEST_MAIN(SyncTargetSectionTest)
+#include "sync_target_section_test.moc"
