@@ -3,10 +3,15 @@
 // ratio of the medians:
 //  (a) 10,000 contracts from answer bytes to the first paint of the contract
 //      list, beside decoding the answer alone;
-//  (b) scrolling that list page by page from top to bottom, beside a bare
-//      QListView over a QStringListModel of the same names and row height;
+//  (b) scrolling that list, once its layout is complete, per pixel and page by
+//      page from top to bottom, painting every page, beside a bare QListView
+//      over a QStringListModel of the same names in rows of the same average
+//      height;
 //  (c) a contract with two shapes of 300 KB each, set on the detail view and
-//      painted, beside a bare read-only QPlainTextEdit with the same text.
+//      painted, beside a bare read-only QPlainTextEdit with the same text;
+//  (d) the growth of resident memory from before decoding the 10,000
+//      contracts to the first paint of the list showing them, beside the size
+//      of the answer.
 
 #include "client/answer_reading.h"
 #include "models/contract.h"
@@ -26,10 +31,17 @@
 #include <QStringListModel>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace ixo;
 
@@ -131,6 +143,61 @@ void report(const char* what, std::pair<double, double> times, const char* bareN
                 ratio <= target ? "ok" : "OVER");
 }
 
+// Lets a list view finish laying out its rows (a batched layout goes on from
+// the event loop and sets the scroll range only once it is done), then checks
+// that scrolling to the bottom brings the last row into view. Gives the height
+// of the content, or nothing when the layout does not finish.
+std::optional<int> finishLayout(QListView* view) {
+    view->doItemsLayout();
+    QScrollBar* bar = view->verticalScrollBar();
+    const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+        QApplication::processEvents();
+        const QRect rect = view->visualRect(last);
+        // The bottom of the last row in content coordinates, within the range.
+        if (rect.isValid() &&
+            rect.bottom() + 1 + bar->value() <= bar->maximum() + view->viewport()->height()) {
+            break;
+        }
+        if (waited.elapsed() > 60'000) {
+            return std::nullopt;
+        }
+    }
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    const QRect rect = view->visualRect(last);
+    const bool reachable =
+        rect.isValid() && rect.top() >= 0 && rect.bottom() < view->viewport()->height();
+    const int height = bar->maximum() + view->viewport()->height();
+    bar->setValue(0);
+    if (!reachable) {
+        return std::nullopt;
+    }
+    return height;
+}
+
+// The resident memory of this process in bytes (VmRSS), or -1 when unknown.
+qint64 residentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stoll(line.substr(6)) * 1024;
+        }
+    }
+    return -1;
+}
+
+// Gives memory the heap holds but no longer uses back to the system, so that
+// what was freed before a measurement does not hide the growth it measures.
+void releaseFreeMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // Scrolls a list view one page at a time from the top to the bottom,
 // painting every page; gives the number of pages.
 int scrollThrough(QListView* view) {
@@ -158,6 +225,36 @@ int main(int argc, char** argv) {
 
     const QByteArray answer = contractsAnswer(kContracts);
     std::printf("answer: %.2f MB, %d contracts\n", answer.size() / 1e6, kContracts);
+
+    // (d) is measured first, while the heap holds little that other measurements
+    // freed, and printed last. A list of a few contracts is shown and painted
+    // beforehand, so that fonts, icons and styles loaded once are not counted.
+    qint64 rssBefore = -1;
+    qint64 rssAfter = -1;
+    qint64 rssInUse = -1;
+    {
+        {
+            ContractListView warmUp;
+            warmUp.resize(kListSize);
+            warmUp.show();
+            warmUp.setContracts(decode(contractsAnswer(100)), std::nullopt);
+            QPixmap painted = warmUp.grab();
+        }
+        QApplication::processEvents();
+        releaseFreeMemory();
+        rssBefore = residentBytes();
+        ContractListView view;
+        view.resize(kListSize);
+        view.show();
+        view.setContracts(decode(answer), std::nullopt);
+        QPixmap painted = view.grab();
+        rssAfter = residentBytes();
+        // What of the growth the heap keeps though it is free (the decoded
+        // answer's JSON tree, mostly), for the detail line.
+        releaseFreeMemory();
+        rssInUse = residentBytes();
+    }
+    releaseFreeMemory();
 
     // (a) answer bytes -> records -> list view -> first paint.
     {
@@ -192,42 +289,51 @@ int main(int argc, char** argv) {
         view.resize(kListSize);
         view.show();
         view.setContracts(contracts, std::nullopt);
-        QApplication::processEvents();
         QListView* list = view.listView();
-        const int rowHeight = list->sizeHintForRow(0);
-        // The list lays its rows out in batches from the event loop: let it finish
-        // so that the scroll range covers every row.
-        // Rows differ in height: wait until the range stops growing.
-        for (int still = 0, last = -1; still < 50;) {
-            QApplication::processEvents();
-            const int range = list->verticalScrollBar()->maximum();
-            still = range == last ? still + 1 : 0;
-            last = range;
+        const std::optional<int> contentHeight = finishLayout(list);
+        if (!contentHeight) {
+            std::printf("(b) the contract list did not finish its layout\n");
+            return 1;
         }
 
+        // The bare list shows the same names in rows of the same average height,
+        // so that both scroll the same distance in the same number of pages.
+        const int rowHeight =
+            static_cast<int>(std::lround(static_cast<double>(*contentHeight) / kContracts));
         QStringListModel bareModel(names);
         QListView bareList;
         bareList.setModel(&bareModel);
+        bareList.setFrameShape(QFrame::NoFrame);
+        bareList.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        bareList.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         bareList.setUniformItemSizes(true);
-        bareList.setVerticalScrollMode(list->verticalScrollMode());
         bareList.setGridSize(QSize(list->viewport()->width(), rowHeight));
         bareList.resize(list->size());
         bareList.show();
-        QApplication::processEvents();
+        const std::optional<int> bareContentHeight = finishLayout(&bareList);
+        if (!bareContentHeight) {
+            std::printf("(b) the bare list did not finish its layout\n");
+            return 1;
+        }
+        std::printf(
+            "(b) content %d px in a %d px viewport (bare %d px in %d px, rows of %d px); "
+            "the last row is reachable in both\n",
+            *contentHeight, list->viewport()->height(), *bareContentHeight,
+            bareList.viewport()->height(), rowHeight);
 
         int pages = 0;
         int barePages = 0;
-        const qint64 paintedBefore = view.delegate()->paintedRows();
+        view.delegate()->resetPaintedRows();
         const int rounds = 5;
         const auto times = compare(
             rounds, [&] { return millisecondsOf([&] { pages = scrollThrough(list); }); },
             [&] { return millisecondsOf([&] { barePages = scrollThrough(&bareList); }); });
-        const qint64 painted = view.delegate()->paintedRows() - paintedBefore;
+        const qint64 painted = view.delegate()->paintedRows();
         report("(b) scrolling 10000 rows page by page", times, "bare QListView", 2.0);
         std::printf(
-            "(b) %d pages (bare %d) of %d px rows; the delegate painted %lld rows in %d "
-            "passes, %.1f rows per page\n",
-            pages, barePages, rowHeight, static_cast<long long>(painted), rounds + 1,
+            "(b) %d pages per pass (bare %d); the delegate painted %lld rows in %d passes, "
+            "%.1f rows per page\n",
+            pages, barePages, static_cast<long long>(painted), rounds + 1,
             static_cast<double>(painted) / ((rounds + 1) * pages));
     }
 
@@ -266,6 +372,25 @@ int main(int argc, char** argv) {
                     static_cast<long long>(contract.responseShape->size()));
         report("(c) contract with two 300 KB shapes, setContract + first paint",
                compare(7, ours, bare), "bare QPlainTextEdit", 1.5);
+    }
+
+    // (d) resident memory growth.
+    if (rssBefore < 0 || rssAfter < 0) {
+        std::printf("(d) resident memory unknown: no VmRSS in /proc/self/status\n");
+    } else {
+        const qint64 growth = rssAfter - rssBefore;
+        const double ratio = static_cast<double>(growth) / answer.size();
+        const double target = 3.0;
+        std::printf(
+            "(d) resident memory growth from decoding to first paint of 10000 contracts: "
+            "%lld bytes vs answer %lld bytes, ratio %.2f (target at most %.1f) %s\n",
+            static_cast<long long>(growth), static_cast<long long>(answer.size()), ratio, target,
+            ratio <= target ? "ok" : "OVER");
+        std::printf(
+            "(d) of that growth, %lld bytes stay resident once the heap gives back what is "
+            "free (%.2f times the answer)\n",
+            static_cast<long long>(rssInUse - rssBefore),
+            static_cast<double>(rssInUse - rssBefore) / answer.size());
     }
     return 0;
 }

@@ -8,8 +8,10 @@
 #include "theme.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 #include <QTextLayout>
 
 namespace ixo {
@@ -67,28 +69,110 @@ QString ContractRowDelegate::kindIconName(const Contract& contract) {
     return contract.kind == ContractKind::graphql ? QStringLiteral("hub") : QStringLiteral("http");
 }
 
-ContractRowDelegate::Geometry ContractRowDelegate::layout(const Contract& contract,
+void ContractRowDelegate::forgetMeasures() const {
+    _rows.clear();
+    _badgeTexts.clear();
+    _pathHeight = -1;
+}
+
+// Keeps what was measured only while it still holds: for the same model, with
+// the same rows, at the same width and with the same font.
+void ContractRowDelegate::useMeasuresOf(const QAbstractItemModel* model, int width) const {
+    if (model != _measuredModel) {
+        if (_measuredModel) {
+            disconnect(_measuredModel, nullptr, this, nullptr);
+        }
+        forgetMeasures();
+        _measuredModel = model;
+        if (model) {
+            auto* self = const_cast<ContractRowDelegate*>(this);
+            const auto forget = [self] { self->forgetMeasures(); };
+            connect(model, &QAbstractItemModel::modelReset, self, forget);
+            connect(model, &QAbstractItemModel::layoutChanged, self, forget);
+            connect(model, &QAbstractItemModel::rowsInserted, self, forget);
+            connect(model, &QAbstractItemModel::rowsRemoved, self, forget);
+            connect(model, &QAbstractItemModel::rowsMoved, self, forget);
+            connect(
+                model, &QAbstractItemModel::dataChanged, self,
+                [self](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                    if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) &&
+                        !roles.contains(ContractListModel::ContractRole)) {
+                        return;  // the selection does not change the measures
+                    }
+                    for (int row = std::max(0, from.row());
+                         row <= to.row() && row < int(self->_rows.size()); ++row) {
+                        self->_rows[row] = {};
+                    }
+                });
+        }
+    }
+    const QFont font = QApplication::font();
+    if (width != _measuredWidth || font != _measuredFont) {
+        forgetMeasures();
+        _measuredWidth = width;
+        _measuredFont = font;
+    }
+    if (model && int(_rows.size()) != model->rowCount()) {
+        _rows.assign(model->rowCount(), {});
+    }
+}
+
+// A badge's text is shaped once: its emoji comes from a colour font whose
+// glyph image is decoded again each time text holding it is shaped.
+const ContractRowDelegate::BadgeText& ContractRowDelegate::badgeText(const QString& badge) const {
+    auto found = _badgeTexts.constFind(badge);
+    if (found == _badgeTexts.cend()) {
+        const QFont font = ui::textFont(ui::TextStyle::LabelSmall);
+        BadgeText text{QFontMetrics(font).horizontalAdvance(badge) + 2 * kBadgePadX,
+                       QStaticText(badge)};
+        text.text.setTextFormat(Qt::PlainText);
+        text.text.prepare(QTransform(), font);
+        found = _badgeTexts.insert(badge, std::move(text));
+    }
+    return *found;
+}
+
+ContractRowDelegate::Geometry ContractRowDelegate::layout(const QModelIndex& index,
+                                                          const Contract& contract,
                                                           int width) const {
+    useMeasuresOf(index.model(), width);
     Geometry g;
-    const QFontMetrics badgeMetrics(ui::textFont(ui::TextStyle::LabelSmall));
     g.badges = badgesOf(contract);
     for (const QString& badge : std::as_const(g.badges)) {
-        const int w = badgeMetrics.horizontalAdvance(badge) + 2 * kBadgePadX;
+        const int w = badgeText(badge).width;
         g.badgeWidths.append(w);
         g.badgesWidth += kBadgeGap + w;
     }
     g.nameWidth = std::max(40, width - 2 * kPadX - kIcon - kGap - g.badgesWidth);
-    const QFontMetrics nameMetrics(ui::textFont(ui::TextStyle::Body));
-    g.nameHeight = nameMetrics
-                       .boundingRect(QRect(0, 0, g.nameWidth, 100000), Qt::TextWordWrap,
-                                     contract.name.isEmpty() ? QStringLiteral(" ") : contract.name)
-                       .height();
-    g.nameHeight = std::max(g.nameHeight, kBadgeHeight);
+    int& nameHeight = _rows[index.row()].nameHeight;
+    if (nameHeight == 0) {
+        const QFontMetrics nameMetrics(ui::textFont(ui::TextStyle::Body));
+        nameHeight = std::max(
+            nameMetrics
+                .boundingRect(QRect(0, 0, g.nameWidth, 100000), Qt::TextWordWrap,
+                              contract.name.isEmpty() ? QStringLiteral(" ") : contract.name)
+                .height(),
+            kBadgeHeight);
+    }
+    g.nameHeight = nameHeight;
     if (contract.pathOrOperation) {
-        g.pathHeight = kPathGap + QFontMetrics(ui::textFont(ui::TextStyle::BodySmall)).height();
+        if (_pathHeight < 0) {
+            _pathHeight = kPathGap + QFontMetrics(ui::textFont(ui::TextStyle::BodySmall)).height();
+        }
+        g.pathHeight = _pathHeight;
     }
     g.height = std::max(kIcon, g.nameHeight + g.pathHeight) + 2 * kPadY;
     return g;
+}
+
+const QString& ContractRowDelegate::elidedPath(const QModelIndex& index, const QString& path,
+                                               const QFont& font, int width) const {
+    RowMeasures& row = _rows[index.row()];
+    if (!row.pathElided) {
+        row.elidedPath = QFontMetrics(font).elidedText(path, Qt::ElideRight, width);
+        row.pathElided = true;
+    }
+    return row.elidedPath;
 }
 
 QSize ContractRowDelegate::sizeHint(const QStyleOptionViewItem& option,
@@ -96,7 +180,7 @@ QSize ContractRowDelegate::sizeHint(const QStyleOptionViewItem& option,
     // Rows take the viewport's width, so the name wraps where the row ends.
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const int width = view ? view->viewport()->width() : std::max(option.rect.width(), 280);
-    return {width, layout(contractAt(index), width).height};
+    return {width, layout(index, contractAt(index), width).height};
 }
 
 void ContractRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -104,7 +188,7 @@ void ContractRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     ++_painted;
     const Contract& contract = contractAt(index);
     const QRect r = option.rect;
-    const Geometry g = layout(contract, r.width());
+    const Geometry g = layout(index, contract, r.width());
     const ui::ColorScheme& colors = ui::Theme::colors();
 
     painter->save();
@@ -139,7 +223,21 @@ void ContractRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         path.addRoundedRect(QRectF(box), 4, 4);
         painter->fillPath(path, ui::Theme::withAlpha(hue, 0.2));
         painter->setPen(hue.lighter(150));
-        painter->drawText(box, Qt::AlignCenter, g.badges[i]);
+        // Centred in the box as drawText(box, Qt::AlignCenter, ...) centres it.
+        const QStaticText& text = badgeText(g.badges[i]).text;
+        const QSizeF size = text.size();
+        const QRectF bounds(box.x() + (box.width() - size.width()) / 2,
+                            box.y() + (box.height() - size.height()) / 2, size.width(),
+                            size.height());
+        const bool clip = !QRectF(box).contains(bounds);
+        if (clip) {
+            painter->save();
+            painter->setClipRect(box, Qt::IntersectClip);
+        }
+        painter->drawStaticText(bounds.topLeft(), text);
+        if (clip) {
+            painter->restore();
+        }
         badgeX += g.badgeWidths[i];
     }
 
@@ -148,8 +246,7 @@ void ContractRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->setFont(font);
         painter->setPen(ui::toneColor(ui::TextTone::Dim));
         const int pathWidth = r.right() - kPadX - textX;
-        const QString elided =
-            QFontMetrics(font).elidedText(*contract.pathOrOperation, Qt::ElideRight, pathWidth);
+        const QString& elided = elidedPath(index, *contract.pathOrOperation, font, pathWidth);
         painter->drawText(
             QRect(textX, y + g.nameHeight + kPathGap, pathWidth, g.pathHeight - kPathGap),
             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided);

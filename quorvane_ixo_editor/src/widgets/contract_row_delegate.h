@@ -2,14 +2,24 @@
 
 #include "models/contract.h"
 
+#include <QFont>
+#include <QHash>
+#include <QPointer>
+#include <QStaticText>
 #include <QStyledItemDelegate>
+
+#include <vector>
 
 namespace ixo {
 
 // Paints one row of the contract list: the kind icon, the name (wrapping),
 // the "🌐 COMUM" and "AUTO"/"API" badges, the dim path cut with an ellipsis,
 // and the highlight of the selected row. Rows are measured and painted only
-// when the view asks, that is as they scroll into view.
+// when the view asks, that is as they scroll into view. The view asks for a
+// row's size again on every paint, so what measuring finds is kept: per row,
+// for the width it was measured at, the height of the wrapped name and the
+// path cut to the row; per badge, its width and laid-out text. It is
+// forgotten when the width, the application's font or the model's rows change.
 class ContractRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -29,9 +39,33 @@ public:
 
 private:
     struct Geometry;
-    Geometry layout(const Contract& contract, int width) const;
+    struct BadgeText {
+        int width;  // of the badge, padding included
+        QStaticText text;
+    };
+    Geometry layout(const QModelIndex& index, const Contract& contract, int width) const;
+    const BadgeText& badgeText(const QString& badge) const;
+    // The row's path cut to `width`; valid after layout() for the row.
+    const QString& elidedPath(const QModelIndex& index, const QString& path, const QFont& font,
+                              int width) const;
+    void useMeasuresOf(const QAbstractItemModel* model, int width) const;
+    void forgetMeasures() const;
 
     mutable qint64 _painted = 0;
+
+    // What measuring found, for `_measuredModel` at `_measuredWidth` with
+    // `_measuredFont` as the application's font.
+    mutable QPointer<const QAbstractItemModel> _measuredModel;
+    mutable int _measuredWidth = -1;
+    mutable QFont _measuredFont;
+    struct RowMeasures {
+        int nameHeight = 0;  // 0 when not measured yet
+        bool pathElided = false;
+        QString elidedPath;
+    };
+    mutable std::vector<RowMeasures> _rows;  // by row
+    mutable QHash<QString, BadgeText> _badgeTexts;
+    mutable int _pathHeight = -1;
 };
 
 }  // namespace ixo
