@@ -129,7 +129,7 @@ public:
 
     void clickRow(int row) const {
         QListView* view = list()->listView();
-        const QRect rect = view->visualRect(list()->model()->index(row));
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
         if (!rect.isValid()) {
             failNow(QStringLiteral("no row %1").arg(row));
         }

@@ -1,5 +1,7 @@
 #include "widgets/contract_list_model.h"
 
+#include "widgets/search_text.h"
+
 namespace ixo {
 
 ContractListModel::ContractListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -10,6 +12,12 @@ void ContractListModel::setContracts(QList<Contract> contracts) {
     }
     beginResetModel();
     _contracts = std::move(contracts);
+    _searchKeys.clear();
+    _searchKeys.reserve(_contracts.size());
+    for (const Contract& contract : std::as_const(_contracts)) {
+        _searchKeys.append(foldForSearch(contract.name) + QLatin1Char('\n') +
+                           foldForSearch(contract.pathOrOperation.value_or(QString())));
+    }
     endResetModel();
 }
 
@@ -20,6 +28,25 @@ void ContractListModel::setSelectedId(std::optional<QString> id) {
     const std::optional<QString> previous = std::exchange(_selectedId, std::move(id));
     emitChangedFor(previous);
     emitChangedFor(_selectedId);
+}
+
+void ContractListModel::setChangedIds(QSet<QString> ids) {
+    if (ids == _changedIds) {
+        return;
+    }
+    _changedIds = std::move(ids);
+    if (!_contracts.isEmpty()) {
+        emit dataChanged(index(0), index(int(_contracts.size()) - 1), {ChangedRole});
+    }
+}
+
+int ContractListModel::rowOf(const QString& id) const {
+    for (int row = 0; row < _contracts.size(); ++row) {
+        if (_contracts[row].id == id) {
+            return row;
+        }
+    }
+    return -1;
 }
 
 void ContractListModel::emitChangedFor(const std::optional<QString>& id) {
@@ -50,6 +77,8 @@ QVariant ContractListModel::data(const QModelIndex& index, int role) const {
             return QVariant::fromValue(contract);
         case SelectedRole:
             return _selectedId && contract.id == *_selectedId;
+        case ChangedRole:
+            return _changedIds.contains(contract.id);
         default:
             return {};
     }

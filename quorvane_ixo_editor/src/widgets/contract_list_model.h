@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -19,6 +20,7 @@ public:
     enum Role {
         ContractRole = Qt::UserRole + 1,  // the Contract
         SelectedRole,                     // bool: the row's id is the selected id
+        ChangedRole,                      // bool: the last sync run changed the contract
     };
 
     explicit ContractListModel(QObject* parent = nullptr);
@@ -28,6 +30,13 @@ public:
     const QList<Contract>& contracts() const { return _contracts; }
     void setSelectedId(std::optional<QString> id);
     const std::optional<QString>& selectedId() const { return _selectedId; }
+    // The ids that carry the mark of a change made by a sync run.
+    void setChangedIds(QSet<QString> ids);
+
+    // The folded name and path/operation of a row, as the filter compares them.
+    const QString& searchKey(int row) const { return _searchKeys[row]; }
+    // The source row of a contract id, or -1.
+    int rowOf(const QString& id) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -36,7 +45,9 @@ private:
     void emitChangedFor(const std::optional<QString>& id);
 
     QList<Contract> _contracts;
+    QList<QString> _searchKeys;
     std::optional<QString> _selectedId;
+    QSet<QString> _changedIds;
 };
 
 }  // namespace ixo

@@ -1,13 +1,19 @@
 #include "widgets/contract_list_view.h"
 
+#include "widgets/contract_filter_model.h"
 #include "widgets/contract_list_model.h"
 #include "widgets/contract_row_delegate.h"
 
 #include "button.h"
+#include "icons.h"
 #include "text_style.h"
 #include "theme.h"
 
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -17,24 +23,43 @@ namespace ixo {
 ContractListView::ContractListView(QWidget* parent)
     : QWidget(parent),
       _model(new ContractListModel(this)),
+      _proxy(new ContractFilterModel(_model, this)),
       _delegate(new ContractRowDelegate(this)),
       _createButton(new ui::Button(QStringLiteral("Novo Contrato"), ui::Button::Kind::Filled)),
+      _filter(new QLineEdit),
+      _count(ui::makeLabel({}, ui::TextStyle::BodySmall, ui::TextTone::Dim)),
       _list(new QListView),
       _emptyText(ui::makeLabel(QStringLiteral("Nenhum contrato ainda."), ui::TextStyle::Body,
-                               ui::TextTone::Dim)) {
+                               ui::TextTone::Dim)),
+      _noMatchText(ui::makeLabel(QStringLiteral("Nenhum contrato encontrado."), ui::TextStyle::Body,
+                                 ui::TextTone::Dim)) {
     setObjectName(QStringLiteral("contractListView"));
     setFixedWidth(kWidth);
 
     _createButton->setObjectName(QStringLiteral("newContractButton"));
     _createButton->setIconName(QStringLiteral("add"));
+    _createButton->setToolTip(QStringLiteral("Novo Contrato (Ctrl+N)"));
     connect(_createButton, &QAbstractButton::clicked, this, [this] {
         if (onCreate) {
             onCreate();
         }
     });
 
+    _filter->setObjectName(QStringLiteral("contractFilterField"));
+    _filter->setPlaceholderText(QStringLiteral("Filtrar contratos"));
+    _filter->setToolTip(QStringLiteral("Filtrar por nome ou caminho (Ctrl+F ou /)"));
+    _filter->setClearButtonEnabled(true);
+    _filter->addAction(ui::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    _filter->installEventFilter(this);
+    connect(_filter, &QLineEdit::textChanged, this, [this](const QString& text) {
+        _proxy->setFilterText(text);
+        _followSelection();
+        _render();
+    });
+    _count->setObjectName(QStringLiteral("contractFilterCount"));
+
     _list->setObjectName(QStringLiteral("contractList"));
-    _list->setModel(_model);
+    _list->setModel(_proxy);
     _list->setItemDelegate(_delegate);
     _list->setFrameShape(QFrame::NoFrame);
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -47,34 +72,115 @@ ContractListView::ContractListView(QWidget* parent)
     _list->setBatchSize(64);
     _list->viewport()->setAutoFillBackground(false);
     _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    connect(_list, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (onSelect && index.isValid()) {
-            onSelect(_model->contracts()[index.row()]);
-        }
+    _list->installEventFilter(this);
+    connect(_list, &QAbstractItemView::clicked, this, [this](const QModelIndex&) {
+        _keyRest.stop();
+        _selectCurrent();
     });
+    connect(_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!_movingCurrent && current.isValid()) {
+                    _keyRest.start();
+                }
+            });
+    _keyRest.setSingleShot(true);
+    _keyRest.setInterval(kKeyRest);
+    connect(&_keyRest, &QTimer::timeout, this, [this] { _selectCurrent(); });
 
     _emptyText->setObjectName(QStringLiteral("noContractsText"));
     _emptyText->setAlignment(Qt::AlignCenter);
+    _noMatchText->setObjectName(QStringLiteral("noMatchingContractsText"));
+    _noMatchText->setAlignment(Qt::AlignCenter);
+
+    auto* filterRow = new QHBoxLayout;
+    filterRow->setSpacing(8);
+    filterRow->addWidget(_filter, 1);
+    filterRow->addWidget(_count);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 13, 0);
     layout->setSpacing(8);
     layout->addWidget(_createButton);
+    layout->addLayout(filterRow);
     layout->addWidget(_list, 1);
     layout->addWidget(_emptyText, 1);
+    layout->addWidget(_noMatchText, 1);
     _render();
 }
 
 void ContractListView::setContracts(QList<Contract> contracts, std::optional<QString> selectedId) {
     _model->setContracts(std::move(contracts));
     _model->setSelectedId(std::move(selectedId));
+    _followSelection();
     _render();
 }
 
+void ContractListView::setChangedIds(QSet<QString> ids) {
+    _model->setChangedIds(std::move(ids));
+}
+
+void ContractListView::focusFilter() {
+    _filter->setFocus(Qt::ShortcutFocusReason);
+    _filter->selectAll();
+}
+
+// The keyboard walk starts from the selected row, where it is shown.
+void ContractListView::_followSelection() {
+    const std::optional<QString>& id = _model->selectedId();
+    const int sourceRow = id ? _model->rowOf(*id) : -1;
+    const QModelIndex at =
+        sourceRow >= 0 ? _proxy->mapFromSource(_model->index(sourceRow)) : QModelIndex();
+    if (at == _list->currentIndex()) {
+        return;
+    }
+    _movingCurrent = true;
+    _list->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+    _movingCurrent = false;
+}
+
+void ContractListView::_selectCurrent() {
+    const QModelIndex current = _list->currentIndex();
+    if (!current.isValid() || !onSelect) {
+        return;
+    }
+    const int sourceRow = _proxy->mapToSource(current).row();
+    if (sourceRow >= 0 && sourceRow < _model->contracts().size()) {
+        onSelect(_model->contracts()[sourceRow]);
+    }
+}
+
+bool ContractListView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == _filter && key->key() == Qt::Key_Escape && !_filter->text().isEmpty()) {
+            _filter->clear();
+            return true;
+        }
+        if (watched == _filter && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
+            _proxy->rowCount() > 0) {
+            _list->setFocus(Qt::TabFocusReason);
+            if (!_list->currentIndex().isValid()) {
+                _list->setCurrentIndex(_proxy->index(0, 0));
+            }
+            return true;
+        }
+        if (watched == _list && key->text() == QStringLiteral("/")) {
+            focusFilter();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void ContractListView::_render() {
-    const bool empty = _model->rowCount() == 0;
-    _list->setVisible(!empty);
-    _emptyText->setVisible(empty);
+    const int all = _model->rowCount();
+    const int shown = _proxy->rowCount();
+    const bool filtering = !_proxy->foldedFilter().isEmpty();
+    _count->setVisible(filtering);
+    _count->setText(QStringLiteral("%1 de %2").arg(shown).arg(all));
+    _list->setVisible(shown > 0);
+    _emptyText->setVisible(all == 0);
+    _noMatchText->setVisible(all > 0 && shown == 0);
 }
 
 void ContractListView::paintEvent(QPaintEvent*) {

@@ -3,12 +3,15 @@
 #include "models/contract.h"
 
 #include <QList>
+#include <QSet>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
 class QLabel;
+class QLineEdit;
 class QListView;
 
 namespace ixo {
@@ -17,39 +20,62 @@ namespace ui {
 class Button;
 }
 
+class ContractFilterModel;
 class ContractListModel;
 class ContractRowDelegate;
 
-// The column of contracts at the left of the editor: "Novo Contrato", then
-// the rows or "Nenhum contrato ainda.". Draws what it is given and reports
-// taps through its callbacks.
+// The column of contracts at the left of the editor: "Novo Contrato", the
+// filter with its "N de M", then the rows or "Nenhum contrato ainda.". Draws
+// what it is given and reports taps through its callbacks.
+//
+// Keyboard: Up/Down/Page Up/Page Down/Home/End walk the rows; a row reached
+// by keys is selected once the walk has rested for kKeyRest, so holding Down
+// does not load the examples of every row passed. "/" in the list and
+// Escape in the filter lead to and clear the filter.
 class ContractListView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 280;
+    static constexpr int kKeyRest = 150;  // ms
 
     explicit ContractListView(QWidget* parent = nullptr);
 
     void setContracts(QList<Contract> contracts, std::optional<QString> selectedId);
+    // The rows a sync run changed carry a small mark.
+    void setChangedIds(QSet<QString> ids);
+
+    // Puts the keyboard focus in the filter, its text selected.
+    void focusFilter();
 
     std::function<void(Contract)> onSelect;
     std::function<void()> onCreate;
 
     QListView* listView() const { return _list; }
+    QLineEdit* filterField() const { return _filter; }
     ContractListModel* model() const { return _model; }
+    ContractFilterModel* filterModel() const { return _proxy; }
     ContractRowDelegate* delegate() const { return _delegate; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _render();
+    void _followSelection();
+    void _selectCurrent();
 
     ContractListModel* _model;
+    ContractFilterModel* _proxy;
     ContractRowDelegate* _delegate;
     ui::Button* _createButton;
+    QLineEdit* _filter;
+    QLabel* _count;
     QListView* _list;
     QLabel* _emptyText;
+    QLabel* _noMatchText;
+    QTimer _keyRest;
+    bool _movingCurrent = false;
 };
 
 }  // namespace ixo

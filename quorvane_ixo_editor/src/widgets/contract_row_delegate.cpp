@@ -1,6 +1,8 @@
 #include "widgets/contract_row_delegate.h"
 
+#include "widgets/contract_filter_model.h"
 #include "widgets/contract_list_model.h"
+#include "widgets/search_text.h"
 
 #include "badge.h"
 #include "icons.h"
@@ -8,6 +10,7 @@
 #include "theme.h"
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,9 +32,52 @@ constexpr int kPathGap = 2;
 
 const QString kCommonBadge = QStringLiteral("\U0001F310 COMUM");
 
+// The row of the list model behind a row of the view, which may show the
+// filter over it: measures are kept per row of the list, so filtering keeps
+// them.
+QModelIndex listIndex(const QModelIndex& index) {
+    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(index.model())) {
+        return proxy->mapToSource(index);
+    }
+    return index;
+}
+
 const Contract& contractAt(const QModelIndex& index) {
     const auto* model = static_cast<const ContractListModel*>(index.model());
     return model->contracts()[index.row()];
+}
+
+// Draws the name wrapped in `box` with the first match of the folded
+// `needle` shaded; false (and nothing drawn) when the name holds no match.
+bool paintHighlightedName(QPainter* painter, const QString& name, const QString& needle,
+                          const QRect& box) {
+    const FoldedText folded = foldWithOrigins(name);
+    const qsizetype at = folded.folded.indexOf(needle);
+    if (at < 0) {
+        return false;
+    }
+    const int start = folded.origin[at];
+    const int end = folded.origin[at + needle.size() - 1] + 1;
+    QTextLayout layout(name, painter->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QTextCharFormat shade;
+    shade.setBackground(ui::Theme::withAlpha(ui::Theme::colors().primary, 0.35));
+    layout.setFormats({QTextLayout::FormatRange{start, end - start, shade}});
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.width());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    painter->save();
+    painter->setClipRect(box);
+    layout.draw(painter, box.topLeft());
+    painter->restore();
+    return true;
 }
 
 QColor badgeHue(const QString& text) {
@@ -180,15 +226,17 @@ QSize ContractRowDelegate::sizeHint(const QStyleOptionViewItem& option,
     // Rows take the viewport's width, so the name wraps where the row ends.
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const int width = view ? view->viewport()->width() : std::max(option.rect.width(), 280);
-    return {width, layout(index, contractAt(index), width).height};
+    const QModelIndex row = listIndex(index);
+    return {width, layout(row, contractAt(row), width).height};
 }
 
 void ContractRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
     ++_painted;
-    const Contract& contract = contractAt(index);
+    const QModelIndex row = listIndex(index);
+    const Contract& contract = contractAt(row);
     const QRect r = option.rect;
-    const Geometry g = layout(index, contract, r.width());
+    const Geometry g = layout(row, contract, r.width());
     const ui::ColorScheme& colors = ui::Theme::colors();
 
     painter->save();
@@ -210,8 +258,27 @@ void ContractRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const int textX = x + kIcon + kGap;
     painter->setFont(ui::textFont(ui::TextStyle::Body));
     painter->setPen(selected ? colors.onSecondaryContainer : colors.onSurface);
-    painter->drawText(QRect(textX, y, g.nameWidth, g.nameHeight),
-                      Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, contract.name);
+    const auto* filter = qobject_cast<const ContractFilterModel*>(index.model());
+    const QString needle = filter ? filter->foldedFilter() : QString();
+    bool pathMatched = false;
+    if (!needle.isEmpty()) {
+        if (!paintHighlightedName(painter, contract.name, needle,
+                                  QRect(textX, y, g.nameWidth, g.nameHeight))) {
+            painter->drawText(QRect(textX, y, g.nameWidth, g.nameHeight),
+                              Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, contract.name);
+            pathMatched = true;
+        }
+    } else {
+        painter->drawText(QRect(textX, y, g.nameWidth, g.nameHeight),
+                          Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, contract.name);
+    }
+    if (index.data(ContractListModel::ChangedRole).toBool()) {
+        // The mark of a contract that the last sync run created or changed.
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colors.tertiary);
+        painter->drawEllipse(QPointF(r.left() + 7, r.top() + r.height() / 2.0), 3, 3);
+        painter->setPen(selected ? colors.onSecondaryContainer : colors.onSurface);
+    }
 
     int badgeX = textX + g.nameWidth;
     painter->setFont(ui::textFont(ui::TextStyle::LabelSmall));
@@ -244,9 +311,10 @@ void ContractRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (contract.pathOrOperation) {
         const QFont font = ui::textFont(ui::TextStyle::BodySmall);
         painter->setFont(font);
-        painter->setPen(ui::toneColor(ui::TextTone::Dim));
+        // A match found only in the path shows in the path's colour.
+        painter->setPen(pathMatched ? colors.primary : ui::toneColor(ui::TextTone::Dim));
         const int pathWidth = r.right() - kPadX - textX;
-        const QString& elided = elidedPath(index, *contract.pathOrOperation, font, pathWidth);
+        const QString& elided = elidedPath(row, *contract.pathOrOperation, font, pathWidth);
         painter->drawText(
             QRect(textX, y + g.nameHeight + kPathGap, pathWidth, g.pathHeight - kPathGap),
             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided);

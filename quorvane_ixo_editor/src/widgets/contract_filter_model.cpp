@@ -1,0 +1,29 @@
+#include "widgets/contract_filter_model.h"
+
+#include "widgets/contract_list_model.h"
+#include "widgets/search_text.h"
+
+namespace ixo {
+
+ContractFilterModel::ContractFilterModel(ContractListModel* source, QObject* parent)
+    : QSortFilterProxyModel(parent), _source(source) {
+    setSourceModel(source);
+    // Rows keep the list's order; nothing is sorted.
+    setDynamicSortFilter(false);
+}
+
+void ContractFilterModel::setFilterText(const QString& text) {
+    const QString folded = foldForSearch(text.trimmed());
+    _text = text;
+    if (folded == _folded) {
+        return;
+    }
+    _folded = folded;
+    invalidateRowsFilter();
+}
+
+bool ContractFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+    return _folded.isEmpty() || _source->searchKey(sourceRow).contains(_folded);
+}
+
+}  // namespace ixo
