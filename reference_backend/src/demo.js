@@ -4,6 +4,7 @@ import { randomUUID } from 'node:crypto';
 import { hashPassword } from './auth.js';
 import { emptyState } from './store.js';
 import { contractsFromSchema } from './sync.js';
+import { generateDemoContracts } from './demo_contracts.js';
 
 export const DEMO_USERS = [
   { email: 'ana@demo.example', name: 'Ana Souza', corporation: 'demo' },
@@ -23,8 +24,10 @@ const json = (value) => JSON.stringify(value, null, 2);
  * `ownSchema` is this backend's schema: two of the target's contracts are
  * seeded from it, one of them out of date and one for a field that no longer
  * exists, so that the first run shows all three counts.
+ * `demoContracts` more contracts are generated for that project (see
+ * demo_contracts.js); they come after all others and belong to no sync target.
  */
-export async function createDemoState({ password, accessKey, selfUrl, ownSchema, now = Date.now() }) {
+export async function createDemoState({ password, accessKey, selfUrl, ownSchema, now = Date.now(), demoContracts = 0 }) {
   const s = emptyState();
   const ids = {};
   const id = (name) => (ids[name] ??= randomUUID());
@@ -253,6 +256,11 @@ export async function createDemoState({ password, accessKey, selfUrl, ownSchema,
   outraContract('outra-2', { name: 'Health check da Outra', pathOrOperation: 'GET /health' });
   example('outra-1', 'Exemplo da Outra', 200, null, { secret: true });
 
+  if (demoContracts > 0) {
+    const generated = generateDemoContracts(demoContracts, { corporationId: demo, projectId: bff, now });
+    for (const c of generated.contracts) s.contracts.push(c);
+    for (const e of generated.examples) s.examples.push(e);
+  }
   return s;
 }
 

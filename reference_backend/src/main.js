@@ -6,6 +6,7 @@ import { pathToFileURL } from 'node:url';
 import path from 'node:path';
 import { randomSecret } from './auth.js';
 import { createDemoState, DEMO_USERS } from './demo.js';
+import { MAX_DEMO_CONTRACTS } from './demo_contracts.js';
 import { createServer, schema } from './server.js';
 import { emptyState, Store } from './store.js';
 
@@ -19,6 +20,10 @@ A local stand-in for quorvane_bff: GraphQL over HTTP at POST /graphql.
                        (default: one random key, printed at start)
   --demo-password PW   password of the demo users when the demo data is made
                        (default: a random one, printed at start)
+  --demo-contracts N   when the demo data is made, add N generated contracts
+                       (REST and GraphQL, with examples) to the project
+                       "Quorvane BFF", the same ones for the same N
+                       (default 0, at most 200000)
   --data FILE          keep all data in this JSON file (made with the demo data
                        when missing); without it, data lives in memory only
   --token-ttl SECONDS  lifetime of a session token (default 43200, 12 hours)
@@ -49,6 +54,7 @@ export function parseOptions(argv) {
         port: { type: 'string' },
         key: { type: 'string', multiple: true },
         'demo-password': { type: 'string' },
+        'demo-contracts': { type: 'string' },
         data: { type: 'string' },
         'token-ttl': { type: 'string' },
         'sync-timeout': { type: 'string' },
@@ -65,12 +71,17 @@ export function parseOptions(argv) {
   const keys = v.key ?? [];
   if (keys.some((k) => k.trim() === '')) throw new UsageError('--key must not be empty');
   if (v['demo-password'] === '') throw new UsageError('--demo-password must not be empty');
+  const demoContracts = v['demo-contracts'] ?? '0';
+  if (!/^\d+$/.test(demoContracts) || Number(demoContracts) > MAX_DEMO_CONTRACTS) {
+    throw new UsageError(`--demo-contracts needs a whole number from 0 to ${MAX_DEMO_CONTRACTS}, not "${demoContracts}"`);
+  }
   return {
     help: v.help ?? false,
     host: v.host ?? '127.0.0.1',
     port,
     keys,
     demoPassword: v['demo-password'] ?? null,
+    demoContracts: Number(demoContracts),
     dataFile: v.data ? path.resolve(v.data) : null,
     tokenTtlSeconds: positiveNumber(v['token-ttl'] ?? '43200', '--token-ttl'),
     syncTimeoutSeconds: positiveNumber(v['sync-timeout'] ?? '10', '--sync-timeout'),
@@ -115,7 +126,13 @@ export async function start(options, print) {
   // Until the demo data is in place no one can sign in (no users exist yet).
   const password = options.demoPassword ?? randomSecret(12);
   if (seed) {
-    store.state = await createDemoState({ password, accessKey: keys[0], selfUrl: url, ownSchema: schema });
+    store.state = await createDemoState({
+      password,
+      accessKey: keys[0],
+      selfUrl: url,
+      ownSchema: schema,
+      demoContracts: options.demoContracts ?? 0,
+    });
     store.save();
   }
 

@@ -27,8 +27,10 @@ function requireName(value, what) {
   return name;
 }
 
-const byName = (a, b) =>
-  a.name.localeCompare(b.name, 'en', { sensitivity: 'base' }) || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
+// One collator for all comparisons: localeCompare with a locale argument sets
+// one up on every call, which is slow when sorting tens of thousands of names.
+const nameCollator = new Intl.Collator('en', { sensitivity: 'base' });
+const byName = (a, b) => nameCollator.compare(a.name, b.name) || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
 
 // What the client may see of each record (internal fields stay inside).
 const publicProject = (p) => ({ id: p.id, name: p.name });

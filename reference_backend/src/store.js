@@ -79,10 +79,16 @@ export class Store {
   /**
    * Runs `change(state)` as one unit: when it throws, or the data cannot be
    * saved, the data is put back as it was and the error passes on. `change`
-   * must not wait (it runs synchronously), so no other request sees half of it.
+   * must not wait (it runs synchronously), so no other request sees half of it,
+   * and must change records by setting their fields, not by changing a nested
+   * object or list inside one.
    */
   mutate(change) {
-    const before = structuredClone(this.state);
+    // A copy of each list and each record, enough to undo: changes replace
+    // records' values (or whole lists), they never change a nested value in
+    // place. Far cheaper than a deep copy when there are many large texts.
+    const before = { ...this.state };
+    for (const c of COLLECTIONS) before[c] = this.state[c].map((record) => ({ ...record }));
     try {
       const result = change(this.state);
       this.save();

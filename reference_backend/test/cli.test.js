@@ -130,6 +130,8 @@ for (const [label, args, message] of [
   ['an unknown flag', ['--bogus'], /Unknown option '--bogus'/],
   ['a port that is no number', ['--port', 'abc'], /--port needs a number/],
   ['an empty key', ['--key', ''], /--key must not be empty/],
+  ['a count of demo contracts that is no whole number', ['--demo-contracts', '12x'], /--demo-contracts needs a whole number/],
+  ['too many demo contracts', ['--demo-contracts', '200001'], /--demo-contracts needs a whole number from 0 to 200000/],
 ]) {
   test(`${label} stops it with the usage text`, async () => {
     const proc = spawn(process.execPath, [MAIN, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
