@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace ixo::ui {
@@ -64,6 +65,17 @@ Dialog::Dialog(const QString& title, QWidget* parent)
     _actions->setSpacing(8);
     _actions->addStretch(1);
 
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* save = new QShortcut(keys, this);
+        save->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(save, &QShortcut::activated, this, [this] {
+            if (_primary && _primary->isVisible() && _primary->isEnabled()) {
+                _primary->click();
+            }
+        });
+    }
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(16);
@@ -92,6 +104,10 @@ Button* Dialog::addButton(const QString& text, Button::Kind kind, const QString&
         button->setObjectName(objectName);
     }
     _actions->addWidget(button);
+    if (kind == Button::Kind::Filled) {
+        _primary = button;
+        button->setToolTip(QStringLiteral("Ctrl+Enter"));
+    }
     return button;
 }
 

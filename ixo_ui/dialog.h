@@ -3,6 +3,7 @@
 #include "button.h"
 
 #include <QFrame>
+#include <QPointer>
 
 #include <any>
 
@@ -30,6 +31,8 @@ public:
     void setContentWidth(int width);  // 360 px unless set
 
     // Appends an action to the bottom row (add "Cancelar" before "Salvar").
+    // The filled action is the dialog's main one: Ctrl+Enter clicks it (Return
+    // alone never does).
     Button* addButton(const QString& text, Button::Kind kind, const QString& objectName = {});
 
     // Close through the modal host: with a result, or without.
@@ -44,6 +47,7 @@ private:
     QScrollArea* _scroll;
     QVBoxLayout* _contentLayout;
     QHBoxLayout* _actions;
+    QPointer<Button> _primary;
 };
 
 }  // namespace ixo::ui

@@ -9,6 +9,7 @@
 #include "widgets/sync_target_section.h"
 
 #include "error_banner.h"
+#include "modal_host.h"
 #include "spinner.h"
 #include "text_style.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -57,6 +59,23 @@ IxoEditorPage::IxoEditorPage(IxoClient client, QWidget* parent)
     _detail->onDeleteExample = [this](ContractExample example) {
         _deleteExample(std::move(example));
     };
+
+    // Keys of the page, anywhere in its window while it is shown and no
+    // dialog is open. None of them deletes anything.
+    const auto shortcut = [this](QKeySequence keys, std::function<void()> action) {
+        auto* s = new QShortcut(keys, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [this, action = std::move(action)] {
+            const ui::ModalHost* host = ui::ModalHost::find(this);
+            if (!_loading && (host == nullptr || host->count() == 0)) {
+                action();
+            }
+        });
+    };
+    shortcut(QKeySequence::Find, [this] { _list->focusFilter(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { _createContract(); });
+    shortcut(QKeySequence(Qt::Key_F2), [this] { _editContract(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { _loadContracts(); });
 
     auto* selectorRow = new QHBoxLayout;
     selectorRow->setContentsMargins(16, 12, 16, 12);

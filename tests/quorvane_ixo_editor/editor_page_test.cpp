@@ -18,10 +18,13 @@
 #include "icon_button.h"
 #include "modal_host.h"
 #include "navigator.h"
+#include "text_area.h"
 #include "text_field.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QtTest>
 
@@ -158,6 +161,12 @@ private slots:
     void badges();
     void shapesAndStatusTags();
     void rowButtonsPassTheirOwnExample();
+    void filter_data();
+    void filter();
+    void filteredOutSelectionStaysAndProjectChangeKeepsTheFilter();
+    void keysWalkTheListAndLoadOnceAtRest();
+    void keysOpenTheForms();
+    void ctrlReturnSavesAndReturnDoesNot();
 };
 
 void EditorPageTest::startSendsBothRequestsSideBySide() {
@@ -522,6 +531,212 @@ void EditorPageTest::rowButtonsPassTheirOwnExample() {
     QTRY_VERIFY(h.topDialog());
     QCOMPARE(h.find<ui::TextField>(QStringLiteral("exampleNameField"))->text(),
              QStringLiteral("três"));
+}
+
+namespace {
+
+Json namedContract(const QString& id, const QString& name, const QString& path) {
+    ContractFields f;
+    f.id = id;
+    f.name = name;
+    f.pathOrOperation = path;
+    return answers::contract(f);
+}
+
+// Four contracts to filter.
+void scriptFilterList(EditorHarness& h) {
+    h.backend.on(QStringLiteral("contracts"),
+                 FakeAnswer::data(answers::contracts(
+                     {namedContract(QStringLiteral("c-1"), QStringLiteral("Listar domínios"),
+                                    QStringLiteral("GET /api/domains")),
+                      namedContract(QStringLiteral("c-2"), QStringLiteral("Criar pedido"),
+                                    QStringLiteral("POST /api/orders")),
+                      namedContract(QStringLiteral("c-3"), QStringLiteral("Query.orders"),
+                                    QStringLiteral("orders")),
+                      namedContract(QStringLiteral("c-4"), QStringLiteral("AÇÃO Única"),
+                                    QStringLiteral("PUT /api/acoes/{id}"))})));
+}
+
+// The names the list shows, in order.
+QStringList shownNames(const EditorHarness& h) {
+    QStringList names;
+    const QAbstractItemModel* shown = h.list()->listView()->model();
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        names.append(shown->index(row, 0).data().toString());
+    }
+    return names;
+}
+
+void typeFilter(const EditorHarness& h, const QString& text) {
+    QLineEdit* field = h.find<QLineEdit>(QStringLiteral("contractFilterField"));
+    field->clear();
+    // Typed key by key where the test keyboard has the keys (ASCII).
+    bool ascii = true;
+    for (const QChar c : text) {
+        ascii = ascii && c.unicode() < 0x80;
+    }
+    if (ascii) {
+        QTest::keyClicks(field, text);
+    } else {
+        field->setText(text);
+    }
+}
+
+}  // namespace
+
+void EditorPageTest::filter_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("nothing typed")
+        << "" << QStringList{"Listar domínios", "Criar pedido", "Query.orders", "AÇÃO Única"} << "";
+    QTest::newRow("any case") << "LISTAR" << QStringList{"Listar domínios"} << "1 de 4";
+    QTest::newRow("without accents") << "dominio" << QStringList{"Listar domínios"} << "1 de 4";
+    QTest::newRow("accents typed, none stored")
+        << "pédido" << QStringList{"Criar pedido"} << "1 de 4";
+    QTest::newRow("capital accents") << "acao unica" << QStringList{"AÇÃO Única"} << "1 de 4";
+    QTest::newRow("path or operation")
+        << "orders" << QStringList{"Criar pedido", "Query.orders"} << "2 de 4";
+    QTest::newRow("path only") << "/api/acoes" << QStringList{"AÇÃO Única"} << "1 de 4";
+    QTest::newRow("no match") << "zzz" << QStringList{} << "0 de 4";
+    QTest::newRow("blanks around") << "  criar  " << QStringList{"Criar pedido"} << "1 de 4";
+}
+
+void EditorPageTest::filter() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, count);
+    EditorHarness h;
+    scriptFilterList(h);
+    h.open();
+    h.backend.clearRequests();
+    typeFilter(h, typed);
+    QCOMPARE(shownNames(h), shown);
+    QWidget* counter = h.visible(QStringLiteral("contractFilterCount"));
+    QCOMPARE(counter ? static_cast<QLabel*>(counter)->text() : QString(), count);
+    QCOMPARE(h.visible(QStringLiteral("noMatchingContractsText")) != nullptr, shown.isEmpty());
+    QCOMPARE(h.backend.requests().size(), 0);  // filtering asks nothing
+    // Escape clears it.
+    QTest::keyClick(h.find<QLineEdit>(QStringLiteral("contractFilterField")), Qt::Key_Escape);
+    QCOMPARE(shownNames(h).size(), 4);
+    QVERIFY(!h.visible(QStringLiteral("contractFilterCount")));
+}
+
+void EditorPageTest::filteredOutSelectionStaysAndProjectChangeKeepsTheFilter() {
+    EditorHarness h;
+    scriptFilterList(h);
+    h.open();
+    h.clickRow(0);
+    h.waitForExamples();
+    typeFilter(h, QStringLiteral("orders"));
+    QCOMPARE(shownNames(h), (QStringList{"Criar pedido", "Query.orders"}));
+    // The selected contract, filtered out of view, stays in the detail.
+    QCOMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
+             QStringLiteral("Listar domínios"));
+    // A click on a shown row selects that row's contract.
+    h.clickRow(1);
+    QTRY_COMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
+                 QStringLiteral("Query.orders"));
+    h.choose(QStringLiteral("p-2"));
+    QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
+    QCOMPARE(h.find<QLineEdit>(QStringLiteral("contractFilterField"))->text(),
+             QStringLiteral("orders"));
+    QCOMPARE(shownNames(h), (QStringList{"Criar pedido", "Query.orders"}));
+}
+
+void EditorPageTest::keysWalkTheListAndLoadOnceAtRest() {
+    EditorHarness h;
+    scriptFilterList(h);
+    h.open();
+    QListView* view = h.list()->listView();
+    view->setFocus();
+    h.backend.clearRequests();
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Up);
+    // Nothing is loaded while the keys move on ...
+    QCOMPARE(h.backend.requests().size(), 0);
+    // ... and once they rest, the examples of the row reached, once.
+    // (Taking the focus made the first row current: the walk went from there.)
+    QTRY_COMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
+                 QStringLiteral("Query.orders"));
+    QVERIFY(h.backend.waitForRequests(1));
+    QTest::qWait(ContractListView::kKeyRest * 2);
+    QCOMPARE(h.backend.requests().size(), 1);
+    QCOMPARE(text(h.backend.lastRequest().variables().at("contractId")), QStringLiteral("c-3"));
+    // End and Home reach the last and the first row.
+    QTest::keyClick(view, Qt::Key_End);
+    QTRY_COMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
+                 QStringLiteral("AÇÃO Única"));
+    QTest::keyClick(view, Qt::Key_Home);
+    QTRY_COMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
+                 QStringLiteral("Listar domínios"));
+    // "/" leads to the filter.
+    QTest::keyClick(view, Qt::Key_Slash);
+    QCOMPARE(QApplication::focusWidget(), h.find<QLineEdit>(QStringLiteral("contractFilterField")));
+}
+
+void EditorPageTest::keysOpenTheForms() {
+    EditorHarness h;
+    h.open();
+    QTest::keySequence(h.window.get(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    QCOMPARE(QApplication::focusWidget(), h.find<QLineEdit>(QStringLiteral("contractFilterField")));
+    QTest::keySequence(h.window.get(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    QTRY_VERIFY(h.topDialog());
+    QCOMPARE(static_cast<ui::Dialog*>(h.topDialog())->title(), QStringLiteral("Novo Contrato"));
+    // No page key acts while a dialog is open.
+    QTest::keySequence(h.window.get(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    QCOMPARE(h.dialogCount(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_COMPARE(h.dialogCount(), 0);
+    // F2 edits the selected contract; with none it does nothing.
+    QCoreApplication::sendPostedEvents();
+    QTest::keySequence(h.window.get(), QKeySequence(Qt::Key_F2));
+    QCOMPARE(h.dialogCount(), 0);
+    h.clickRow(1);
+    h.waitForExamples();
+    // (The offscreen platform may leave the window inactive by now.)
+    h.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    QTest::keySequence(h.window.get(), QKeySequence(Qt::Key_F2));
+    QTRY_VERIFY(h.topDialog());
+    QCOMPARE(static_cast<ui::Dialog*>(h.topDialog())->title(), QStringLiteral("Editar Contrato"));
+    QCOMPARE(h.find<ui::TextField>(QStringLiteral("contractNameField"))->text(),
+             QStringLiteral("Criar pedido"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_COMPARE(h.dialogCount(), 0);
+    // Ctrl+R reloads the contracts.
+    QCoreApplication::sendPostedEvents();
+    h.backend.clearRequests();
+    QTest::keySequence(h.window.get(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    QVERIFY(h.backend.waitForRequests(1));
+    QCOMPARE(h.backend.lastRequest().rootField, QStringLiteral("contracts"));
+}
+
+void EditorPageTest::ctrlReturnSavesAndReturnDoesNot() {
+    EditorHarness h;
+    h.open();
+    h.backend.on(QStringLiteral("createContract"),
+                 FakeAnswer::data({{"createContract",
+                                    contractJson(QStringLiteral("c-9"), QStringLiteral("Novo"))}}));
+    h.backend.on(QStringLiteral("contractExamples"), FakeAnswer::data(answers::examples({})));
+    h.click(QStringLiteral("newContractButton"));
+    QTRY_VERIFY(h.topDialog());
+    h.type(QStringLiteral("contractNameField"), QStringLiteral("Novo"));
+    QLineEdit* name = h.find<ui::TextField>(QStringLiteral("contractNameField"))->lineEdit();
+    QTest::keyClick(name, Qt::Key_Return);
+    QPlainTextEdit* shape = h.find<ui::TextArea>(QStringLiteral("requestShapeField"))->textEdit();
+    QTest::keyClicks(shape, QStringLiteral("{"));
+    QTest::keyClick(shape, Qt::Key_Return);
+    QTest::keyClicks(shape, QStringLiteral("}"));
+    QCOMPARE(h.dialogCount(), 1);
+    QCOMPARE(shape->toPlainText(), QStringLiteral("{\n}"));
+    QTest::keyClick(shape, Qt::Key_Return, Qt::ControlModifier);
+    QTRY_COMPARE(h.rowNames(), (QStringList{"Listar pedidos", "Criar pedido", "Novo"}));
+    QCOMPARE(h.dialogCount(), 0);
+    const Json input = h.backend.requests().at(2).variables().at("input");
+    QCOMPARE(text(input.at("requestShape")), QStringLiteral("{\n}"));
 }
 
 QTEST_MAIN(EditorPageTest)

@@ -106,7 +106,8 @@ ContractDetailView::ContractDetailView(QWidget* parent)
     _title->setObjectName(QStringLiteral("contractTitle"));
     _title->setWordWrap(true);
     _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* edit = new ui::IconButton(QStringLiteral("mode_edit_outline"), QStringLiteral("Editar"));
+    auto* edit =
+        new ui::IconButton(QStringLiteral("mode_edit_outline"), QStringLiteral("Editar (F2)"));
     edit->setObjectName(QStringLiteral("editContractButton"));
     auto* remove = new ui::IconButton(QStringLiteral("delete_outline"), QStringLiteral("Excluir"));
     remove->setObjectName(QStringLiteral("deleteContractButton"));

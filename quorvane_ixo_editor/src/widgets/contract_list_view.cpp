@@ -79,7 +79,9 @@ ContractListView::ContractListView(QWidget* parent)
     });
     connect(_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                if (!_movingCurrent && current.isValid()) {
+                // Only a walk by keys selects; the view also moves its current
+                // row by itself (when it takes the focus).
+                if (!_movingCurrent && current.isValid() && std::exchange(_keyMove, false)) {
                     _keyRest.start();
                 }
             });
@@ -159,10 +161,21 @@ bool ContractListView::eventFilter(QObject* watched, QEvent* event) {
         if (watched == _filter && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
             _proxy->rowCount() > 0) {
             _list->setFocus(Qt::TabFocusReason);
-            if (!_list->currentIndex().isValid()) {
-                _list->setCurrentIndex(_proxy->index(0, 0));
-            }
             return true;
+        }
+        if (watched == _list) {
+            switch (key->key()) {
+                case Qt::Key_Up:
+                case Qt::Key_Down:
+                case Qt::Key_PageUp:
+                case Qt::Key_PageDown:
+                case Qt::Key_Home:
+                case Qt::Key_End:
+                    _keyMove = true;
+                    break;
+                default:
+                    break;
+            }
         }
         if (watched == _list && key->text() == QStringLiteral("/")) {
             focusFilter();

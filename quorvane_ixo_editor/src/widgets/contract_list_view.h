@@ -76,6 +76,7 @@ private:
     QLabel* _noMatchText;
     QTimer _keyRest;
     bool _movingCurrent = false;
+    bool _keyMove = false;
 };
 
 }  // namespace ixo
