@@ -9,9 +9,12 @@
 #include "widgets/sync_target_section.h"
 
 #include "error_banner.h"
+#include "icon_button.h"
+#include "icons.h"
 #include "modal_host.h"
 #include "spinner.h"
 #include "text_style.h"
+#include "theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +22,7 @@
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -31,6 +35,8 @@ IxoEditorPage::IxoEditorPage(IxoClient client, QWidget* parent)
       _loadingIndicator(new ui::Spinner),
       _content(new QWidget),
       _banner(new ui::ErrorBanner),
+      _changesStrip(new QFrame),
+      _changesText(new QLabel),
       _picker(new ProjectPicker),
       _syncSlot(new QWidget),
       _list(new ContractListView),
@@ -43,6 +49,36 @@ IxoEditorPage::IxoEditorPage(IxoClient client, QWidget* parent)
     _banner->setObjectName(QStringLiteral("editorErrorBanner"));
     _syncSlot->setObjectName(QStringLiteral("syncTargetSlot"));
     _placeholder->setObjectName(QStringLiteral("noSelectionText"));
+
+    // The strip naming what the last sync run changed; each name selects its
+    // contract.
+    _changesStrip->setObjectName(QStringLiteral("syncChangesStrip"));
+    _changesText->setObjectName(QStringLiteral("syncChangesText"));
+    _changesText->setTextFormat(Qt::RichText);
+    _changesText->setWordWrap(true);
+    _changesText->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                          Qt::LinksAccessibleByKeyboard);
+    ui::setTextStyle(_changesText, ui::TextStyle::BodySmall);
+    connect(_changesText, &QLabel::linkActivated, this, [this](const QString& link) {
+        if (link.startsWith(QStringLiteral("contract:"))) {
+            _selectContractById(QUrl::fromPercentEncoding(link.mid(9).toLatin1()));
+        }
+    });
+    auto* closeChanges = new ui::IconButton(QStringLiteral("close"), QStringLiteral("Fechar"));
+    closeChanges->setObjectName(QStringLiteral("syncChangesCloseButton"));
+    connect(closeChanges, &QAbstractButton::clicked, this, [this] {
+        _syncChanges.reset();
+        _render();
+    });
+    auto* changesIcon = new QLabel;
+    changesIcon->setPixmap(
+        ui::icon(QStringLiteral("sync"), ui::Theme::colors().tertiary).pixmap(16, 16));
+    auto* changesRow = new QHBoxLayout(_changesStrip);
+    changesRow->setContentsMargins(16, 0, 8, 8);
+    changesRow->setSpacing(8);
+    changesRow->addWidget(changesIcon);
+    changesRow->addWidget(_changesText, 1);
+    changesRow->addWidget(closeChanges);
     _placeholder->setAlignment(Qt::AlignCenter);
 
     connect(_banner, &ui::ErrorBanner::dismissed, this, [this] {
@@ -97,6 +133,7 @@ IxoEditorPage::IxoEditorPage(IxoClient client, QWidget* parent)
     column->setSpacing(0);
     column->addWidget(_banner);
     column->addLayout(selectorRow);
+    column->addWidget(_changesStrip);
     column->addLayout(working, 1);
 
     auto* layout = new QVBoxLayout(this);
@@ -138,7 +175,7 @@ QCoro::Task<> IxoEditorPage::_loadProjects() {
     _render();
 }
 
-QCoro::Task<> IxoEditorPage::_loadContracts() {
+QCoro::Task<bool> IxoEditorPage::_loadContracts() {
     QPointer<IxoEditorPage> self(this);
     const IxoClient client = _client;
     const quint64 generation = ++_contractsGeneration;
@@ -154,21 +191,50 @@ QCoro::Task<> IxoEditorPage::_loadContracts() {
             contracts = co_await client.getContracts(projectId, false);
         }
         if (!self || generation != _contractsGeneration) {
-            co_return;  // gone, or another load has started since
+            co_return false;  // gone, or another load has started since
         }
         _contracts = std::move(contracts);
     } catch (...) {
         if (!self || generation != _contractsGeneration) {
-            co_return;
+            co_return false;
         }
         _fail();
+        _loading = false;
+        _render();
+        co_return false;
     }
     _loading = false;
     _render();
+    co_return true;
+}
+
+QCoro::Task<> IxoEditorPage::_reloadAfterSync() {
+    QPointer<IxoEditorPage> self(this);
+    const QList<Contract> before = _contracts;
+    const std::optional<QString> projectId = _projectId;
+    const bool applied = co_await _loadContracts();
+    if (!self || !applied || _projectId != projectId) {
+        co_return;
+    }
+    SyncChanges changes = SyncChanges::between(before, _contracts);
+    _changedIds.unite(changes.ids());
+    _syncChanges = std::move(changes);
+    _render();
+}
+
+void IxoEditorPage::_selectContractById(const QString& id) {
+    for (const Contract& contract : std::as_const(_contracts)) {
+        if (contract.id == id) {
+            _selectContract(contract);
+            return;
+        }
+    }
 }
 
 QCoro::Task<> IxoEditorPage::_selectProject(QString id) {
     _projectId = std::move(id);
+    _syncChanges.reset();
+    _changedIds.clear();
     _selected.reset();
     _examples = {};
     _loadingExamples = false;
@@ -431,7 +497,7 @@ void IxoEditorPage::_renderSyncSection() {
         QPointer<IxoEditorPage> page(this);
         _section = new SyncTargetSection(_client, *_projectId, [page] {
             if (page) {
-                page->_loadContracts();
+                page->_reloadAfterSync();
             }
         });
         _syncSlot->layout()->addWidget(_section);
@@ -454,6 +520,11 @@ void IxoEditorPage::_render() {
     _renderSyncSection();
     _list->setContracts(_contracts,
                         _selected ? std::optional<QString>(_selected->id) : std::nullopt);
+    _list->setChangedIds(_changedIds);
+    _changesStrip->setVisible(_syncChanges.has_value());
+    if (_syncChanges) {
+        _changesText->setText(_syncChanges->richText());
+    }
     _detail->setVisible(_selected.has_value());
     _placeholder->setVisible(!_selected);
     if (_selected) {

@@ -4,9 +4,11 @@
 #include "models/contract.h"
 #include "models/contract_example.h"
 #include "models/ixo_project.h"
+#include "widgets/sync_changes.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -57,7 +59,11 @@ protected:
 
 private:
     QCoro::Task<> _loadProjects();
-    QCoro::Task<> _loadContracts();
+    // True when its answer became the shown list (not superseded, not failed).
+    QCoro::Task<bool> _loadContracts();
+    // After a successful sync run: reloads and tells what the run changed.
+    QCoro::Task<> _reloadAfterSync();
+    void _selectContractById(const QString& id);
     QCoro::Task<> _selectProject(QString id);
     QCoro::Task<> _selectContract(Contract contract);
     QCoro::Task<> _createContract();
@@ -80,6 +86,10 @@ private:
     bool _loading = true;
     bool _loadingExamples = false;
     std::optional<QString> _error;
+    // What the last sync run of the chosen project changed: named in the
+    // strip until it is closed, marked in the list until the project changes.
+    std::optional<SyncChanges> _syncChanges;
+    QSet<QString> _changedIds;
 
     bool _started = false;
     // Counts contract loads and selections, so late results can be recognised.
@@ -91,6 +101,8 @@ private:
     ui::Spinner* _loadingIndicator;
     QWidget* _content;
     ui::ErrorBanner* _banner;
+    QWidget* _changesStrip;
+    QLabel* _changesText;
     ProjectPicker* _picker;
     QWidget* _syncSlot;
     SyncTargetSection* _section = nullptr;

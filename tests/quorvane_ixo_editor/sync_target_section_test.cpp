@@ -6,6 +6,9 @@
 #include "screen_harness.h"
 
 #include "ixo_editor_page.h"
+#include "widgets/contract_list_model.h"
+#include "widgets/contract_list_view.h"
+#include "widgets/sync_changes.h"
 #include "widgets/sync_target_panel.h"
 #include "widgets/sync_target_section.h"
 
@@ -17,6 +20,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 using namespace ixo;
@@ -131,6 +135,10 @@ private slots:
     void listOfAPreviousProjectIsDropped();
     void onSyncedRunsWhenTheSectionIsGone();
     void pageShowsTheSectionForAProjectAndReloadsOnceAfterARun();
+    void syncChanges_data();
+    void syncChanges();
+    void pageNamesWhatARunChanged();
+    void failedRunShowsNoStrip();
 };
 
 void SyncTargetSectionTest::statusLabelAndColour_data() {
@@ -414,6 +422,176 @@ void SyncTargetSectionTest::pageShowsTheSectionForAProjectAndReloadsOnceAfterARu
     emit picker->activated(0);
     QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
     QCOMPARE(page->syncTargetSection(), nullptr);
+}
+
+namespace {
+
+Contract contract(const QString& id, const QString& name, bool active = true,
+                  const QString& shape = QString()) {
+    Contract c;
+    c.id = id;
+    c.name = name;
+    c.active = active;
+    if (!shape.isEmpty()) {
+        c.responseShape = shape;
+    }
+    return c;
+}
+
+QStringList namesOf(const QList<Contract>& contracts) {
+    QStringList names;
+    for (const Contract& c : contracts) {
+        names.append(c.name);
+    }
+    return names;
+}
+
+}  // namespace
+
+void SyncTargetSectionTest::syncChanges_data() {
+    QTest::addColumn<QList<Contract>>("before");
+    QTest::addColumn<QList<Contract>>("after");
+    QTest::addColumn<QStringList>("created");
+    QTest::addColumn<QStringList>("updated");
+    QTest::addColumn<QStringList>("deactivated");
+    QTest::addColumn<QString>("text");
+    const Contract a = contract(QStringLiteral("1"), QStringLiteral("Query.a"));
+    const Contract b = contract(QStringLiteral("2"), QStringLiteral("Query.b"));
+    QTest::newRow("unchanged") << QList<Contract>{a, b} << QList<Contract>{b, a} << QStringList{}
+                               << QStringList{} << QStringList{}
+                               << "0 criados; 0 atualizados; 0 desativados";
+    QTest::newRow("created") << QList<Contract>{a} << QList<Contract>{a, b}
+                             << QStringList{"Query.b"} << QStringList{} << QStringList{}
+                             << "1 criado: Query.b; 0 atualizados; 0 desativados";
+    QTest::newRow("updated") << QList<Contract>{a, b}
+                             << QList<Contract>{a, contract(QStringLiteral("2"),
+                                                            QStringLiteral("Query.b"), true,
+                                                            QStringLiteral("{}"))}
+                             << QStringList{} << QStringList{"Query.b"} << QStringList{}
+                             << "0 criados; 1 atualizado: Query.b; 0 desativados";
+    QTest::newRow("deactivated") << QList<Contract>{a, b}
+                                 << QList<Contract>{a, contract(QStringLiteral("2"),
+                                                                QStringLiteral("Query.b"), false)}
+                                 << QStringList{} << QStringList{} << QStringList{"Query.b"}
+                                 << "0 criados; 0 atualizados; 1 desativado: Query.b";
+    QTest::newRow("reactivated counts as updated")
+        << QList<Contract>{contract(QStringLiteral("2"), QStringLiteral("Query.b"), false)}
+        << QList<Contract>{b} << QStringList{} << QStringList{"Query.b"} << QStringList{}
+        << "0 criados; 1 atualizado: Query.b; 0 desativados";
+    QList<Contract> many;
+    QStringList manyNames;
+    for (int i = 0; i < 7; ++i) {
+        many.append(contract(QString::number(10 + i), QStringLiteral("Q.f%1").arg(i)));
+        manyNames.append(QStringLiteral("Q.f%1").arg(i));
+    }
+    QTest::newRow("many created") << QList<Contract>{} << many << manyNames << QStringList{}
+                                  << QStringList{}
+                                  << "7 criados: Q.f0, Q.f1, Q.f2, Q.f3, Q.f4, …; 0 "
+                                     "atualizados; 0 desativados";
+}
+
+void SyncTargetSectionTest::syncChanges() {
+    QFETCH(QList<Contract>, before);
+    QFETCH(QList<Contract>, after);
+    QFETCH(QStringList, created);
+    QFETCH(QStringList, updated);
+    QFETCH(QStringList, deactivated);
+    QFETCH(QString, text);
+    const SyncChanges changes = SyncChanges::between(before, after);
+    QCOMPARE(namesOf(changes.created), created);
+    QCOMPARE(namesOf(changes.updated), updated);
+    QCOMPARE(namesOf(changes.deactivated), deactivated);
+    QCOMPARE(changes.plainText(), text);
+}
+
+void SyncTargetSectionTest::pageNamesWhatARunChanged() {
+    SectionHarness h;
+    answers::ContractFields kept;
+    kept.id = QStringLiteral("c-1");
+    kept.name = QStringLiteral("Query.kept");
+    answers::ContractFields gone = kept;
+    gone.id = QStringLiteral("c-2");
+    gone.name = QStringLiteral("Query.gone <b>");
+    h.backend.on(QStringLiteral("projects"),
+                 FakeAnswer::data(answers::projects(
+                     {answers::project(QStringLiteral("p-1"), QStringLiteral("Loja")),
+                      answers::project(QStringLiteral("p-2"), QStringLiteral("App"))})));
+    h.backend.on(
+        QStringLiteral("contracts"),
+        FakeAnswer::data(answers::contracts({answers::contract(kept), answers::contract(gone)})));
+    h.backend.on(QStringLiteral("contractExamples"), FakeAnswer::data(answers::examples({})));
+    h.backend.on(QStringLiteral("runSync"),
+                 FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"), 1, 0, 1)));
+    auto* page = new IxoEditorPage(h.signedInClient());
+    h.navigator->push(page);
+    QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
+    auto* picker = h.find<ui::Dropdown>(QStringLiteral("projectSelector"));
+    picker->setCurrentIndex(1);
+    emit picker->activated(1);
+    QTRY_VERIFY(page->syncTargetSection() && h.rows().size() == 2);
+    QVERIFY(!h.visible(QStringLiteral("syncChangesStrip")));
+
+    // After the run: one created, one deactivated.
+    answers::ContractFields fresh = kept;
+    fresh.id = QStringLiteral("c-3");
+    fresh.name = QStringLiteral("Query.fresh");
+    gone.active = false;
+    h.backend.on(
+        QStringLiteral("contracts"),
+        FakeAnswer::data(answers::contracts(
+            {answers::contract(kept), answers::contract(gone), answers::contract(fresh)})));
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
+    QTRY_VERIFY(h.visible(QStringLiteral("syncChangesStrip")));
+    auto* strip = h.find<QLabel>(QStringLiteral("syncChangesText"));
+    QCOMPARE(QTextDocumentFragment::fromHtml(strip->text()).toPlainText(),
+             QStringLiteral("1 criado: Query.fresh; 0 atualizados; 1 desativado: Query.gone <b>"));
+    // The section's own message keeps its text.
+    QTRY_COMPARE(h.message(),
+                 QStringLiteral("pagamentos: 1 criados, 0 atualizados, 1 desativados."));
+    // The changed rows carry the mark; a name selects its contract.
+    const auto marked = [page, &h] {
+        QStringList ids;
+        const auto* model = h.find<ContractListView>(QStringLiteral("contractListView"))->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row).data(ContractListModel::ChangedRole).toBool()) {
+                ids.append(model->contracts()[row].id);
+            }
+        }
+        Q_UNUSED(page);
+        return ids;
+    };
+    QCOMPARE(marked(), (QStringList{"c-2", "c-3"}));
+    emit strip->linkActivated(QStringLiteral("contract:c-3"));
+    QTRY_COMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
+                 QStringLiteral("Query.fresh"));
+    // Closing the strip keeps the marks; another project clears them.
+    h.click(QStringLiteral("syncChangesCloseButton"));
+    QVERIFY(!h.visible(QStringLiteral("syncChangesStrip")));
+    QCOMPARE(marked(), (QStringList{"c-2", "c-3"}));
+    picker->setCurrentIndex(2);
+    emit picker->activated(2);
+    QTRY_VERIFY(h.visible(QStringLiteral("editorContent")) && page->syncTargetSection());
+    QCOMPARE(marked(), QStringList{});
+}
+
+void SyncTargetSectionTest::failedRunShowsNoStrip() {
+    SectionHarness h;
+    h.backend.on(QStringLiteral("projects"), FakeAnswer::data(answers::projects({answers::project(
+                                                 QStringLiteral("p-1"), QStringLiteral("Loja"))})));
+    h.backend.on(QStringLiteral("contracts"), FakeAnswer::data(answers::contracts({})));
+    h.backend.on(
+        QStringLiteral("runSync"),
+        FakeAnswer::data(answers::runSync(QStringLiteral("FAILED"), 0, 0, 0, QStringLiteral("x"))));
+    auto* page = new IxoEditorPage(h.signedInClient());
+    h.navigator->push(page);
+    QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
+    auto* picker = h.find<ui::Dropdown>(QStringLiteral("projectSelector"));
+    picker->setCurrentIndex(1);
+    emit picker->activated(1);
+    QTRY_VERIFY(page->syncTargetSection() && h.rows().size() == 2);
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
+    QTRY_COMPARE(h.message(), QStringLiteral("pagamentos: falhou — x"));
+    QVERIFY(!h.visible(QStringLiteral("syncChangesStrip")));
 }
 
 QTEST_MAIN(SyncTargetSectionTest)

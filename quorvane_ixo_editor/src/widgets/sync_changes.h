@@ -1,0 +1,32 @@
+#pragma once
+
+#include "models/contract.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace ixo {
+
+// What a sync run changed in a contract list, found by comparing the list
+// before the run with the list after it, by id: created (new ids), updated
+// (same id, other fields; a reactivation counts here) and deactivated (active
+// before, inactive after).
+struct SyncChanges {
+    QList<Contract> created;
+    QList<Contract> updated;
+    QList<Contract> deactivated;
+
+    static SyncChanges between(const QList<Contract>& before, const QList<Contract>& after);
+
+    bool isEmpty() const { return created.isEmpty() && updated.isEmpty() && deactivated.isEmpty(); }
+    QSet<QString> ids() const;
+
+    // The strip's text, with each name a link "contract:<id>" (names escaped):
+    // "3 criados: a, b, c; 1 atualizado: d; 0 desativados".
+    QString richText() const;
+    // The same text without links.
+    QString plainText() const;
+};
+
+}  // namespace ixo
