@@ -21,11 +21,14 @@
 #include "text_area.h"
 #include "text_field.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace ixo;
@@ -167,6 +170,9 @@ private slots:
     void keysWalkTheListAndLoadOnceAtRest();
     void keysOpenTheForms();
     void ctrlReturnSavesAndReturnDoesNot();
+    void shapeColouringNeverChangesTheText_data();
+    void shapeColouringNeverChangesTheText();
+    void copyButtonsCopyTheStoredText();
 };
 
 void EditorPageTest::startSendsBothRequestsSideBySide() {
@@ -737,6 +743,64 @@ void EditorPageTest::ctrlReturnSavesAndReturnDoesNot() {
     QCOMPARE(h.dialogCount(), 0);
     const Json input = h.backend.requests().at(2).variables().at("input");
     QCOMPARE(text(input.at("requestShape")), QStringLiteral("{\n}"));
+}
+
+void EditorPageTest::shapeColouringNeverChangesTheText_data() {
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<bool>("coloured");
+    QTest::newRow("object") << "{\n  \"a\": [1, -2.5e3, true, null],\n  \"b\": \"x\"\n}" << true;
+    QTest::newRow("lone string") << "\"only a string\"" << true;
+    QTest::newRow("invalid") << "{ \"a\": 1, }" << false;
+    QTest::newRow("not json at all") << "POST /orders -> 201" << false;
+    QTest::newRow("huge number") << "[123456789012345678901234567890]" << true;
+    QTest::newRow("unicode escapes") << "{\"\\u00e9\": \"\\ud83c\\udf10 \\\"q\\\"\"}" << true;
+    QTest::newRow("blanks around") << "  \n {\"a\":1}\n  " << true;
+    QString big = QStringLiteral("[");
+    while (big.size() < 300 * 1024) {
+        big += QStringLiteral("{\"k\": \"vvvvvvvvvvvvvvvvvvvv\", \"n\": 12345},\n");
+    }
+    big += QStringLiteral("{}]");
+    QTest::newRow("300 KB, plain") << big << false;
+}
+
+void EditorPageTest::shapeColouringNeverChangesTheText() {
+    QFETCH(QString, shape);
+    QFETCH(bool, coloured);
+    ShapeBox box;
+    box.resize(400, 200);
+    box.setShape(shape);
+    QCOMPARE(box.toPlainText(), shape);
+    QCOMPARE(box.isColoured(), coloured);
+    bool formatted = false;
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+        formatted = formatted || !block.layout()->formats().isEmpty();
+    }
+    QCOMPARE(formatted, coloured);
+    // Another text replaces it whole, colours included.
+    box.setShape(QStringLiteral("plain"));
+    QCOMPARE(box.toPlainText(), QStringLiteral("plain"));
+    QVERIFY(!box.isColoured());
+    QVERIFY(box.document()->begin().layout()->formats().isEmpty());
+}
+
+void EditorPageTest::copyButtonsCopyTheStoredText() {
+    EditorHarness h;
+    ContractFields f;
+    f.id = QStringLiteral("c-1");
+    f.requestShape = QStringLiteral("  {\"a\": 1}\n");
+    f.responseShape = std::nullopt;
+    h.backend.on(QStringLiteral("contracts"),
+                 FakeAnswer::data(answers::contracts({answers::contract(f)})));
+    h.open();
+    h.clickRow(0);
+    h.waitForExamples();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    h.click(QStringLiteral("copyRequestShapeButton"));
+    QCOMPARE(clipboard->text(), QStringLiteral("  {\"a\": 1}\n"));
+    h.click(QStringLiteral("copyPathButton"));
+    QCOMPARE(clipboard->text(), QStringLiteral("GET /orders"));
+    // Nothing to copy for an absent shape.
+    QVERIFY(!h.visible(QStringLiteral("copyResponseShapeButton")));
 }
 
 QTEST_MAIN(EditorPageTest)

@@ -8,6 +8,8 @@
 #include "text_style.h"
 #include "theme.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -20,6 +22,23 @@ namespace ixo {
 namespace {
 
 const QString kDash = QStringLiteral("\u2014");
+
+ui::IconButton* copyButton(const QString& objectName) {
+    auto* button = new ui::IconButton(QStringLiteral("content_copy"), QStringLiteral("Copiar"));
+    button->setObjectName(objectName);
+    button->setIconSize(QSize(16, 16));
+    return button;
+}
+
+// A line of text with its copy button at the right.
+QHBoxLayout* labelRow(QWidget* text, QWidget* copy) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(text, 1);
+    row->addWidget(copy, 0, Qt::AlignVCenter);
+    return row;
+}
 
 QLabel* shapeLabel(const QString& text) {
     return ui::makeLabel(text, ui::TextStyle::BodySmall, ui::TextTone::Dim);
@@ -90,6 +109,9 @@ ContractDetailView::ContractDetailView(QWidget* parent)
     : QWidget(parent),
       _title(ui::makeLabel({}, ui::TextStyle::Title)),
       _path(ui::makeLabel({}, ui::TextStyle::Body, ui::TextTone::Dim)),
+      _copyPath(copyButton(QStringLiteral("copyPathButton"))),
+      _copyRequest(copyButton(QStringLiteral("copyRequestShapeButton"))),
+      _copyResponse(copyButton(QStringLiteral("copyResponseShapeButton"))),
       _requestShape(new ShapeBox),
       _responseShape(new ShapeBox),
       _examplesLoading(new ui::Spinner),
@@ -98,6 +120,19 @@ ContractDetailView::ContractDetailView(QWidget* parent)
       _exampleRows(new QWidget),
       _exampleRowsLayout(new QVBoxLayout(_exampleRows)) {
     setObjectName(QStringLiteral("contractDetailView"));
+
+    // Each copies the text exactly as stored.
+    const auto copies = [this](QWidget* button, auto field) {
+        connect(static_cast<QAbstractButton*>(button), &QAbstractButton::clicked, this,
+                [this, field] {
+                    if (const std::optional<QString>& text = _contract.*field) {
+                        QGuiApplication::clipboard()->setText(*text);
+                    }
+                });
+    };
+    copies(_copyPath, &Contract::pathOrOperation);
+    copies(_copyRequest, &Contract::requestShape);
+    copies(_copyResponse, &Contract::responseShape);
 
     // The header stays in place while the column below scrolls.
     QFont titleFont = _title->font();
@@ -165,10 +200,10 @@ ContractDetailView::ContractDetailView(QWidget* parent)
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 8, 12, 16);
     columnLayout->setSpacing(6);
-    columnLayout->addWidget(shapeLabel(QStringLiteral("Request shape")));
+    columnLayout->addLayout(labelRow(shapeLabel(QStringLiteral("Request shape")), _copyRequest));
     columnLayout->addWidget(_requestShape);
     columnLayout->addSpacing(10);
-    columnLayout->addWidget(shapeLabel(QStringLiteral("Response shape")));
+    columnLayout->addLayout(labelRow(shapeLabel(QStringLiteral("Response shape")), _copyResponse));
     columnLayout->addWidget(_responseShape);
     columnLayout->addSpacing(16);
     columnLayout->addLayout(examplesRow);
@@ -188,7 +223,7 @@ ContractDetailView::ContractDetailView(QWidget* parent)
     layout->setContentsMargins(24, 16, 12, 0);
     layout->setSpacing(6);
     layout->addLayout(header);
-    layout->addWidget(_path);
+    layout->addLayout(labelRow(_path, _copyPath));
     layout->addWidget(scroll, 1);
 }
 
@@ -203,6 +238,9 @@ void ContractDetailView::setContract(Contract contract, QList<ContractExample> e
 void ContractDetailView::_render() {
     _title->setText(_contract.name);
     _path->setVisible(_contract.pathOrOperation.has_value());
+    _copyPath->setVisible(_contract.pathOrOperation.has_value());
+    _copyRequest->setVisible(_contract.requestShape && !_contract.requestShape->isEmpty());
+    _copyResponse->setVisible(_contract.responseShape && !_contract.responseShape->isEmpty());
     _path->setText(_contract.pathOrOperation.value_or(QString()));
     _requestShape->setShape(_contract.requestShape);
     _responseShape->setShape(_contract.responseShape);

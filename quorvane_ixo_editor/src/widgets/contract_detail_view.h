@@ -53,6 +53,9 @@ private:
     bool _rowsBuilt = false;
     QLabel* _title;
     QLabel* _path;
+    ui::IconButton* _copyPath;
+    ui::IconButton* _copyRequest;
+    ui::IconButton* _copyResponse;
     ShapeBox* _requestShape;
     ShapeBox* _responseShape;
     ui::Spinner* _examplesLoading;

@@ -1,5 +1,7 @@
 #include "widgets/shape_box.h"
 
+#include "widgets/json_highlighter.h"
+
 #include "theme.h"
 
 #include <QPainter>
@@ -17,7 +19,8 @@ constexpr int kMeasuredLength = 8000;
 
 }  // namespace
 
-ShapeBox::ShapeBox(QWidget* parent) : QPlainTextEdit(parent) {
+ShapeBox::ShapeBox(QWidget* parent)
+    : QPlainTextEdit(parent), _highlighter(new JsonHighlighter(document())) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::NoFrame);
@@ -42,8 +45,14 @@ void ShapeBox::setShape(const std::optional<QString>& shape) {
     }
     _set = true;
     _shown = text;
+    _highlighter->clear();
     setPlainText(text);
+    _highlighter->setActive(JsonHighlighter::colours(text));
     fitHeight();
+}
+
+bool ShapeBox::isColoured() const {
+    return _highlighter->isActive();
 }
 
 QSize ShapeBox::sizeHint() const {

@@ -9,6 +9,8 @@ namespace ixo {
 // out only what it shows, so a text of hundreds of kilobytes opens at once.
 // Short texts get the box's height fitted to them; long ones scroll inside
 // a box of at most kMaxHeight pixels.
+class JsonHighlighter;
+
 class ShapeBox : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -19,6 +21,8 @@ public:
     // The text shown: the shape, or "—" when it is absent or empty.
     void setShape(const std::optional<QString>& shape);
     QString shownText() const { return _shown; }
+    // Whether the text is shown with the colours of its JSON tokens.
+    bool isColoured() const;
 
     QSize sizeHint() const override;
 
@@ -29,6 +33,7 @@ protected:
 private:
     void fitHeight();
 
+    JsonHighlighter* _highlighter;
     QString _shown;
     bool _set = false;
 };
