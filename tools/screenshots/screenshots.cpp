@@ -580,6 +580,12 @@ private:
         s.waitFor(QStringLiteral("exampleRows"));
         shot(s, QStringLiteral("editor-detail"));
 
+        // The filter narrows the list as one types, accents and case aside.
+        QTest::keyClicks(s.find<QLineEdit>(QStringLiteral("contractFilterField")),
+                         QStringLiteral("pedido"));
+        shot(s, QStringLiteral("editor-filter"));
+        QTest::keyClick(s.find<QLineEdit>(QStringLiteral("contractFilterField")), Qt::Key_Escape);
+
         s.backend.on(QStringLiteral("contractExamples"), FakeAnswer::data(answers::examples({})));
         clickRow(s, 4);
         s.waitFor(QStringLiteral("noExamplesText"));
@@ -675,6 +681,18 @@ private:
 
         s.backend.on(QStringLiteral("runSync"),
                      FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"), 3, 1, 0)));
+        // After the run the list holds three new introspected contracts and a
+        // changed one.
+        Json after = demoContracts();
+        Json& list = after["contracts"];
+        for (const char* field : {"Query.payments", "Query.refunds", "Mutation.capture"}) {
+            list.push_back(demoContract(QStringLiteral("c-new-") + QString::fromLatin1(field),
+                                        QString::fromLatin1(field), QStringLiteral("proj-loja"),
+                                        QStringLiteral("GRAPHQL"), QStringLiteral("INTROSPECTED"),
+                                        QString::fromLatin1(field).section(QLatin1Char('.'), 1)));
+        }
+        list[5]["responseShape"] = "{\n  \"id\": \"ID!\",\n  \"status\": \"OrderStatus\"\n}";
+        s.backend.on(QStringLiteral("contracts"), FakeAnswer::data(after));
         s.backend.hold();
         clickInTarget(s, QStringLiteral("t-pagamentos"), QStringLiteral("syncTargetRunButton"));
         s.waitFor(QStringLiteral("syncTargetProgress"));
@@ -687,6 +705,7 @@ private:
             },
             QStringLiteral("the run's message"));
         shot(s, QStringLiteral("sync-target-success"));
+        s.waitFor(QStringLiteral("syncChangesStrip"));
         ixo::ui::Snackbar::find(s.window.get())->hide();
 
         s.backend.on(QStringLiteral("runSync"),
