@@ -13,6 +13,8 @@
 //      contracts to the first paint of the list showing them, beside the size
 //      of the answer.
 
+#include "contracts_answer.h"
+
 #include "client/answer_reading.h"
 #include "models/contract.h"
 #include "widgets/contract_detail_view.h"
@@ -44,49 +46,13 @@
 #endif
 
 using namespace ixo;
+using ixo::bench::contractsAnswer;
 
 namespace {
 
 constexpr int kContracts = 10'000;
 constexpr QSize kListSize(ContractListView::kWidth, 800);
 constexpr QSize kDetailSize(900, 800);
-
-// The same answer as the decoding benchmark builds.
-QByteArray contractsAnswer(int count) {
-    Json contracts = Json::array();
-    for (int i = 0; i < count; ++i) {
-        const bool graphql = i % 3 == 0;
-        const std::string n = std::to_string(i);
-        Json request = {
-            {"type", "object"},
-            {"properties",
-             {{"id", {{"type", "string"}, {"format", "uuid"}}},
-              {"nome", {{"type", "string"}, {"description", "Nome do cliente nº " + n}}},
-              {"limite", {{"type", "integer"}, {"minimum", 0}}},
-              {"tags", {{"type", "array"}, {"items", {{"type", "string"}}}}}}},
-            {"required", {"id", "nome"}}};
-        Json response = {{"type", "object"},
-                         {"properties",
-                          {{"data", {{"type", "object"}, {"$ref", "#/Cliente"}}},
-                           {"errors", {{"type", "array"}}},
-                           {"pagina", {{"type", "integer"}}}}}};
-        contracts.push_back({
-            {"id", "c0a8f7e2-1b3d-4c5e-9f60-" + std::string(12 - n.size(), '0') + n},
-            {"corporationId", "corp-7f3a"},
-            {"projectId", i % 5 == 0 ? Json(nullptr) : Json("proj-" + std::to_string(i % 40))},
-            {"repositoryId", i % 7 == 0 ? Json("repo-" + n) : Json(nullptr)},
-            {"name", graphql ? "Consulta de clientes " + n : "Listar pedidos " + n},
-            {"kind", graphql ? "GRAPHQL" : "REST"},
-            {"source", i % 4 == 0 ? "INTROSPECTED" : "MANUAL"},
-            {"pathOrOperation", graphql ? "clientes" + n : "GET /v1/pedidos/" + n + "/itens"},
-            {"requestShape", request.dump()},
-            {"responseShape", response.dump()},
-            {"active", i % 11 != 0},
-        });
-    }
-    const Json answer = {{"data", {{"contracts", contracts}}}};
-    return QByteArray::fromStdString(answer.dump());
-}
 
 QList<Contract> decode(const QByteArray& bytes) {
     const Json data = AnswerReading::data(200, "application/json", bytes);

@@ -1,0 +1,172 @@
+// The contract filter at scale, offscreen. Prints, per figure, a line with
+// the word "ratio":
+//  - one keystroke in the filter over 10,000 and 100,000 contracts (the
+//    filter's invalidation and the repaint of the visible rows), median and
+//    worst of 100 keystrokes, as a ratio to a 60 Hz frame;
+//  - loading 100,000 contracts (answer bytes to the first paint of the list)
+//    beside decoding alone, and the growth of resident memory beside the
+//    answer's size.
+
+#include "contracts_answer.h"
+
+#include "client/answer_reading.h"
+#include "widgets/contract_filter_model.h"
+#include "widgets/contract_list_view.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+using namespace ixo;
+
+namespace {
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+
+QList<Contract> decode(const QByteArray& bytes) {
+    const Json data = AnswerReading::data(200, "application/json", bytes);
+    return AnswerReading::list<Contract>(data, "contracts");
+}
+
+double millisecondsOf(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+long residentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toLong() * 1024;
+        }
+    }
+    return 0;
+}
+
+void trimHeap() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// 100 keystrokes: a search typed character by character, then taken back,
+// over and over.
+QStringList keystrokes() {
+    const QStringList words{QStringLiteral("listar pedidos 12"), QStringLiteral("clientes9"),
+                            QStringLiteral("/v1/pedidos/77"), QStringLiteral("consulta")};
+    QStringList texts;
+    for (int w = 0; texts.size() < 100; ++w) {
+        const QString& word = words[w % words.size()];
+        for (int i = 1; i <= word.size() && texts.size() < 100; ++i) {
+            texts.append(word.left(i));
+        }
+        for (int i = int(word.size()) - 1; i >= 0 && texts.size() < 100; --i) {
+            texts.append(word.left(i));
+        }
+    }
+    return texts;
+}
+
+void keystrokeFigures(int count, double worstTargetFrames) {
+    const QList<Contract> contracts = decode(bench::contractsAnswer(count));
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 800);
+    view.show();
+    view.setContracts(contracts, std::nullopt);
+    QPixmap painted = view.grab();
+    QLineEdit* filter = view.filterField();
+    std::vector<double> times;
+    for (const QString& text : keystrokes()) {
+        times.push_back(millisecondsOf([&] {
+            filter->setText(text);
+            painted = view.listView()->viewport()->grab();
+        }));
+    }
+    filter->clear();
+    const double mid = median(times);
+    const double worst = *std::max_element(times.begin(), times.end());
+    std::printf(
+        "%d contracts, one keystroke in the filter: median %.2f ms, ratio %.2f of a 60 Hz "
+        "frame (target at most 0.5) %s\n",
+        count, mid, mid / kFrameMs, mid / kFrameMs <= 0.5 ? "ok" : "OVER");
+    std::printf(
+        "%d contracts, one keystroke in the filter: worst of 100 %.2f ms, ratio %.2f of a "
+        "60 Hz frame (target at most %.1f) %s\n",
+        count, worst, worst / kFrameMs, worstTargetFrames,
+        worst / kFrameMs <= worstTargetFrames ? "ok" : "OVER");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+
+    // Fonts, icons and the like are loaded once, outside every figure.
+    {
+        ContractListView warmUp;
+        warmUp.show();
+        warmUp.setContracts(decode(bench::contractsAnswer(100)), std::nullopt);
+        QPixmap painted = warmUp.grab();
+    }
+
+    keystrokeFigures(10'000, 1.0);
+    keystrokeFigures(100'000, 3.0);
+
+    // Loading 100,000 contracts.
+    const QByteArray answer = bench::contractsAnswer(100'000);
+    std::printf("answer of 100000 contracts: %.1f MB\n", answer.size() / 1e6);
+    std::vector<double> ours;
+    std::vector<double> bare;
+    long growth = 0;
+    for (int round = 0; round < 3; ++round) {
+        trimHeap();
+        bare.push_back(millisecondsOf([&] { (void)decode(answer).size(); }));
+        trimHeap();
+        const long before = residentBytes();
+        ContractListView view;
+        view.resize(ContractListView::kWidth, 800);
+        view.show();
+        ours.push_back(millisecondsOf([&] {
+            view.setContracts(decode(answer), std::nullopt);
+            QPixmap painted = view.grab();
+        }));
+        trimHeap();
+        growth = std::max(growth, residentBytes() - before);
+    }
+    const double ratio = median(ours) / median(bare);
+    std::printf(
+        "100000 contracts, decode + setContracts + first paint: %.1f ms vs decode alone %.1f ms, "
+        "ratio %.2f (target at most 1.5) %s\n",
+        median(ours), median(bare), ratio, ratio <= 1.5 ? "ok" : "OVER");
+    const double memory = double(growth) / double(answer.size());
+    std::printf(
+        "100000 contracts, resident growth once shown (heap trimmed): %ld bytes vs answer %lld "
+        "bytes, ratio %.2f (target at most 3.0) %s\n",
+        growth, static_cast<long long>(answer.size()), memory, memory <= 3.0 ? "ok" : "OVER");
+    return 0;
+}
