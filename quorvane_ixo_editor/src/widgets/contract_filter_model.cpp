@@ -19,7 +19,9 @@ void ContractFilterModel::setFilterText(const QString& text) {
         return;
     }
     _folded = folded;
-    invalidateRowsFilter();
+    // One layout change rather than a signal per range of rows that come and
+    // go: with many small ranges the view would lay itself out for each.
+    invalidate();
 }
 
 bool ContractFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
