@@ -237,6 +237,10 @@ void IxoClientTest::answers_data() {
                               << "";
     QTest::newRow("empty body") << 200 << json << QByteArray() << "parse_error"
                                 << "";
+    QTest::newRow("number beyond a double")
+        << 200 << json << QByteArray(R"({"data":{"projects":[]},"n":9e8385})") << "DecodingError"
+        << "A number in the answer of quorvane_bff is out of range: "
+           "[json.exception.out_of_range.406] number overflow parsing '9e8385'";
     QTest::newRow("JSON not an object")
         << 200 << json << QByteArray("[1,2]") << "DecodingError"
         << "Expected a JSON object as the answer of quorvane_bff, found a list";

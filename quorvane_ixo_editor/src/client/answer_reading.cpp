@@ -28,7 +28,15 @@ Json AnswerReading::data(int status, QByteArrayView contentType, const QByteArra
                                .arg(BodyText::toString(body, charset)));
     }
     const QByteArray text = BodyText::toUtf8(body, charset);
-    Json answer = Json::parse(text.cbegin(), text.cend());
+    Json answer;
+    try {
+        answer = Json::parse(text.cbegin(), text.cend());
+    } catch (const nlohmann::json::out_of_range& e) {
+        // Valid JSON, but a number beyond what a double holds ("1e400"):
+        // the reader reports it apart from its syntax errors.
+        throw DecodingError(
+            std::string("A number in the answer of quorvane_bff is out of range: ") + e.what());
+    }
     if (!answer.is_object()) {
         throw DecodingError("Expected a JSON object as the answer of quorvane_bff, found " +
                             json::typeName(answer));

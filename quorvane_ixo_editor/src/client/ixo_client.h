@@ -41,11 +41,11 @@ struct IxoClientOptions {
 // they run, so the object they were called on may go away meanwhile.
 //
 // Failures: a status other than 200, a GraphQL error or an answer without
-// data throw BackendError; an answer of the wrong shape DecodingError; bytes
-// not valid in the answer's charset TextFormatError; a malformed JSON text
-// nlohmann::json::parse_error; no HTTP answer at all, an answer that stalls
-// for longer than the transfer timeout or one larger than the answer cap
-// NetworkError.
+// data throw BackendError; an answer of the wrong shape, or a number beyond
+// what a double holds, DecodingError; bytes not valid in the answer's charset
+// TextFormatError; a malformed JSON text nlohmann::json::parse_error; no HTTP
+// answer at all, an answer that stalls for longer than the transfer timeout,
+// or one larger than the answer cap NetworkError.
 class IxoClient {
 public:
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
