@@ -241,6 +241,23 @@ void IxoClientTest::answers_data() {
         << 200 << json << QByteArray(R"({"data":{"projects":[]},"n":9e8385})") << "DecodingError"
         << "A number in the answer of quorvane_bff is out of range: "
            "[json.exception.out_of_range.406] number overflow parsing '9e8385'";
+    QTest::newRow("nested too deep")
+        << 200 << json
+        << R"({"data":{"projects":[)" + QByteArray(300, '[') + QByteArray(300, ']') + "]}}"
+        << "DecodingError"
+        << "The answer of quorvane_bff is nested deeper than 256 levels";
+    QTest::newRow("nested exactly 256 levels")
+        << 200 << json
+        << R"({"data":{"projects":[{"id":"p","name":"[[deep","x":)" + QByteArray(252, '[') +
+               QByteArray(252, ']') + "}]}}"
+        << "ok"
+        << "[[deep";
+    QTest::newRow("nested 257 levels")
+        << 200 << json
+        << R"({"data":{"projects":[{"id":"p","name":"deep","x":)" + QByteArray(253, '[') +
+               QByteArray(253, ']') + "}]}}"
+        << "DecodingError"
+        << "The answer of quorvane_bff is nested deeper than 256 levels";
     QTest::newRow("JSON not an object")
         << 200 << json << QByteArray("[1,2]") << "DecodingError"
         << "Expected a JSON object as the answer of quorvane_bff, found a list";
