@@ -68,8 +68,9 @@ public:
     }
 
     // The page as the home screen shows it, once its first load is over.
-    IxoEditorPage* open(bool waitForLoad = true) {
-        page = new IxoEditorPage(signedInClient());
+    IxoEditorPage* open(bool waitForLoad = true) { return open(signedInClient(), waitForLoad); }
+    IxoEditorPage* open(IxoClient client, bool waitForLoad) {
+        page = new IxoEditorPage(std::move(client));
         navigator->push(page);
         if (waitForLoad &&
             !QTest::qWaitFor([this] { return visible(QStringLiteral("editorContent")); })) {
@@ -173,6 +174,8 @@ private slots:
     void shapeColouringNeverChangesTheText_data();
     void shapeColouringNeverChangesTheText();
     void copyButtonsCopyTheStoredText();
+    void stalledOrOversizedLoadEndsInTheBanner_data();
+    void stalledOrOversizedLoadEndsInTheBanner();
 };
 
 void EditorPageTest::startSendsBothRequestsSideBySide() {
@@ -804,4 +807,40 @@ void EditorPageTest::copyButtonsCopyTheStoredText() {
 }
 
 QTEST_MAIN(EditorPageTest)
+void EditorPageTest::stalledOrOversizedLoadEndsInTheBanner_data() {
+    QTest::addColumn<bool>("stall");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("backend says nothing")
+        << true << QStringLiteral("quorvane_bff sent nothing for 0.2 s; the request was given up");
+    QTest::newRow("contract list too large")
+        << false
+        << QStringLiteral("The answer of quorvane_bff is larger than 2000 bytes; it was not read");
+}
+
+void EditorPageTest::stalledOrOversizedLoadEndsInTheBanner() {
+    QFETCH(bool, stall);
+    QFETCH(QString, failure);
+    EditorHarness h;
+    if (stall) {
+        h.backend.hold();
+    } else {
+        QList<Json> many;
+        for (int i = 0; i < 40; ++i) {
+            many.push_back(contractJson(QStringLiteral("c-%1").arg(i), QStringLiteral("Contrato")));
+        }
+        h.backend.on(QStringLiteral("contracts"), FakeAnswer::data(answers::contracts(many)));
+    }
+    IxoSession session;
+    session.token = QStringLiteral("tok-1");
+    h.open(IxoClient(h.backend.url(), QStringLiteral("key-1"),
+                     {.transferTimeout = std::chrono::milliseconds(200), .maxAnswerBytes = 2000})
+               .withSession(session),
+           false);
+    QVERIFY(h.backend.waitForRequests(2));
+    QTRY_COMPARE(h.bannerText(), failure);
+    QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
+    QVERIFY(!h.visible(QStringLiteral("editorLoadingIndicator")));
+    QCOMPARE(h.rowNames(), QStringList());
+}
+
 #include "editor_page_test.moc"

@@ -6,11 +6,15 @@
 #include "client/text_format_error.h"
 #include "models/decoding_error.h"
 
+#include "app_version.h"
 #include "await.h"
 #include "fake_backend.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
 
@@ -87,6 +91,7 @@ QCoro::Task<QString> runSyncOperation(IxoClient c) {
 }  // namespace
 
 Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(ixo::test::FakeAnswer)
 
 class IxoClientTest : public QObject {
     Q_OBJECT
@@ -108,6 +113,13 @@ private slots:
     void answersInAnyOrder();
     void clientMayGoAwayWhileRequestRuns();
     void failureTextOfOtherFailures();
+    void cookiesAreNeitherKeptNorSent_data();
+    void cookiesAreNeitherKeptNorSent();
+    void userAgentNamesTheProgramAndVersion();
+    void stalledAnswersFail_data();
+    void stalledAnswersFail();
+    void oversizedAnswersFail_data();
+    void oversizedAnswersFail();
 };
 
 void IxoClientTest::requestBytesOnTheWire() {
@@ -225,6 +237,27 @@ void IxoClientTest::answers_data() {
                               << "";
     QTest::newRow("empty body") << 200 << json << QByteArray() << "parse_error"
                                 << "";
+    QTest::newRow("number beyond a double")
+        << 200 << json << QByteArray(R"({"data":{"projects":[]},"n":9e8385})") << "DecodingError"
+        << "A number in the answer of quorvane_bff is out of range: "
+           "[json.exception.out_of_range.406] number overflow parsing '9e8385'";
+    QTest::newRow("nested too deep")
+        << 200 << json
+        << R"({"data":{"projects":[)" + QByteArray(300, '[') + QByteArray(300, ']') + "]}}"
+        << "DecodingError"
+        << "The answer of quorvane_bff is nested deeper than 256 levels";
+    QTest::newRow("nested exactly 256 levels")
+        << 200 << json
+        << R"({"data":{"projects":[{"id":"p","name":"[[deep","x":)" + QByteArray(252, '[') +
+               QByteArray(252, ']') + "}]}}"
+        << "ok"
+        << "[[deep";
+    QTest::newRow("nested 257 levels")
+        << 200 << json
+        << R"({"data":{"projects":[{"id":"p","name":"deep","x":)" + QByteArray(253, '[') +
+               QByteArray(253, ']') + "}]}}"
+        << "DecodingError"
+        << "The answer of quorvane_bff is nested deeper than 256 levels";
     QTest::newRow("JSON not an object")
         << 200 << json << QByteArray("[1,2]") << "DecodingError"
         << "Expected a JSON object as the answer of quorvane_bff, found a list";
@@ -605,6 +638,129 @@ void IxoClientTest::failureTextOfOtherFailures() {
              QString("disk full"));
     QCOMPARE(failureText(std::make_exception_ptr(BackendError(QString("y")))),
              QString("Exception: y"));
+}
+
+void IxoClientTest::cookiesAreNeitherKeptNorSent_data() {
+    QTest::addColumn<bool>("ownConnection");
+    QTest::newRow("connection made by the client") << true;
+    // A plain QNetworkAccessManager keeps cookies in its jar; the requests
+    // still neither store nor send them.
+    QTest::newRow("connection given by the caller") << false;
+}
+
+void IxoClientTest::cookiesAreNeitherKeptNorSent() {
+    QFETCH(bool, ownConnection);
+    FakeBackend backend;
+    FakeAnswer withCookie = FakeAnswer::data({{"projects", Json::array()}});
+    withCookie.headers.append({QByteArray("Set-Cookie"), QByteArray("session=abc; Path=/")});
+    withCookie.headers.append({QByteArray("Set-Cookie"), QByteArray("other=1")});
+    backend.enqueue(withCookie);
+    backend.on("projects", FakeAnswer::data({{"projects", Json::array()}}));
+    IxoClientOptions options;
+    if (!ownConnection) {
+        options.client = std::make_shared<QNetworkAccessManager>();
+    }
+    const IxoClient client(backend.url(), "k", options);
+
+    ixo::test::await(client.getProjects());
+    ixo::test::await(client.getProjects());
+    ixo::test::await(client.withSession(IxoSession{}).getProjects());
+    QCOMPARE(backend.requests().size(), 3);
+    for (const auto& request : backend.requests()) {
+        QVERIFY2(!request.hasHeader("Cookie"), request.header("Cookie").constData());
+    }
+    if (ownConnection) {
+        QVERIFY(client.client()->cookieJar()->cookiesForUrl(QUrl(backend.url())).isEmpty());
+    }
+}
+
+void IxoClientTest::userAgentNamesTheProgramAndVersion() {
+    QVERIFY(QRegularExpression("^\\d+\\.\\d+\\.\\d+$").match(applicationVersion()).hasMatch());
+    FakeBackend backend;
+    backend.on("projects", FakeAnswer::data({{"projects", Json::array()}}));
+    ixo::test::await(IxoClient(backend.url(), "k").getProjects());
+    const auto request = backend.lastRequest();
+    QCOMPARE(request.headerCount("User-Agent"), 1);
+    QCOMPARE(request.header("User-Agent"), "QuorvaneIxo/" + applicationVersion().toUtf8());
+}
+
+void IxoClientTest::stalledAnswersFail_data() {
+    QTest::addColumn<FakeAnswer>("answer");
+    QTest::addColumn<bool>("hold");
+    QTest::newRow("accepts and says nothing")
+        << FakeAnswer::data({{"projects", Json::array()}}) << true;
+    // The head promises more body than ever comes.
+    FakeAnswer partial;
+    partial.headers = {{"Content-Type", "application/json"}, {"Content-Length", "4000"}};
+    partial.body = R"({"data":{"projects":[{"id":"p1"},)";
+    QTest::newRow("stops mid-answer") << partial << false;
+}
+
+void IxoClientTest::stalledAnswersFail() {
+    QFETCH(FakeAnswer, answer);
+    QFETCH(bool, hold);
+    FakeBackend backend;
+    backend.on("projects", answer);
+    if (hold) {
+        backend.hold();
+    }
+    const IxoClient client(backend.url(), "k", {.transferTimeout = std::chrono::milliseconds(300)});
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome outcome = outcomeOf(client.withSession(IxoSession{}).getProjects());
+    QCOMPARE(outcome.kind, QString("NetworkError"));
+    QCOMPARE(outcome.text,
+             QString("quorvane_bff sent nothing for 0.3 s; the request was given up"));
+    QVERIFY2(clock.elapsed() < 10'000, QByteArray::number(clock.elapsed()).constData());
+    QCOMPARE(backend.requests().size(), 1);
+}
+
+namespace {
+
+QByteArray chunked(const QByteArray& body, int chunkSize) {
+    QByteArray out;
+    for (qsizetype at = 0; at < body.size(); at += chunkSize) {
+        const QByteArray chunk = body.mid(at, chunkSize);
+        out += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+// A valid answer of exactly `size` bytes: an empty project list, padded.
+QByteArray answerOfSize(qsizetype size) {
+    QByteArray body = R"({"data":{"projects":[]}})";
+    return body + QByteArray(size - body.size(), ' ');
+}
+
+}  // namespace
+
+void IxoClientTest::oversizedAnswersFail_data() {
+    QTest::addColumn<FakeAnswer>("answer");
+    QTest::addColumn<QString>("kind");
+    constexpr qsizetype cap = 4000;
+    QTest::newRow("exactly the cap") << FakeAnswer::json(answerOfSize(cap)) << "ok";
+    QTest::newRow("declared larger") << FakeAnswer::json(answerOfSize(cap + 1)) << "NetworkError";
+    FakeAnswer streamed;
+    streamed.headers = {{"Content-Type", "application/json"}, {"Transfer-Encoding", "chunked"}};
+    streamed.body = chunked(answerOfSize(200'000), 1000);
+    QTest::newRow("streamed without a length") << streamed << "NetworkError";
+    FakeAnswer streamedSmall = streamed;
+    streamedSmall.body = chunked(answerOfSize(cap), 1000);
+    QTest::newRow("streamed within the cap") << streamedSmall << "ok";
+}
+
+void IxoClientTest::oversizedAnswersFail() {
+    QFETCH(FakeAnswer, answer);
+    QFETCH(QString, kind);
+    FakeBackend backend;
+    backend.on("projects", answer);
+    const IxoClient client(backend.url(), "k", {.maxAnswerBytes = 4000});
+    const Outcome outcome = outcomeOf(client.withSession(IxoSession{}).getProjects());
+    QCOMPARE(outcome.kind, kind);
+    if (kind != "ok") {
+        QCOMPARE(outcome.text,
+                 QString("The answer of quorvane_bff is larger than 4000 bytes; it was not read"));
+    }
 }
 
 QTEST_GUILESS_MAIN(IxoClientTest)

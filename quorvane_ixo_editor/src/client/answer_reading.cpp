@@ -14,6 +14,34 @@ const Json* member(const Json& data, const char* key) {
     return it == data.end() ? nullptr : &*it;
 }
 
+// Fails when arrays and objects nest deeper than limit in a JSON text;
+// brackets inside strings do not count.
+void requireDepthAtMost(const QByteArray& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                throw DecodingError("The answer of quorvane_bff is nested deeper than " +
+                                    std::to_string(limit) + " levels");
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
 [[noreturn]] void missing(const char* key) {
     throw DecodingError(std::string("Missing \"") + key + "\" in the answer of quorvane_bff");
 }
@@ -28,7 +56,19 @@ Json AnswerReading::data(int status, QByteArrayView contentType, const QByteArra
                                .arg(BodyText::toString(body, charset)));
     }
     const QByteArray text = BodyText::toUtf8(body, charset);
-    Json answer = Json::parse(text.cbegin(), text.cend());
+    // Copying a JSON value recurses once per level (the ordered map copies
+    // its members when it grows), so a deeply nested answer would overflow
+    // the stack: the depth is checked before parsing.
+    requireDepthAtMost(text, maxDepth);
+    Json answer;
+    try {
+        answer = Json::parse(text.cbegin(), text.cend());
+    } catch (const nlohmann::json::out_of_range& e) {
+        // Valid JSON, but a number beyond what a double holds ("1e400"):
+        // the reader reports it apart from its syntax errors.
+        throw DecodingError(
+            std::string("A number in the answer of quorvane_bff is out of range: ") + e.what());
+    }
     if (!answer.is_object()) {
         throw DecodingError("Expected a JSON object as the answer of quorvane_bff, found " +
                             json::typeName(answer));

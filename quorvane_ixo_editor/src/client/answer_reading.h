@@ -13,6 +13,9 @@ namespace ixo {
 // operations' root fields out of it.
 class AnswerReading {
 public:
+    // Answers nested deeper than this (arrays and objects) are a DecodingError.
+    static constexpr int maxDepth = 256;
+
     // status != 200 and GraphQL errors throw BackendError; see IxoClient.
     static Json data(int status, QByteArrayView contentType, const QByteArray& body);
 

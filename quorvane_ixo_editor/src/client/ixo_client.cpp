@@ -5,8 +5,11 @@
 #include "client/network_error.h"
 #include "models/json_reading.h"
 
+#include "app_version.h"
+
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
@@ -18,6 +21,37 @@ namespace {
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
+
+// Keeps no cookie: the backend is told who we are by the key and token alone,
+// and nothing it sets comes back with a later request.
+class NoCookieJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
+std::shared_ptr<QNetworkAccessManager> newConnection() {
+    auto manager = std::make_shared<QNetworkAccessManager>();
+    manager->setCookieJar(new NoCookieJar(manager.get()));
+    return manager;
+}
+
+// "256 MB" for whole mebibytes, else the byte count.
+QString sizeText(qint64 bytes) {
+    constexpr qint64 mebibyte = 1024 * 1024;
+    return bytes % mebibyte == 0 && bytes > 0 ? QStringLiteral("%1 MB").arg(bytes / mebibyte)
+                                              : QStringLiteral("%1 bytes").arg(bytes);
+}
+
+QString durationText(std::chrono::milliseconds duration) {
+    return duration.count() % 1000 == 0
+               ? QStringLiteral("%1 s").arg(duration.count() / 1000)
+               : QStringLiteral("%1 s").arg(static_cast<double>(duration.count()) / 1000.0);
+}
+
+// Why a reply was given up on by the client itself.
+enum class GivenUp { no, tooLarge };
 
 // A header value that Qt sends even when it is empty (a null QByteArray
 // would remove the header instead).
@@ -55,8 +89,13 @@ IxoClient::IxoClient(QString baseUrl, QString quorvaneKey, IxoClientOptions opti
       _quorvaneKey(std::move(quorvaneKey)),
       _corporationId(std::move(options.corporationId)),
       _authToken(std::move(options.authToken)),
-      _client(options.client ? std::move(options.client)
-                             : std::make_shared<QNetworkAccessManager>()) {}
+      _client(options.client ? std::move(options.client) : newConnection()),
+      _transferTimeout(options.transferTimeout),
+      _maxAnswerBytes(options.maxAnswerBytes) {}
+
+QByteArray IxoClient::userAgent() {
+    return QByteArray("QuorvaneIxo/") + applicationVersion().toUtf8();
+}
 
 QUrl IxoClient::_endpoint() const {
     return QUrl(_baseUrl + QStringLiteral("/graphql"), QUrl::StrictMode);
@@ -94,16 +133,58 @@ QCoro::Task<Json> IxoClient::post(IxoClient self, QString document, Json variabl
     // answer is read as it comes (any status but 200 fails).
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
+    // No cookie is sent or kept, also on a connection object given by the caller.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // Qt restarts this timer whenever bytes move, so it measures silence.
+    request.setTransferTimeout(static_cast<int>(self._transferTimeout.count()));
+    request.setRawHeader("User-Agent", userAgent());
     for (const auto& [name, value] : self._headers()) {
         request.setRawHeader(name, value);
     }
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         self._client->post(request, QByteArray::fromStdString(body.dump())));
-    co_await reply.get();
+    // The answer is given up as soon as it is known to exceed the cap: by
+    // its Content-Length, or by what has arrived so far.
+    // Shared with the handlers, which may outlive this frame until the reply
+    // is deleted.
+    const auto givenUp = std::make_shared<GivenUp>(GivenUp::no);
+    const qint64 cap = self._maxAnswerBytes;
+    QNetworkReply* const raw = reply.get();
+    const auto checkSize = [raw, cap, givenUp](qint64 received) {
+        const QVariant declared = raw->header(QNetworkRequest::ContentLengthHeader);
+        const bool over = received > cap || (declared.isValid() && declared.toLongLong() > cap);
+        if (over && *givenUp == GivenUp::no && raw->isRunning()) {
+            *givenUp = GivenUp::tooLarge;
+            // May finish the reply, and resume this coroutine, at once:
+            // nothing is touched after it.
+            raw->abort();
+        }
+    };
+    // Qt spaces out downloadProgress; readyRead comes with every piece.
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [checkSize] { checkSize(0); });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw,
+                     [checkSize, raw] { checkSize(raw->bytesAvailable()); });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                     [checkSize](qint64 received, qint64) { checkSize(received); });
+    co_await raw;
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (*givenUp == GivenUp::tooLarge || reply->bytesAvailable() > cap) {
+        throw NetworkError(
+            QStringLiteral("The answer of quorvane_bff is larger than %1; it was not read")
+                .arg(sizeText(cap))
+                .toStdString());
+    }
     const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::OperationCanceledError) {
+        // Nothing else cancels our replies: the transfer timeout ran out.
+        throw NetworkError(QStringLiteral("quorvane_bff sent nothing for %1; the request was "
+                                          "given up")
+                               .arg(durationText(self._transferTimeout))
+                               .toStdString());
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Errors below 200 are connection and proxy failures; above, Qt's names
     // for HTTP statuses, which the status check below handles itself.
     if (!status.isValid() || (error != QNetworkReply::NoError && error < 200) ||
@@ -124,9 +205,12 @@ QCoro::Task<IxoSession> IxoClient::login(QString email, QString password) const 
 }
 
 IxoClient IxoClient::withSession(const IxoSession& session) const {
-    return IxoClient(
-        _baseUrl, _quorvaneKey,
-        {.authToken = session.token, .corporationId = session.corporationId, .client = _client});
+    return IxoClient(_baseUrl, _quorvaneKey,
+                     {.authToken = session.token,
+                      .corporationId = session.corporationId,
+                      .client = _client,
+                      .transferTimeout = _transferTimeout,
+                      .maxAnswerBytes = _maxAnswerBytes});
 }
 
 QCoro::Task<QList<IxoProject>> IxoClient::getProjects() const {

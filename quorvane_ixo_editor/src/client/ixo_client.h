@@ -14,6 +14,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -23,10 +24,15 @@ class QNetworkAccessManager;
 namespace ixo {
 
 struct IxoClientOptions {
-    std::optional<QString> authToken;
-    std::optional<QString> corporationId;
-    // The connection object to use; a new one is made when absent.
-    std::shared_ptr<QNetworkAccessManager> client;
+    std::optional<QString> authToken = std::nullopt;
+    std::optional<QString> corporationId = std::nullopt;
+    // The connection object to use; a new one is made when absent (it keeps
+    // no cookies).
+    std::shared_ptr<QNetworkAccessManager> client = nullptr;
+    // A request fails when no byte of the answer arrives for this long.
+    std::chrono::milliseconds transferTimeout = std::chrono::seconds(60);
+    // A request fails when its answer is larger than this many bytes.
+    qint64 maxAnswerBytes = qint64(256) * 1024 * 1024;
 };
 
 // The one way to quorvane_bff: every operation is one HTTP POST of a GraphQL
@@ -35,9 +41,11 @@ struct IxoClientOptions {
 // they run, so the object they were called on may go away meanwhile.
 //
 // Failures: a status other than 200, a GraphQL error or an answer without
-// data throw BackendError; an answer of the wrong shape DecodingError; bytes
-// not valid in the answer's charset TextFormatError; a malformed JSON text
-// nlohmann::json::parse_error; no HTTP answer at all NetworkError.
+// data throw BackendError; an answer of the wrong shape, or a number beyond
+// what a double holds, DecodingError; bytes not valid in the answer's charset
+// TextFormatError; a malformed JSON text nlohmann::json::parse_error; no HTTP
+// answer at all, an answer that stalls for longer than the transfer timeout,
+// or one larger than the answer cap NetworkError.
 class IxoClient {
 public:
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
@@ -49,6 +57,11 @@ public:
     const std::optional<QString>& corporationId() const { return _corporationId; }
     const std::optional<QString>& authToken() const { return _authToken; }
     const std::shared_ptr<QNetworkAccessManager>& client() const { return _client; }
+    std::chrono::milliseconds transferTimeout() const { return _transferTimeout; }
+    qint64 maxAnswerBytes() const { return _maxAnswerBytes; }
+
+    // "QuorvaneIxo/<version>", sent as the User-Agent of every request.
+    static QByteArray userAgent();
 
     // baseUrl followed by "/graphql", parsed as it stands.
     QUrl _endpoint() const;
@@ -90,6 +103,8 @@ private:
     std::optional<QString> _corporationId;
     std::optional<QString> _authToken;
     std::shared_ptr<QNetworkAccessManager> _client;
+    std::chrono::milliseconds _transferTimeout;
+    qint64 _maxAnswerBytes;
 };
 
 }  // namespace ixo
