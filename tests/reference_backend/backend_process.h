@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace ixo::test {
 
@@ -15,11 +16,14 @@ class BackendProcess {
 public:
     // Starts the backend, whose demo user signs in with `demoPassword`, and
     // waits until it listens; empty url() on failure, with the reason in error().
-    explicit BackendProcess(const QString& demoPassword) {
+    // `extra` adds options (e.g. "--demo-contracts", "10000").
+    explicit BackendProcess(const QString& demoPassword, const QStringList& extra = {}) {
         _process.setProgram(QStringLiteral(IXO_NODE));
-        _process.setArguments({QStringLiteral(IXO_BACKEND_MAIN), QStringLiteral("--port"),
-                               QStringLiteral("0"), QStringLiteral("--exit-on-stdin-eof"),
-                               QStringLiteral("--demo-password"), demoPassword});
+        _process.setArguments(QStringList{QStringLiteral(IXO_BACKEND_MAIN),
+                                          QStringLiteral("--port"), QStringLiteral("0"),
+                                          QStringLiteral("--exit-on-stdin-eof"),
+                                          QStringLiteral("--demo-password"), demoPassword} +
+                              extra);
         _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         _process.start();
         if (!_process.waitForStarted(10000)) {
