@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace ixo {
@@ -282,14 +283,22 @@ QCoro::Task<> IxoEditorPage::_createContract() {
     if (!written) {
         co_return;
     }
+    const std::optional<QString> projectId = _projectId;
     try {
         Contract created = co_await client.createContract(std::move(*written));
-        if (!self) {
+        // Another entry chosen meanwhile: the contract is on the backend and
+        // shows when its entry is chosen again, not in this list.
+        if (!self || _projectId != projectId) {
             co_return;
         }
-        QList<Contract> contracts = _contracts;
-        contracts.append(created);
-        _contracts = std::move(contracts);
+        // A reload that answered meanwhile may already hold it.
+        const bool listed = std::any_of(_contracts.cbegin(), _contracts.cend(),
+                                        [&](const Contract& c) { return c.id == created.id; });
+        if (!listed) {
+            QList<Contract> contracts = _contracts;
+            contracts.append(created);
+            _contracts = std::move(contracts);
+        }
         _selectContract(std::move(created));
     } catch (...) {
         if (!self) {

@@ -161,6 +161,7 @@ private slots:
     void cancellingAFormSendsNothing();
     void lateContractListIsDropped();
     void lateExamplesAreDropped();
+    void contractCreatedForAnEntryNoLongerShownIsNotListed();
     void badges_data();
     void badges();
     void shapesAndStatusTags();
@@ -246,6 +247,8 @@ void EditorPageTest::choosingAnEntrySendsItsVariables() {
 void EditorPageTest::selectingAContractLoadsItsExamples() {
     EditorHarness h;
     h.open();
+    // Selecting and the examples' arrival redraw the rows, never rebuild the list.
+    QSignalSpy resets(h.list()->model(), &QAbstractItemModel::modelReset);
     h.backend.hold();
     h.clickRow(0);
     QVERIFY(h.backend.waitForRequests(3));
@@ -261,6 +264,7 @@ void EditorPageTest::selectingAContractLoadsItsExamples() {
     h.backend.release();
     h.waitForExamples();
     QCOMPARE(h.find<QLabel>(QStringLiteral("exampleName"))->text(), QStringLiteral("Ok"));
+    QCOMPARE(resets.count(), 0);
 }
 
 void EditorPageTest::createAppendsAndSelects() {
@@ -423,6 +427,29 @@ void EditorPageTest::lateExamplesAreDropped() {
     QCOMPARE(h.find<QLabel>(QStringLiteral("exampleName"))->text(), QStringLiteral("of c-2"));
     QCOMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
              QStringLiteral("Criar pedido"));
+}
+
+void EditorPageTest::contractCreatedForAnEntryNoLongerShownIsNotListed() {
+    EditorHarness h;
+    h.open();
+    h.backend.on(QStringLiteral("createContract"),
+                 FakeAnswer::data({{"createContract",
+                                    contractJson(QStringLiteral("c-9"), QStringLiteral("Novo"))}}));
+    h.click(QStringLiteral("newContractButton"));
+    QTRY_VERIFY(h.topDialog());
+    h.backend.hold();
+    h.backend.clearRequests();
+    h.saveContractForm(QStringLiteral("Novo"));
+    QVERIFY(h.backend.waitForRequests(1));
+    h.choose(QStringLiteral("p-2"));
+    QVERIFY(h.backend.waitForRequests(2));
+    h.backend.releaseOne(1);  // p-2's list first
+    QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
+    h.backend.release();  // then the contract created while p-1 was shown
+    QTest::qWait(100);
+    QCOMPARE(h.rowNames(), (QStringList{"Listar pedidos", "Criar pedido"}));
+    QVERIFY(h.visible(QStringLiteral("noSelectionText")));
+    QVERIFY(!h.requestedRoots().contains(QStringLiteral("contractExamples")));
 }
 
 void EditorPageTest::badges_data() {
@@ -674,11 +701,14 @@ void EditorPageTest::keysWalkTheListAndLoadOnceAtRest() {
     QTest::qWait(ContractListView::kKeyRest * 2);
     QCOMPARE(h.backend.requests().size(), 1);
     QCOMPARE(text(h.backend.lastRequest().variables().at("contractId")), QStringLiteral("c-3"));
-    // End and Home reach the last and the first row.
+    // End and Home reach the last and the first row; examples that arrive
+    // for the row left behind while the keys move on do not pull the walk back.
+    h.backend.hold();
     QTest::keyClick(view, Qt::Key_End);
     QTRY_COMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
                  QStringLiteral("AÇÃO Única"));
     QTest::keyClick(view, Qt::Key_Home);
+    h.backend.release();
     QTRY_COMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
                  QStringLiteral("Listar domínios"));
     // "/" leads to the filter.

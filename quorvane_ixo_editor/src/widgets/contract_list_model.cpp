@@ -6,9 +6,9 @@ namespace ixo {
 
 ContractListModel::ContractListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void ContractListModel::setContracts(QList<Contract> contracts) {
+bool ContractListModel::setContracts(QList<Contract> contracts) {
     if (contracts.isSharedWith(_contracts) && contracts.size() == _contracts.size()) {
-        return;
+        return false;
     }
     beginResetModel();
     _contracts = std::move(contracts);
@@ -19,15 +19,17 @@ void ContractListModel::setContracts(QList<Contract> contracts) {
                            foldForSearch(contract.pathOrOperation.value_or(QString())));
     }
     endResetModel();
+    return true;
 }
 
-void ContractListModel::setSelectedId(std::optional<QString> id) {
+bool ContractListModel::setSelectedId(std::optional<QString> id) {
     if (id == _selectedId) {
-        return;
+        return false;
     }
     const std::optional<QString> previous = std::exchange(_selectedId, std::move(id));
     emitChangedFor(previous);
     emitChangedFor(_selectedId);
+    return true;
 }
 
 void ContractListModel::setChangedIds(QSet<QString> ids) {
@@ -53,11 +55,12 @@ void ContractListModel::emitChangedFor(const std::optional<QString>& id) {
     if (!id) {
         return;
     }
-    for (int row = 0; row < _contracts.size(); ++row) {
-        if (_contracts[row].id == *id) {
-            const QModelIndex at = index(row);
-            emit dataChanged(at, at, {SelectedRole});
-        }
+    // Read without detaching: the list stays shared with the page's, which
+    // is how setContracts() knows a redraw from a new list.
+    const int row = rowOf(*id);
+    if (row >= 0) {
+        const QModelIndex at = index(row);
+        emit dataChanged(at, at, {SelectedRole});
     }
 }
 

@@ -26,9 +26,10 @@ public:
     explicit ContractListModel(QObject* parent = nullptr);
 
     // Resets the model unless `contracts` is the very list already shown.
-    void setContracts(QList<Contract> contracts);
+    // Both tell whether anything changed.
+    bool setContracts(QList<Contract> contracts);
     const QList<Contract>& contracts() const { return _contracts; }
-    void setSelectedId(std::optional<QString> id);
+    bool setSelectedId(std::optional<QString> id);
     const std::optional<QString>& selectedId() const { return _selectedId; }
     // The ids that carry the mark of a change made by a sync run.
     void setChangedIds(QSet<QString> ids);

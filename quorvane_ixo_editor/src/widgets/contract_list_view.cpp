@@ -111,9 +111,16 @@ ContractListView::ContractListView(QWidget* parent)
 }
 
 void ContractListView::setContracts(QList<Contract> contracts, std::optional<QString> selectedId) {
-    _model->setContracts(std::move(contracts));
-    _model->setSelectedId(std::move(selectedId));
-    _followSelection();
+    const bool replaced = _model->setContracts(std::move(contracts));
+    const bool reselected = _model->setSelectedId(std::move(selectedId));
+    // A redraw of the same list and selection leaves a walk by keys where
+    // it is; a new list ends it, since its rows are gone.
+    if (replaced) {
+        _keyRest.stop();
+    }
+    if (replaced || reselected) {
+        _followSelection();
+    }
     _render();
 }
 
