@@ -4,7 +4,7 @@
 #include "quorvane_ixo_app.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -33,12 +33,24 @@ CommandLine::Verdict CommandLine::judge(const QStringList& arguments, bool final
     parser.setApplicationDescription(
         QStringLiteral("%1: the desktop client for the API contracts that quorvane_bff keeps.")
             .arg(QString::fromUtf8(QuorvaneIxoApp::title)));
-    const QCommandLineOption help = parser.addHelpOption();
+    // Not addHelpOption(): it also offers --help-all, which would list Qt's
+    // own options as if they were the program's.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays this help."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
 
+    const QString program = arguments.isEmpty() ? QStringLiteral("QuorvaneIxo") : arguments.first();
     const bool parsed = parser.parse(arguments);
-    if (parsed && (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))) {
-        print(stdout, parser.helpText());
+    if (parsed && parser.isSet(help)) {
+        // Before QApplication exists Qt cannot name the program in the usage
+        // line; it is named the same way in both cases.
+        QString text = parser.helpText();
+        const qsizetype end = text.indexOf(QLatin1String(" [options]"));
+        if (text.startsWith(QLatin1String("Usage: ")) && end > 0) {
+            text.replace(7, end - 7, QFileInfo(program).fileName());
+        }
+        print(stdout, text);
         return Verdict::printed;
     }
     if (parsed && parser.isSet(version)) {
@@ -58,7 +70,6 @@ CommandLine::Verdict CommandLine::judge(const QStringList& arguments, bool final
     if (!final) {
         return Verdict::unsure;
     }
-    const QString program = arguments.isEmpty() ? QStringLiteral("QuorvaneIxo") : arguments.first();
     print(stderr, QStringLiteral("%1\nTry '%2 --help' for the options.\n").arg(error, program));
     return Verdict::refused;
 }

@@ -135,7 +135,7 @@ void TestProgram::commandLine_data() {
     const QString version = QStringLiteral("^Quorvane Ixo %1\\n$")
                                 .arg(QRegularExpression::escape(ixo::applicationVersion()));
     const QString usage = QStringLiteral(
-        "^Usage: \\S*QuorvaneIxo \\[options\\]\\n(.|\\n)*-h, --help(.|\\n)*-v, --version");
+        "^Usage: QuorvaneIxo \\[options\\]\\n(.|\\n)*-h, --help(.|\\n)*-v, --version");
     // Help and version are answered without a display.
     QTest::newRow("--version") << QStringList{"--version"} << false << 0 << version << "^$";
     QTest::newRow("-v") << QStringList{"-v"} << false << 0 << version << "^$";
