@@ -16,11 +16,10 @@
 
 namespace {
 
-// The launcher's token that lets a window come forward (Wayland's
-// xdg-activation, X11's startup notification), handed to the running program.
+// The launcher's token that lets a window come forward on Wayland
+// (xdg-activation), handed to the running program.
 QString activationToken() {
-    const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
-    return token.isEmpty() ? qEnvironmentVariable("DESKTOP_STARTUP_ID") : token;
+    return qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
 }
 
 void notice(const QString& text) {
