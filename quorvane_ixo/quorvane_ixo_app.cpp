@@ -2,6 +2,7 @@
 
 #include "screens/auth_gate_screen.h"
 
+#include "app_version.h"
 #include "navigator.h"
 #include "theme.h"
 
@@ -12,13 +13,17 @@
 namespace ixo {
 
 void QuorvaneIxoApp::prepareApplication() {
-    // The application-data folder (~/.local/share/Quorvane/QuorvaneIxo) is
-    // named after these; a test harness that named the process keeps its own.
+    // With no organisation, the application id alone names the application-data
+    // folder ($XDG_DATA_HOME/com.quorvane.ixo; on macOS
+    // ~/Library/Application Support/com.quorvane.ixo). A test harness that
+    // named the process keeps its own names.
     if (QCoreApplication::organizationName().isEmpty()) {
-        QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
-        QCoreApplication::setApplicationName(QStringLiteral("QuorvaneIxo"));
+        QCoreApplication::setApplicationName(QString::fromLatin1(applicationId));
     }
+    QCoreApplication::setApplicationVersion(applicationVersion());
     QApplication::setApplicationDisplayName(QString::fromUtf8(title));
+    // Wayland's app id and the desktop file the window belongs to.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationId));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         ui::Theme::apply(*app);

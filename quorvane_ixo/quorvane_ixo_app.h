@@ -19,6 +19,9 @@ class QuorvaneIxoApp : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char* title = "Quorvane Ixo";
+    // Names the application-data folder, the desktop file, the icon and the
+    // metainfo (and on macOS the bundle).
+    static constexpr const char* applicationId = "com.quorvane.ixo";
 
     // The application's one workspace store is made here and handed down to
     // every screen; tests and tools give their own.
@@ -29,7 +32,8 @@ public:
 
     ui::Navigator* navigator() const { return _navigator; }
 
-    // Identity (application-data folder), locale and theme of the process.
+    // Identity (application id, which names the application-data folder;
+    // version), locale and theme of the process.
     static void prepareApplication();
 
 private:

@@ -41,6 +41,23 @@ int probe() {
     return 0;
 }
 
+// In the child process: writes one secret as the first versions named the
+// process (organisation and application name), reported on stdout.
+const char* earlierWriteVariable = "IXO_KEYCHAIN_EARLIER_WRITE";
+
+int writeAsEarlierVersion(const QString& key) {
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("QuorvaneIxo"));
+    SecureSecretStore store;
+    try {
+        await(store.write(key, QStringLiteral("written before the rename")));
+        std::printf("stored\n");
+    } catch (const std::exception& e) {
+        std::printf("failed: %s\n", e.what());
+    }
+    return 0;
+}
+
 }  // namespace
 
 class TestSecureSecretStore : public QObject {
@@ -50,6 +67,7 @@ private slots:
     void writesReadsBackAndDeletesAnEntry();
     void workspaceSecretsRoundTripThroughTheKeychain();
     void unreachableServiceFailsWithTheKeychainsText();
+    void secretsOfTheEarlierNamesStayReadable();
 };
 
 void TestSecureSecretStore::writesReadsBackAndDeletesAnEntry() {
@@ -108,10 +126,37 @@ void TestSecureSecretStore::unreachableServiceFailsWithTheKeychainsText() {
     QVERIFY2(output.size() > 10, qPrintable(output));
 }
 
+// The program now names itself after its application id; the secrets it
+// kept before are found under the same service label and key names.
+void TestSecureSecretStore::secretsOfTheEarlierNamesStayReadable() {
+    const QString key = uniqueKey();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(earlierWriteVariable), key);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    QCOMPARE(output, QStringLiteral("stored"));
+
+    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setApplicationName(QStringLiteral("com.quorvane.ixo"));
+    SecureSecretStore store;
+    try {
+        QCOMPARE(await(store.read(key)), QStringLiteral("written before the rename"));
+        await(store.remove(key));
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+}
+
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     if (qEnvironmentVariableIsSet(probeVariable)) {
         return probe();
+    }
+    if (qEnvironmentVariableIsSet(earlierWriteVariable)) {
+        return writeAsEarlierVersion(qEnvironmentVariable(earlierWriteVariable));
     }
     TestSecureSecretStore test;
     return QTest::qExec(&test, argc, argv);
