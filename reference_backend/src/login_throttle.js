@@ -29,6 +29,11 @@ class FailureLog {
     return times;
   }
 
+  /** How many failures of this key are in the window. */
+  count(key, now) {
+    return this._recent(key, now).length;
+  }
+
   /** Milliseconds until this key may try again; 0 when it may now. */
   waitMs(key, now) {
     const times = this._recent(key, now);
@@ -48,15 +53,6 @@ class FailureLog {
     }
   }
 
-  /** Takes back one failure recorded at `time` (an attempt that turned out right). */
-  remove(key, time) {
-    const times = this._byKey.get(key);
-    if (!times) return;
-    const i = times.lastIndexOf(time);
-    if (i >= 0) times.splice(i, 1);
-    if (times.length === 0) this._byKey.delete(key);
-  }
-
   clear(key) {
     this._byKey.delete(key);
   }
@@ -74,32 +70,61 @@ class FailureLog {
  */
 export class LoginThrottle {
   constructor({ perEmail = 5, perAddress = 20, windowSeconds = 300, now = () => Date.now() } = {}) {
+    this._limits = { email: perEmail, address: perAddress };
     this._emails = new FailureLog(perEmail, windowSeconds * 1000);
     this._addresses = new FailureLog(perAddress, windowSeconds * 1000);
+    this._pending = { email: new Map(), address: new Map() };
+    this._waiting = [];
     this._now = now;
   }
 
   /**
    * Starts one sign-in attempt of `email` (as the user sent it) from `address`.
-   * Throws TooManyAttempts when either has failed too often. Otherwise the
-   * attempt counts as a failure at once (so that attempts running side by side
-   * cannot pass the limit together) and the returned function is called with
-   * true when the password was right: that takes it back and clears the
-   * e-mail's failures.
+   * Fails with TooManyAttempts when either has failed too often. Attempts
+   * still being checked count against the limit too, so that attempts sent
+   * side by side cannot pass it together: one that would exceed it waits
+   * until an earlier one ends. Resolves with a function to call with whether
+   * the password was right: a wrong one is a failure of the e-mail and of the
+   * address; a right one clears the e-mail's failures.
    */
-  begin(email, address) {
-    const now = this._now();
+  async begin(email, address) {
     const emailKey = (email ?? '').trim().toLowerCase();
     const addressKey = address ?? '';
-    const wait = Math.max(this._emails.waitMs(emailKey, now), this._addresses.waitMs(addressKey, now));
-    if (wait > 0) throw new TooManyAttempts(Math.max(1, Math.ceil(wait / 1000)));
-    this._emails.add(emailKey, now);
-    this._addresses.add(addressKey, now);
+    for (;;) {
+      const now = this._now();
+      const wait = Math.max(this._emails.waitMs(emailKey, now), this._addresses.waitMs(addressKey, now));
+      if (wait > 0) throw new TooManyAttempts(Math.max(1, Math.ceil(wait / 1000)));
+      const room = (kind, log, key) =>
+        log.count(key, now) + (this._pending[kind].get(key) ?? 0) < this._limits[kind];
+      if (room('email', this._emails, emailKey) && room('address', this._addresses, addressKey)) break;
+      await new Promise((resolve) => this._waiting.push(resolve));
+    }
+    this._count('email', emailKey, 1);
+    this._count('address', addressKey, 1);
+    let ended = false;
     return (succeeded) => {
-      if (!succeeded) return;
-      this._emails.clear(emailKey);
-      this._addresses.remove(addressKey, now);
+      if (ended) return;
+      ended = true;
+      this._count('email', emailKey, -1);
+      this._count('address', addressKey, -1);
+      const now = this._now();
+      if (succeeded) {
+        this._emails.clear(emailKey);
+      } else {
+        this._emails.add(emailKey, now);
+        this._addresses.add(addressKey, now);
+      }
+      const waiting = this._waiting;
+      this._waiting = [];
+      for (const resume of waiting) resume();
     };
+  }
+
+  _count(kind, key, step) {
+    const map = this._pending[kind];
+    const n = (map.get(key) ?? 0) + step;
+    if (n === 0) map.delete(key);
+    else map.set(key, n);
   }
 
   /** How many e-mails and addresses have recent failures (for tests). */

@@ -152,11 +152,16 @@ export function createRoot({ store, sessions, throttle, now = () => Date.now(), 
 
   return {
     async login({ email, password }, context) {
-      const finish = throttle.begin(email, context.address);
-      const wanted = (email ?? '').trim().toLowerCase();
-      const user = wanted === '' ? undefined : state().users.find((u) => u.email.toLowerCase() === wanted);
-      const ok = (await verifyPassword(password, user?.password)) && user !== undefined;
-      finish(ok);
+      const finish = await throttle.begin(email, context.address);
+      let ok = false;
+      let user;
+      try {
+        const wanted = (email ?? '').trim().toLowerCase();
+        user = wanted === '' ? undefined : state().users.find((u) => u.email.toLowerCase() === wanted);
+        ok = (await verifyPassword(password, user?.password)) && user !== undefined;
+      } finally {
+        finish(ok);
+      }
       if (!ok) throw new UserError(MESSAGES.badLogin);
       const token = sessions.create(user);
       return {

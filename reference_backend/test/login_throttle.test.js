@@ -124,19 +124,46 @@ test('the client sees the short text of a 429 as the failure of its request', as
   }
 });
 
-test('the throttle forgets keys whose failures left the window', () => {
+test('many right sign-ins of one e-mail side by side all get in', async () => {
+  const backend = await startBackend();
+  try {
+    const answers = await Promise.all(Array.from({ length: 30 }, () => login(backend.url, ANA, PASSWORD)));
+    assert.deepEqual(answers.map(outcome), Array(30).fill('ok'));
+  } finally {
+    await backend.close();
+  }
+});
+
+test('the throttle forgets keys whose failures left the window', async () => {
   const clock = testClock();
   const throttle = new LoginThrottle({ perEmail: 2, perAddress: 5000, windowSeconds: 10, now: clock.now });
-  for (let i = 0; i < 999; i++) throttle.begin(`user${i}@x`, 'a')(false);
+  for (let i = 0; i < 999; i++) (await throttle.begin(`user${i}@x`, 'a'))(false);
   assert.deepEqual(throttle.tracked, { emails: 999, addresses: 1 });
   clock.advance(10_000);
   // The thousandth failure sweeps the old ones away.
-  throttle.begin('last@x', 'b')(false);
+  (await throttle.begin('last@x', 'b'))(false);
   assert.deepEqual(throttle.tracked, { emails: 1, addresses: 1 });
 
-  throttle.begin('last@x', 'b')(false);
-  assert.throws(() => throttle.begin(' LAST@x ', 'c'), TooManyAttempts);
-  // A right password takes its attempt back from the address.
-  throttle.begin('other@x', 'b')(true);
+  (await throttle.begin('last@x', 'b'))(false);
+  await assert.rejects(throttle.begin(' LAST@x ', 'c'), TooManyAttempts);
+  // A right password leaves no failure behind.
+  (await throttle.begin('other@x', 'b'))(true);
   assert.deepEqual(throttle.tracked, { emails: 1, addresses: 1 });
+});
+
+test('an attempt beyond the limit waits for those being checked, then goes on or is refused', async () => {
+  const throttle = new LoginThrottle({ perEmail: 2, perAddress: 100, windowSeconds: 10, now: testClock().now });
+  const first = await throttle.begin('a@x', 'h');
+  const second = await throttle.begin('a@x', 'h');
+  let third;
+  const waiting = throttle.begin('a@x', 'h').then((f) => (third = f));
+  await new Promise((r) => setImmediate(r));
+  assert.equal(third, undefined);
+  // The first was right: the third may go on.
+  first(true);
+  await waiting;
+  assert.equal(typeof third, 'function');
+  second(false);
+  third(false);
+  await assert.rejects(throttle.begin('a@x', 'h'), /^Error: Too many failed sign-ins: try again in 10 s$/);
 });
