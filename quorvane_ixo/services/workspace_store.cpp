@@ -76,7 +76,26 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly)) {
         throw failure();
     }
-    file.write(bytes);
+    // A full disk or a file-size limit may take only part of a write without
+    // an error, and QSaveFile commits even when its last flush failed: either
+    // way the shortened file would replace the old one. So what is left is
+    // written again until everything is in or the system says why not, and
+    // the buffer is flushed and checked before the commit.
+    const auto fail = [&file, &failure] {
+        const StorageError error = failure();
+        file.cancelWriting();
+        throw error;
+    };
+    for (qsizetype written = 0; written < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            fail();
+        }
+        written += n;
+    }
+    if (!file.flush()) {
+        fail();
+    }
     if (!file.commit()) {
         throw failure();
     }

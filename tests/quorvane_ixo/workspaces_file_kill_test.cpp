@@ -1,0 +1,193 @@
+// The workspaces file under a killed writer and a full disk: a helper process
+// rewrites it through the real store and is killed at random moments, or
+// runs into a file-size limit; the file is always one whole content.
+
+#include "await.h"
+#include "memory_secret_store.h"
+#include "rewrite_contents.h"
+#include "services/workspace_store.h"
+#include "services/workspaces_yaml_reader.h"
+#include "services/workspaces_yaml_writer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+using namespace ixo;
+using namespace ixo::test;
+
+namespace {
+
+constexpr int kKills = 50;
+// The kills stop early when they take longer than this (slow machines,
+// sanitizer builds); every kill made is checked all the same.
+constexpr qint64 kKillBudgetMs = 20000;
+
+QByteArray textOf(const RewriteContent& content) {
+    return _toYamlText(content.workspaces, content.active).toUtf8();
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every entry of the folder, hidden ones included.
+QStringList entries(const QString& directory) {
+    return QDir(directory).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+}  // namespace
+
+class WorkspacesFileKillTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void killedWriterLeavesAWholeFile();
+    void fullDiskFailsTheWriteAndKeepsTheOldFile_data();
+    void fullDiskFailsTheWriteAndKeepsTheOldFile();
+
+private:
+    // Which of the two contents the file holds: 'a', 'b', or 0 with the
+    // reason in `why`.
+    char wholeContent(QString& why) const;
+    QString filePath() const {
+        return QDir(_directory).filePath(QStringLiteral("workspaces.yaml"));
+    }
+
+    std::unique_ptr<QTemporaryDir> _temporary;
+    QString _directory;
+    const RewriteContent _alpha = rewriteContent(false);
+    const RewriteContent _beta = rewriteContent(true);
+};
+
+void WorkspacesFileKillTest::init() {
+    _temporary = std::make_unique<QTemporaryDir>();
+    QVERIFY(_temporary->isValid());
+    _directory = _temporary->filePath(QStringLiteral("data"));
+}
+
+char WorkspacesFileKillTest::wholeContent(QString& why) const {
+    const QByteArray bytes = readAll(filePath());
+    const WorkspacesYamlReading reading = _readWorkspacesYaml(bytes);
+    for (const auto& [name, content] : {std::pair{'a', &_alpha}, std::pair{'b', &_beta}}) {
+        if (!reading.damaged && reading.result.workspaces() == content->workspaces &&
+            reading.result.active_workspace_id() == content->active) {
+            if (bytes != textOf(*content)) {
+                why = QStringLiteral("the file reads as one content but differs in its bytes");
+                return 0;
+            }
+            return name;
+        }
+    }
+    why = QStringLiteral("the file holds %1 bytes (whole ones: %2 or %3), %4 workspaces%5")
+              .arg(bytes.size())
+              .arg(textOf(_alpha).size())
+              .arg(textOf(_beta).size())
+              .arg(reading.result.workspaces().size())
+              .arg(reading.damaged ? QStringLiteral(", damaged") : QString());
+    return 0;
+}
+
+void WorkspacesFileKillTest::killedWriterLeavesAWholeFile() {
+    bool fixed = false;
+    const quint32 seed = quint32(qEnvironmentVariableIntValue("IXO_KILL_SEED", &fixed));
+    const quint32 used = fixed ? seed : QRandomGenerator::system()->generate();
+    qInfo("kill moments from seed %u (IXO_KILL_SEED=%u repeats them)", used, used);
+    QRandomGenerator random(used);
+
+    QElapsedTimer clock;
+    clock.start();
+    int kills = 0;
+    QMap<char, int> found;
+    while (kills < kKills && clock.elapsed() < kKillBudgetMs) {
+        QProcess writer;
+        writer.setProgram(QStringLiteral(IXO_WORKSPACE_REWRITER));
+        writer.setArguments({QStringLiteral("loop"), _directory});
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start();
+        QVERIFY2(writer.waitForStarted(10000), qPrintable(writer.errorString()));
+        QByteArray said;
+        while (!said.contains('\n') && writer.waitForReadyRead(20000)) {
+            said += writer.readAllStandardOutput();
+        }
+        QCOMPARE(said, QByteArray("written\n"));
+
+        // A successful write leaves the file alone in its folder, whatever
+        // the kill before it left behind.
+        QCOMPARE(entries(_directory), QStringList{QStringLiteral("workspaces.yaml")});
+        QString why;
+        QVERIFY2(wholeContent(why) == 'a', qPrintable(why));
+
+        // Let it rewrite for up to 120 ms (a few writes), then kill it.
+        writer.write("go\n");
+        QVERIFY(writer.waitForBytesWritten(10000));
+        QThread::usleep(random.bounded(120000));
+        QCOMPARE(writer.state(), QProcess::Running);
+        writer.kill();
+        QVERIFY(writer.waitForFinished(10000));
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+        ++kills;
+
+        const char content = wholeContent(why);
+        QVERIFY2(content != 0, qPrintable(QStringLiteral("after kill %1: %2").arg(kills).arg(why)));
+        ++found[content];
+    }
+    qInfo("%d kills in %lld ms: the file held the first content %d times, the second %d times",
+          kills, clock.elapsed(), found.value('a'), found.value('b'));
+    QVERIFY(kills >= 10);
+
+    // The next write in this process also leaves no stray file.
+    const WorkspaceStore store(std::make_shared<MemorySecretStore>(), _directory);
+    await(store.saveAll(_beta.workspaces, _beta.active));
+    QCOMPARE(entries(_directory), QStringList{QStringLiteral("workspaces.yaml")});
+}
+
+void WorkspacesFileKillTest::fullDiskFailsTheWriteAndKeepsTheOldFile_data() {
+    QTest::addColumn<qint64>("limit");
+    const qint64 size = textOf(_beta).size();
+    QTest::newRow("nothing fits") << qint64(0);
+    QTest::newRow("4 KB fit") << qint64(4096);
+    QTest::newRow("all but the last byte fit") << size - 1;
+}
+
+void WorkspacesFileKillTest::fullDiskFailsTheWriteAndKeepsTheOldFile() {
+    QFETCH(qint64, limit);
+    const WorkspaceStore store(std::make_shared<MemorySecretStore>(), _directory);
+    await(store.saveAll(_alpha.workspaces, _alpha.active));
+
+    QProcess writer;
+    writer.setProgram(QStringLiteral(IXO_WORKSPACE_REWRITER));
+    writer.setArguments({QStringLiteral("limited"), _directory, QString::number(limit)});
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start();
+    QVERIFY(writer.waitForFinished(30000));
+    const QString said = QString::fromUtf8(writer.readAllStandardOutput()).trimmed();
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(writer.exitCode() == 0, qPrintable(said));
+
+    const QString prefix =
+        QStringLiteral("failed: Could not write the workspaces file \"%1\": ").arg(filePath());
+    QVERIFY2(said.startsWith(prefix), qPrintable(said));
+    // The reason is the system's own words, e.g. "File too large".
+    const QString reason = said.mid(prefix.size());
+    QVERIFY2(reason.size() >= 5 && reason.contains(QRegularExpression(QStringLiteral("^[A-Z]"))),
+             qPrintable(said));
+
+    QString why;
+    QVERIFY2(wholeContent(why) == 'a', qPrintable(why));
+    QCOMPARE(entries(_directory), QStringList{QStringLiteral("workspaces.yaml")});
+}
+
+QTEST_GUILESS_MAIN(WorkspacesFileKillTest)
+#include "workspaces_file_kill_test.moc"
