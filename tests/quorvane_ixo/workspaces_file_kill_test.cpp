@@ -14,11 +14,16 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
 #include <memory>
+
+#include <csignal>
+
+#include <sys/types.h>
 
 using namespace ixo;
 using namespace ixo::test;
@@ -106,45 +111,86 @@ void WorkspacesFileKillTest::killedWriterLeavesAWholeFile() {
     qInfo("kill moments from seed %u (IXO_KILL_SEED=%u repeats them)", used, used);
     QRandomGenerator random(used);
 
+    QProcess writers;
+    writers.setProgram(QStringLiteral(IXO_WORKSPACE_REWRITER));
+    writers.setArguments({QStringLiteral("writers"), _directory});
+    writers.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writers.start();
+    QVERIFY2(writers.waitForStarted(10000), qPrintable(writers.errorString()));
+    // The next line the helper or its writer prints; empty when none comes.
+    QByteArray pending;
+    const auto nextLine = [&]() -> QByteArray {
+        while (!pending.contains('\n')) {
+            if (!writers.waitForReadyRead(20000)) {
+                return {};
+            }
+            pending += writers.readAllStandardOutput();
+        }
+        const qsizetype end = pending.indexOf('\n');
+        const QByteArray line = pending.left(end);
+        pending.remove(0, end + 1);
+        return line;
+    };
+
     QElapsedTimer clock;
     clock.start();
     int kills = 0;
     QMap<char, int> found;
+    int strays = 0;
     while (kills < kKills && clock.elapsed() < kKillBudgetMs) {
-        QProcess writer;
-        writer.setProgram(QStringLiteral(IXO_WORKSPACE_REWRITER));
-        writer.setArguments({QStringLiteral("loop"), _directory});
-        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        writer.start();
-        QVERIFY2(writer.waitForStarted(10000), qPrintable(writer.errorString()));
-        QByteArray said;
-        while (!said.contains('\n') && writer.waitForReadyRead(20000)) {
-            said += writer.readAllStandardOutput();
+        // A new writer: its process id and its first write, in either order.
+        writers.write("start\n");
+        qint64 pid = 0;
+        // A failing check leaves the loop: its writer must not outlive it.
+        const auto stop = qScopeGuard([&pid] {
+            if (pid > 0) {
+                ::kill(pid_t(pid), SIGKILL);
+            }
+        });
+        bool written = false;
+        while (pid == 0 || !written) {
+            const QByteArray line = nextLine();
+            if (line.startsWith("pid ")) {
+                pid = line.mid(4).toLongLong();
+            } else if (line == "written") {
+                written = true;
+            } else {
+                QFAIL(qPrintable(QStringLiteral("the helper said \"%1\"").arg(line)));
+            }
         }
-        QCOMPARE(said, QByteArray("written\n"));
 
         // A successful write leaves the file alone in its folder, whatever
         // the kill before it left behind.
-        QCOMPARE(entries(_directory), QStringList{QStringLiteral("workspaces.yaml")});
+        const QStringList left = entries(_directory);
+        QVERIFY2(left == QStringList{QStringLiteral("workspaces.yaml")},
+                 qPrintable(QStringLiteral("after kill %1 the folder holds %2")
+                                .arg(kills)
+                                .arg(left.join(QStringLiteral(", ")))));
         QString why;
         QVERIFY2(wholeContent(why) == 'a', qPrintable(why));
 
         // Let it rewrite for up to 120 ms (a few writes), then kill it.
-        writer.write("go\n");
-        QVERIFY(writer.waitForBytesWritten(10000));
+        writers.write("go\n");
+        QVERIFY(writers.waitForBytesWritten(10000));
         QThread::usleep(random.bounded(120000));
-        QCOMPARE(writer.state(), QProcess::Running);
-        writer.kill();
-        QVERIFY(writer.waitForFinished(10000));
-        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        pid = 0;
+        QCOMPARE(nextLine(), QByteArray("ended killed"));
         ++kills;
 
         const char content = wholeContent(why);
         QVERIFY2(content != 0, qPrintable(QStringLiteral("after kill %1: %2").arg(kills).arg(why)));
         ++found[content];
+        // QSaveFile's temporary name, when the kill came just before its rename.
+        strays += int(entries(_directory).size()) - 1;
     }
-    qInfo("%d kills in %lld ms: the file held the first content %d times, the second %d times",
-          kills, clock.elapsed(), found.value('a'), found.value('b'));
+    writers.closeWriteChannel();
+    QVERIFY(writers.waitForFinished(10000));
+    QCOMPARE(writers.exitCode(), 0);
+    qInfo(
+        "%d kills in %lld ms: the file held the first content %d times, the second %d times; "
+        "%d temporary files were left to the next write",
+        kills, clock.elapsed(), found.value('a'), found.value('b'), strays);
 
     // The next write in this process also leaves no stray file.
     const WorkspaceStore store(std::make_shared<MemorySecretStore>(), _directory);
