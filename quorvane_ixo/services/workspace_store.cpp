@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -66,7 +67,27 @@ void moveAside(const QString& path) {
     }
 }
 
-// Replaces the file only once the new content is complete on disk.
+// QSaveFile writes into an unnamed file and gives it a temporary name in the
+// same folder ("workspaces.yaml." and six letters) just before renaming it over
+// the file (or uses such a name throughout where the file system has no
+// unnamed files). A process killed in between leaves that file behind; after
+// a successful write nothing of ours can be in flight any more under such a
+// name, except from another instance writing at the same moment, whose commit
+// then fails with an error instead of replacing the file.
+void removeStaleTemporaries(const QDir& folder) {
+    static const QRegularExpression temporary(
+        QStringLiteral("^%1\\.[A-Za-z]{6}$").arg(QRegularExpression::escape(fileName)));
+    for (const QString& name : folder.entryList({fileName + QStringLiteral(".??????")},
+                                                QDir::Files | QDir::Hidden | QDir::System)) {
+        if (temporary.match(name).hasMatch()) {
+            std::error_code ignored;
+            std::filesystem::remove(fsPath(folder.filePath(name)), ignored);
+        }
+    }
+}
+
+// Replaces the file only once the new content is complete on disk, then
+// removes what killed writes left.
 void writeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     const auto failure = [&path, &file] {
@@ -76,10 +97,30 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly)) {
         throw failure();
     }
-    file.write(bytes);
+    // A full disk or a file-size limit may take only part of a write without
+    // an error, and QSaveFile commits even when its last flush failed: either
+    // way the shortened file would replace the old one. So what is left is
+    // written again until everything is in or the system says why not, and
+    // the buffer is flushed and checked before the commit.
+    const auto fail = [&file, &failure] {
+        const StorageError error = failure();
+        file.cancelWriting();
+        throw error;
+    };
+    for (qsizetype written = 0; written < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            fail();
+        }
+        written += n;
+    }
+    if (!file.flush()) {
+        fail();
+    }
     if (!file.commit()) {
         throw failure();
     }
+    removeStaleTemporaries(QFileInfo(path).dir());
 }
 
 }  // namespace

@@ -78,10 +78,11 @@ const HEADER_VALUE = /^[\t\x20-\x7e\x80-\xff]*$/;
 /**
  * @param store     the Store
  * @param sessions  the Sessions
+ * @param throttle  the LoginThrottle
  * @param now       clock in milliseconds
  * @param sync      { timeoutMs, maxBytes } of the requests a sync run sends
  */
-export function createRoot({ store, sessions, now = () => Date.now(), sync }) {
+export function createRoot({ store, sessions, throttle, now = () => Date.now(), sync }) {
   const state = () => store.state;
 
   function saved(change) {
@@ -150,11 +151,18 @@ export function createRoot({ store, sessions, now = () => Date.now(), sync }) {
   }
 
   return {
-    async login({ email, password }) {
-      const wanted = (email ?? '').trim().toLowerCase();
-      const user = wanted === '' ? undefined : state().users.find((u) => u.email.toLowerCase() === wanted);
-      const ok = await verifyPassword(password, user?.password);
-      if (!ok || !user) throw new UserError(MESSAGES.badLogin);
+    async login({ email, password }, context) {
+      const finish = await throttle.begin(email, context.address);
+      let ok = false;
+      let user;
+      try {
+        const wanted = (email ?? '').trim().toLowerCase();
+        user = wanted === '' ? undefined : state().users.find((u) => u.email.toLowerCase() === wanted);
+        ok = (await verifyPassword(password, user?.password)) && user !== undefined;
+      } finally {
+        finish(ok);
+      }
+      if (!ok) throw new UserError(MESSAGES.badLogin);
       const token = sessions.create(user);
       return {
         id: user.id,

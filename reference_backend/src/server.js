@@ -4,9 +4,12 @@ import http from 'node:http';
 import fs from 'node:fs';
 import { buildSchema, GraphQLError, graphql } from 'graphql';
 import { AccessKeys, Sessions } from './auth.js';
+import { LoginThrottle, TooManyAttempts } from './login_throttle.js';
 import { createRoot, UserError } from './resolvers.js';
 
 export const MAX_BODY_BYTES = 1024 * 1024;
+// The client's requests nest a few levels; nothing it sends comes near this.
+export const MAX_BODY_DEPTH = 64;
 
 export const schemaSource = fs.readFileSync(new URL('../schema.graphql', import.meta.url), 'utf8');
 export const schema = buildSchema(schemaSource);
@@ -80,7 +83,42 @@ function readBody(req) {
   });
 }
 
+const QUOTE = 0x22;
+const BACKSLASH = 0x5c;
+const OPEN_BRACE = 0x7b;
+const OPEN_BRACKET = 0x5b;
+const CLOSE_BRACE = 0x7d;
+const CLOSE_BRACKET = 0x5d;
+
+/**
+ * Whether the JSON text in `bytes` opens more than `limit` objects and lists
+ * inside each other, found by one pass over the bytes (brackets inside
+ * strings do not count) before anything is parsed: deep values are refused
+ * before the parser or the GraphQL executor walks them.
+ */
+export function nestedDeeperThan(bytes, limit) {
+  let depth = 0;
+  let inString = false;
+  for (let i = 0; i < bytes.length; i++) {
+    const b = bytes[i];
+    if (inString) {
+      if (b === BACKSLASH) i++;
+      else if (b === QUOTE) inString = false;
+    } else if (b === QUOTE) {
+      inString = true;
+    } else if (b === OPEN_BRACE || b === OPEN_BRACKET) {
+      if (++depth > limit) return true;
+    } else if (b === CLOSE_BRACE || b === CLOSE_BRACKET) {
+      depth--;
+    }
+  }
+  return false;
+}
+
 function parseRequest(bytes) {
+  if (nestedDeeperThan(bytes, MAX_BODY_DEPTH)) {
+    throw new HttpError(400, `Request body nested deeper than ${MAX_BODY_DEPTH} levels`);
+  }
   let text;
   try {
     text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
@@ -115,6 +153,8 @@ function parseRequest(bytes) {
  * @param keys        accepted X-Quorvane-Key values (non-empty list)
  * @param tokenTtlSeconds  lifetime of a session token
  * @param syncTimeoutMs, syncMaxBytes  bounds of the requests a sync run sends
+ * @param loginLimits { perEmail, perAddress, windowSeconds } of failed sign-ins
+ *                    (see LoginThrottle)
  * @param now         clock in milliseconds (tests move it)
  */
 export function createServer({
@@ -123,6 +163,7 @@ export function createServer({
   tokenTtlSeconds = 12 * 3600,
   syncTimeoutMs = 10_000,
   syncMaxBytes = 5 * 1024 * 1024,
+  loginLimits = {},
   now = () => Date.now(),
 }) {
   if (!Array.isArray(keys) || keys.length === 0 || keys.some((k) => typeof k !== 'string' || k === '')) {
@@ -130,9 +171,11 @@ export function createServer({
   }
   const accessKeys = new AccessKeys(keys);
   const sessions = new Sessions({ ttlSeconds: tokenTtlSeconds, now });
+  const throttle = new LoginThrottle({ ...loginLimits, now });
   const rootValue = createRoot({
     store,
     sessions,
+    throttle,
     now,
     sync: { timeoutMs: syncTimeoutMs, maxBytes: syncMaxBytes },
   });
@@ -167,10 +210,16 @@ export function createServer({
       contextValue: {
         authToken: header(req, 'x-auth-token'),
         corporationId: header(req, 'x-corporation-id'),
+        address: req.socket.remoteAddress,
       },
       variableValues: request.variables,
       operationName: request.operationName,
     });
+    const throttled = result.errors?.find((e) => e.originalError instanceof TooManyAttempts);
+    if (throttled) {
+      const { message, retryAfterSeconds } = throttled.originalError;
+      return sendText(res, 429, message, { 'Retry-After': String(retryAfterSeconds) });
+    }
     const answer = {};
     if (result.errors) answer.errors = result.errors.map(formatError);
     if ('data' in result) answer.data = result.data;

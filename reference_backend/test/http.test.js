@@ -1,6 +1,8 @@
 // The HTTP side of /graphql: what a request must look like, how errors come back.
 import test from 'node:test';
 import assert from 'node:assert/strict';
+import http from 'node:http';
+import { MAX_BODY_DEPTH, nestedDeeperThan } from '../src/server.js';
 import { DOCS, KEY, startBackend } from '../test_support/backend.js';
 
 let backend;
@@ -35,6 +37,63 @@ test('a body over 1 MB gets HTTP 413; one just under is read', async () => {
   assert.equal(over.status, 413);
   assert.equal(over.text, 'Request body larger than 1 MB');
 });
+
+test('a body sent in chunks without a length is cut off at 1 MB with HTTP 413', async () => {
+  const { port } = new URL(backend.url);
+  const answer = await new Promise((resolve, reject) => {
+    const req = http.request(
+      { host: '127.0.0.1', port, path: '/graphql', method: 'POST', headers: { 'X-Quorvane-Key': KEY, 'Content-Type': 'application/json' } },
+      (res) => {
+        let text = '';
+        res.on('data', (d) => (text += d));
+        res.on('end', () => resolve({ status: res.statusCode, text }));
+      },
+    );
+    // The server may close the connection before all of it is sent.
+    req.on('error', () => {});
+    req.on('close', () => reject(new Error('closed without an answer')));
+    req.write('{"query":"{ __typename }","pad":"');
+    const chunk = 'x'.repeat(64 * 1024);
+    let sent = 0;
+    const more = () => {
+      while (sent < 4 * 1024 * 1024) {
+        sent += chunk.length;
+        if (!req.write(chunk)) return req.once('drain', more);
+      }
+      req.end('"}');
+    };
+    more();
+  });
+  assert.deepEqual(answer, { status: 413, text: 'Request body larger than 1 MB' });
+});
+
+test('a body nested deeper than the limit gets HTTP 400 before it is parsed; one at the limit is read', async () => {
+  const nested = (n) => '['.repeat(n) + ']'.repeat(n);
+  const body = (n) => `{"query":"query ($x: [String]) { __typename }","variables":{"x":${nested(n)}}}`;
+  // The body object and "variables" are two levels of their own.
+  const atLimit = await backend.post(body(MAX_BODY_DEPTH - 2));
+  assert.equal(atLimit.status, 200);
+  for (const n of [MAX_BODY_DEPTH - 1, 100_000]) {
+    const deep = await backend.post(body(n));
+    assert.equal(deep.status, 400);
+    assert.equal(deep.text, `Request body nested deeper than ${MAX_BODY_DEPTH} levels`);
+  }
+  const objects = await backend.post(`{"query":"{ __typename }","extensions":${'{"a":'.repeat(500)}1${'}'.repeat(500)}}`);
+  assert.equal(objects.status, 400);
+});
+
+for (const [label, text, limit, deeper] of [
+  ['brackets inside strings', '{"q":"[[[[{{{{"}', 1, false],
+  ['an escaped quote inside a string', '{"q":"\\"[[[["}', 1, false],
+  ['an escaped backslash before the closing quote', '{"q":"\\\\"}', 1, false],
+  ['a list in an object', '{"a":[1]}', 1, true],
+  ['siblings at one level', '[[],[],[]]', 2, false],
+  ['an unclosed list', '[[', 1, true],
+]) {
+  test(`the nesting scan: ${label}`, () => {
+    assert.equal(nestedDeeperThan(Buffer.from(text), limit), deeper);
+  });
+}
 
 test('a document that does not parse or validate is a GraphQL error with status 200', async () => {
   for (const [query, message] of [

@@ -82,6 +82,7 @@ private slots:
     void unreadableFileIsMovedAsideBeforeItIsReplaced_data();
     void unreadableFileIsMovedAsideBeforeItIsReplaced();
     void movedAsideFilesNeverReplaceEachOther();
+    void temporariesLeftByKilledWritesGoWithTheNextWrite();
     void tenThousandWorkspaces();
     void theApplicationStoreUsesTheAppDataFolder();
 
@@ -401,6 +402,32 @@ void TestWorkspaceStore::movedAsideFilesNeverReplaceEachOther() {
     await(_store->upsert(workspace("b")));
     QCOMPARE(asideFiles().size(), 4);
     QCOMPARE(ids(await(_store->loadAll()).workspaces()), QStringList{"b"});
+}
+
+void TestWorkspaceStore::temporariesLeftByKilledWritesGoWithTheNextWrite() {
+    // What a write killed between naming its temporary file and renaming it
+    // leaves, beside names that only look alike.
+    const QStringList stale{"workspaces.yaml.LlRcLG", "workspaces.yaml.abcdef"};
+    const QStringList others{"workspaces.yaml.unreadable-20240501T120000Z",
+                             "workspaces.yaml.Ab12cd",
+                             "workspaces.yaml.abcdefg",
+                             "workspaces.yaml.abc",
+                             "other.yaml.LlRcLG",
+                             "workspaces.yml.LlRcLG"};
+    for (const QString& name : stale + others) {
+        writeAll(QDir(_directory).filePath(name), "partial");
+    }
+    const QStringList filter{QStringLiteral("*")};
+    const auto present = [this, &filter] {
+        return QDir(_directory).entryList(filter, QDir::Files | QDir::Hidden, QDir::Name);
+    };
+
+    QCOMPARE(present().size(), stale.size() + others.size());
+    await(_store->upsert(workspace("a")));
+    QStringList expected = others + QStringList{QStringLiteral("workspaces.yaml")};
+    expected.sort();
+    QCOMPARE(present(), expected);
+    QCOMPARE(ids(await(_store->loadAll()).workspaces()), QStringList{"a"});
 }
 
 void TestWorkspaceStore::tenThousandWorkspaces() {

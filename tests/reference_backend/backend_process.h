@@ -14,17 +14,23 @@ namespace ixo::test {
 // when that closes, so it ends with the test however the test ends.
 class BackendProcess {
 public:
+    // What the backend prints on its error output: passed on to the test's
+    // own, or kept for printedLater().
+    enum class Errors { forwarded, kept };
+
     // Starts the backend, whose demo user signs in with `demoPassword`, and
     // waits until it listens; empty url() on failure, with the reason in error().
     // `extra` adds options (e.g. "--demo-contracts", "10000").
-    explicit BackendProcess(const QString& demoPassword, const QStringList& extra = {}) {
+    explicit BackendProcess(const QString& demoPassword, const QStringList& extra = {},
+                            Errors errors = Errors::forwarded) {
         _process.setProgram(QStringLiteral(IXO_NODE));
         _process.setArguments(QStringList{QStringLiteral(IXO_BACKEND_MAIN),
                                           QStringLiteral("--port"), QStringLiteral("0"),
                                           QStringLiteral("--exit-on-stdin-eof"),
                                           QStringLiteral("--demo-password"), demoPassword} +
                               extra);
-        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        _process.setProcessChannelMode(errors == Errors::kept ? QProcess::SeparateChannels
+                                                              : QProcess::ForwardedErrorChannel);
         _process.start();
         if (!_process.waitForStarted(10000)) {
             _error = _process.errorString();
@@ -42,6 +48,7 @@ public:
             }
             printed += _process.readAllStandardOutput();
         }
+        _startText = printed;
         for (const QByteArray& line : printed.split('\n')) {
             const QString text = QString::fromUtf8(line).trimmed();
             const auto take = [&](const char* label, QString& into) {
@@ -80,8 +87,20 @@ public:
     const QString& email() const { return _email; }
     const QString& error() const { return _error; }
 
+    // What it printed up to "Listening on ..." (it names the access key and
+    // the demo password).
+    const QByteArray& startText() const { return _startText; }
+
+    // Everything it printed since: its output, then its error output when
+    // that is kept. Waits `settleMs` first, for what is still on its way.
+    QByteArray printedLater(int settleMs = 200) {
+        _process.waitForReadyRead(settleMs);
+        return _process.readAllStandardOutput() + _process.readAllStandardError();
+    }
+
 private:
     QProcess _process;
+    QByteArray _startText;
     QString _url;
     QString _key;
     QString _email;

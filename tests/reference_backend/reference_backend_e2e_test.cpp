@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -50,6 +51,7 @@ private slots:
     void examples();
     void syncTargetsAndRuns();
     void credentialsAreChecked();
+    void repeatedFailedSignInsAreSlowed();
     void cleanupTestCase();
 
 private:
@@ -357,6 +359,26 @@ void ReferenceBackendE2ETest::credentialsAreChecked() {
         QCOMPARE(carlas.size(), 1);
         QCOMPARE(failed(carla.getContracts(projectId(QStringLiteral("Loja Online")))),
                  QStringLiteral("Exception: Project not found"));
+    })
+}
+
+void ReferenceBackendE2ETest::repeatedFailedSignInsAreSlowed() {
+    GUARDED({
+        // An e-mail of its own, so that no other test's sign-in is held up.
+        const QString email = QStringLiteral("guessed@demo.example");
+        const IxoClient anonymous(_backend->url(), _backend->key());
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(failed(anonymous.login(email, kPassword)),
+                     QStringLiteral("Exception: Invalid e-mail or password"));
+        }
+        // The short text reaches the user as the failure of the sign-in.
+        const QString refused = failed(anonymous.login(email, kPassword));
+        QVERIFY2(QRegularExpression(QStringLiteral("^Exception: quorvane_bff error \\(429\\): Too "
+                                                   "many failed sign-ins: try again in \\d+ s$"))
+                     .match(refused)
+                     .hasMatch(),
+                 qPrintable(refused));
+        QCOMPARE(failed(anonymous.login(_backend->email(), kPassword)), QString());
     })
 }
 
