@@ -3,7 +3,9 @@
 // charset of that Content-Type, parsed as JSON, and every root field the
 // client reads is decoded into its records. Only the failures the client
 // documents may come out (BackendError, DecodingError, TextFormatError, a
-// JSON parse error); anything else escapes and is reported as a crash.
+// JSON parse error); anything else escapes and is reported as a crash. Every
+// answer is also read by nlohmann::json, the reader the client had before its
+// faster one: where the two disagree, the program aborts.
 
 #include "client/answer_reading.h"
 #include "client/backend_error.h"
@@ -15,6 +17,7 @@
 #include "models/decoding_error.h"
 #include "models/ixo_project.h"
 #include "models/ixo_session.h"
+#include "models/json_reading.h"
 #include "models/sync_result.h"
 #include "models/sync_target.h"
 
@@ -23,10 +26,14 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -71,13 +78,74 @@ void decodeRoot(Decode decode) {
 }
 
 template <typename Record>
-void list(const Json& data, const char* key) {
+void list(ixo::JsonView data, const char* key) {
     decodeRoot([&] { (void)AnswerReading::list<Record>(data, key); });
 }
 
 template <typename Record>
-void object(const Json& data, const char* key) {
-    decodeRoot([&] { (void)Record::fromJson(AnswerReading::object(data, key)); });
+void object(ixo::JsonView data, const char* key) {
+    decodeRoot([&] { (void)Record::fromJsonView(AnswerReading::object(data, key)); });
+}
+
+// The answer as nlohmann::json reads it, the way the client read answers
+// before it had a faster parser, or nothing when that reading fails.
+std::optional<Json> readCarefully(const Answer& answer, QByteArrayView contentType) {
+    try {
+        const QByteArray text =
+            ixo::BodyText::toUtf8(answer.body, ixo::BodyText::charsetFor(contentType));
+        return Json::parse(text.cbegin(), text.cend());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::size_t depthOf(const Json& value) {
+    std::size_t deepest = 0;
+    if (value.is_structured()) {
+        for (const Json& element : value) {
+            deepest = std::max(deepest, depthOf(element));
+        }
+        return deepest + 1;
+    }
+    return 0;
+}
+
+[[noreturn]] void disagree(const char* what) {
+    std::fprintf(stderr, "The readings disagree: %s\n", what);
+    std::abort();
+}
+
+// Both readings agree: an answer read is one nlohmann::json reads too, within
+// the depth limit, its data object with the same compact text; an answer with
+// a data object and no errors that nlohmann::json reads within the depth
+// limit is read.
+void compareWithCarefulReading(const Answer& answer, QByteArrayView contentType,
+                               const ixo::JsonDocument* read) {
+    if (answer.status != 200) {
+        return;
+    }
+    const std::optional<Json> careful = readCarefully(answer, contentType);
+    const bool withinDepth =
+        careful && depthOf(*careful) <= static_cast<std::size_t>(AnswerReading::maxDepth);
+    if (read) {
+        if (!careful) {
+            disagree("nlohmann::json refuses an answer read");
+        }
+        if (!withinDepth) {
+            disagree("an answer nested too deep was read");
+        }
+        std::string compact;
+        ixo::json::appendCompact(read->root(), compact);
+        const std::string expected = careful->at("data").dump();
+        if (compact != expected) {
+            std::fprintf(stderr, "%s\n%s\n", compact.c_str(), expected.c_str());
+            disagree("the compact texts differ");
+        }
+    } else if (withinDepth && careful->is_object() && careful->contains("data") &&
+               careful->at("data").is_object() &&
+               (!careful->contains("errors") || careful->at("errors").is_null())) {
+        disagree("an answer nlohmann::json reads was refused");
+    }
 }
 
 }  // namespace
@@ -88,22 +156,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         answer.contentType ? QByteArrayView(*answer.contentType) : QByteArrayView();
     (void)ixo::BodyText::charsetFor(contentType);
 
-    Json root;
+    std::optional<ixo::JsonDocument> document;
     try {
-        root = AnswerReading::data(answer.status, contentType, answer.body);
+        document = AnswerReading::data(answer.status, contentType, answer.body);
     } catch (const ixo::BackendError& e) {
         (void)ixo::failureText(e);
-        return 0;
     } catch (const ixo::DecodingError& e) {
         (void)ixo::failureText(e);
-        return 0;
     } catch (const ixo::TextFormatError& e) {
         (void)ixo::failureText(e);
-        return 0;
     } catch (const nlohmann::json::parse_error& e) {
         (void)ixo::failureText(e);
+    }
+    compareWithCarefulReading(answer, contentType, document ? &*document : nullptr);
+    if (!document) {
         return 0;
     }
+    const ixo::JsonView root = document->root();
 
     object<ixo::IxoSession>(root, "login");
     list<ixo::IxoProject>(root, "projects");

@@ -55,8 +55,8 @@ constexpr QSize kListSize(ContractListView::kWidth, 800);
 constexpr QSize kDetailSize(900, 800);
 
 QList<Contract> decode(const QByteArray& bytes) {
-    const Json data = AnswerReading::data(200, "application/json", bytes);
-    return AnswerReading::list<Contract>(data, "contracts");
+    const JsonDocument answer = AnswerReading::data(200, "application/json", bytes);
+    return AnswerReading::list<Contract>(answer.root(), "contracts");
 }
 
 // A JSON-like shape text of about `bytes` characters, in lines.
@@ -215,8 +215,8 @@ int main(int argc, char** argv) {
         view.setContracts(decode(answer), std::nullopt);
         QPixmap painted = view.grab();
         rssAfter = residentBytes();
-        // What of the growth the heap keeps though it is free (the decoded
-        // answer's JSON tree, mostly), for the detail line.
+        // What of the growth the heap keeps though it is free, for the
+        // detail line.
         releaseFreeMemory();
         rssInUse = residentBytes();
     }

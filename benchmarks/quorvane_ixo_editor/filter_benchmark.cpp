@@ -36,8 +36,8 @@ namespace {
 constexpr double kFrameMs = 1000.0 / 60.0;
 
 QList<Contract> decode(const QByteArray& bytes) {
-    const Json data = AnswerReading::data(200, "application/json", bytes);
-    return AnswerReading::list<Contract>(data, "contracts");
+    const JsonDocument answer = AnswerReading::data(200, "application/json", bytes);
+    return AnswerReading::list<Contract>(answer.root(), "contracts");
 }
 
 double millisecondsOf(const std::function<void()>& work) {

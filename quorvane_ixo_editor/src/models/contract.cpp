@@ -1,5 +1,6 @@
 #include "models/contract.h"
 
+#include "models/json_document.h"
 #include "models/json_reading.h"
 
 namespace ixo {
@@ -19,6 +20,11 @@ ContractSource contractSourceFromString(const std::optional<QString>& word) {
 }
 
 Contract Contract::fromJson(const Json& object) {
+    return fromJsonView(JsonDocument::copyOf(object).root());
+}
+
+Contract Contract::fromJsonView(JsonView value) {
+    const JsonObject object(value);
     Contract contract;
     contract.id = json::identifier(object, "id");
     contract.corporationId = json::optionalText(object, "corporationId");

@@ -32,6 +32,9 @@ struct Contract {
     std::optional<QString> responseShape;
     bool active = true;
 
+    // From an object of an answer.
+    static Contract fromJsonView(JsonView object);
+    // The same from a value nlohmann::json holds.
     static Contract fromJson(const Json& object);
     // The mutation input: never carries id, corporationId or source.
     Json toJson() const;

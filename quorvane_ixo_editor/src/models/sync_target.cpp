@@ -1,5 +1,6 @@
 #include "models/sync_target.h"
 
+#include "models/json_document.h"
 #include "models/json_reading.h"
 
 namespace ixo {
@@ -10,6 +11,11 @@ SyncTargetKind syncTargetKindFromString(const std::optional<QString>& word) {
 }
 
 SyncTarget SyncTarget::fromJson(const Json& object) {
+    return fromJsonView(JsonDocument::copyOf(object).root());
+}
+
+SyncTarget SyncTarget::fromJsonView(JsonView value) {
+    const JsonObject object(value);
     SyncTarget target;
     target.id = json::identifier(object, "id");
     target.projectId = json::optionalText(object, "projectId");

@@ -30,6 +30,9 @@ struct SyncTarget {
     std::optional<QString> lastSyncError;
     bool active = true;
 
+    // From an object of an answer.
+    static SyncTarget fromJsonView(JsonView object);
+    // The same from a value nlohmann::json holds.
     static SyncTarget fromJson(const Json& object);
     // The create mutation's input, with the authentication header's name and
     // value; never carries id or the last-run fields.
