@@ -3,7 +3,7 @@
 #include "client/backend_error.h"
 #include "client/body_text.h"
 #include "models/decoding_error.h"
-#include "models/json_object.h"
+#include "models/json_fields.h"
 #include "models/json_reading.h"
 
 #include <nlohmann/json.hpp>
@@ -66,13 +66,14 @@ JsonDocument parseStepByStep(const QByteArray& body, BodyText::Charset charset) 
 // read again step by step, which gives the failure its exact error, or the
 // value when the fast parser refused something the careful one takes (an
 // integer beyond 64 bits, a byte order mark, a nesting of exactly maxDepth).
-JsonDocument parseAnswer(const QByteArray& body, BodyText::Charset charset) {
+JsonDocument parseAnswer(QByteArray& body, BodyText::Charset charset) {
     // UTF-8 needs no conversion, and the parser validates it.
-    std::optional<JsonDocument> document =
-        charset == BodyText::Charset::utf8
-            ? JsonDocument::parse(body, AnswerReading::maxDepth)
-            : JsonDocument::parse(BodyText::toUtf8(body, charset), AnswerReading::maxDepth);
-    if (document) {
+    QByteArray converted;
+    if (charset != BodyText::Charset::utf8) {
+        converted = BodyText::toUtf8(body, charset);
+    }
+    if (std::optional<JsonDocument> document = JsonDocument::parse(
+            charset == BodyText::Charset::utf8 ? body : converted, AnswerReading::maxDepth)) {
         return std::move(*document);
     }
     return parseStepByStep(body, charset);
@@ -80,7 +81,7 @@ JsonDocument parseAnswer(const QByteArray& body, BodyText::Charset charset) {
 
 }  // namespace
 
-JsonDocument AnswerReading::data(int status, QByteArrayView contentType, const QByteArray& body) {
+JsonDocument AnswerReading::data(int status, QByteArrayView contentType, QByteArray body) {
     const BodyText::Charset charset = BodyText::charsetFor(contentType);
     if (status != 200) {
         throw BackendError(QStringLiteral("quorvane_bff error (%1): %2")
@@ -93,7 +94,7 @@ JsonDocument AnswerReading::data(int status, QByteArrayView contentType, const Q
         throw DecodingError("Expected a JSON object as the answer of quorvane_bff, found " +
                             json::typeName(answer));
     }
-    const JsonObject members(answer);
+    const JsonFields members(answer, {"data", "errors"});
     if (const std::optional<JsonView> errors = json::find(members, "errors")) {
         if (!errors->isList() || errors->sizeHint() == 0 || !errors->front().isObject()) {
             throw DecodingError(
@@ -103,7 +104,8 @@ JsonDocument AnswerReading::data(int status, QByteArrayView contentType, const Q
                      ? "a list of " + json::typeName(errors->front())
                      : json::typeName(*errors)));
         }
-        const std::optional<JsonView> message = json::find(JsonObject(errors->front()), "message");
+        const std::optional<JsonView> message =
+            json::find(JsonFields(errors->front(), {"message"}), "message");
         throw BackendError(message ? std::optional<QString>(json::textOf(*message)) : std::nullopt);
     }
     const std::optional<JsonView> data = json::find(members, "data");
@@ -128,7 +130,7 @@ namespace {
 // The value under key, which must be present, not null, and of the wanted type.
 JsonView rootField(JsonView data, const char* key, bool (JsonView::*isWanted)() const,
                    const char* wanted) {
-    const std::optional<JsonView> value = json::find(JsonObject(data), key);
+    const std::optional<JsonView> value = json::find(JsonFields(data, {key}), key);
     if (!value) {
         missing(key);
     }

@@ -18,8 +18,9 @@ public:
     static constexpr int maxDepth = 256;
 
     // status != 200 and GraphQL errors throw BackendError; see IxoClient. The
-    // document's root is the "data" object.
-    static JsonDocument data(int status, QByteArrayView contentType, const QByteArray& body);
+    // document's root is the "data" object. A body with room for
+    // JsonDocument::padding bytes after it, and not shared, is parsed in place.
+    static JsonDocument data(int status, QByteArrayView contentType, QByteArray body);
 
     // The object under key; missing, null or another type is a DecodingError.
     static JsonView object(JsonView data, const char* key);

@@ -14,6 +14,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace ixo {
 
 namespace {
@@ -191,8 +193,13 @@ QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, Json
         error == QNetworkReply::ProtocolUnknownError) {
         throw NetworkError(reply->errorString().toStdString());
     }
-    const QByteArray answer = reply->readAll();
-    co_return AnswerReading::data(status.toInt(), reply->rawHeader("Content-Type"), answer);
+    // Read with room for the JSON parser's padding after it, so that it
+    // parses the answer where it lies.
+    const qint64 available = reply->bytesAvailable();
+    QByteArray answer(available + JsonDocument::padding, Qt::Uninitialized);
+    answer.resize(std::max<qint64>(reply->read(answer.data(), available), 0));
+    co_return AnswerReading::data(status.toInt(), reply->rawHeader("Content-Type"),
+                                  std::move(answer));
 }
 
 QCoro::Task<IxoSession> IxoClient::login(QString email, QString password) const {

@@ -10,7 +10,8 @@ ContractExample ContractExample::fromJson(const Json& object) {
 }
 
 ContractExample ContractExample::fromJsonView(JsonView value) {
-    const JsonObject object(value);
+    const JsonFields object(
+        value, {"id", "contractId", "name", "requestExample", "responseExample", "statusCode"});
     ContractExample example;
     example.id = json::identifier(object, "id");
     example.contractId = json::identifier(object, "contractId");

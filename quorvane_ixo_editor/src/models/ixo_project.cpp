@@ -10,7 +10,7 @@ IxoProject IxoProject::fromJson(const Json& object) {
 }
 
 IxoProject IxoProject::fromJsonView(JsonView value) {
-    const JsonObject object(value);
+    const JsonFields object(value, {"id", "name"});
     return {json::identifier(object, "id"), json::text(object, "name")};
 }
 

@@ -10,7 +10,7 @@ IxoSession IxoSession::fromJson(const Json& object) {
 }
 
 IxoSession IxoSession::fromJsonView(JsonView value) {
-    const JsonObject object(value);
+    const JsonFields object(value, {"id", "token", "email", "corporationId", "name", "avatarUrl"});
     IxoSession session;
     session.id = json::identifier(object, "id");
     session.token = json::text(object, "token");

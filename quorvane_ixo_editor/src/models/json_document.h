@@ -3,7 +3,7 @@
 #include "models/json.h"
 #include "models/json_view.h"
 
-#include <QByteArrayView>
+#include <QByteArray>
 
 #include <cstddef>
 #include <memory>
@@ -20,7 +20,11 @@ public:
     // levels; also for some texts nested exactly maxDepth levels (the parser
     // leaves an innermost empty list or object out of the count) and for
     // integers beyond 64 bits, which it does not take.
-    static std::optional<JsonDocument> parse(QByteArrayView text, std::size_t maxDepth);
+    // The parser reads up to `padding` bytes past the text's end: the text is
+    // lengthened by that much for the parse, in place when its buffer has the
+    // room (else it is copied once), and given its size back afterwards.
+    static std::optional<JsonDocument> parse(QByteArray& text, std::size_t maxDepth);
+    static constexpr qsizetype padding = simdjson::SIMDJSON_PADDING;
 
     // A value already decoded by nlohmann::json, read again from its compact
     // text (its integers beyond 64 bits are fractional numbers there).

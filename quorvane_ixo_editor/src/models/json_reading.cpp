@@ -17,8 +17,8 @@ QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-[[noreturn]] void mismatch(const char* key, const char* expected, JsonView met) {
-    throw DecodingError(std::string("Invalid value under \"") + key + "\": expected " + expected +
+[[noreturn]] void mismatch(std::string_view key, const char* expected, JsonView met) {
+    throw DecodingError("Invalid value under \"" + std::string(key) + "\": expected " + expected +
                         ", found " + typeName(met));
 }
 
@@ -199,7 +199,7 @@ QString textOf(JsonView value) {
     return fromUtf8(text);
 }
 
-std::optional<JsonView> find(const JsonObject& object, const char* key) {
+std::optional<JsonView> find(const JsonFields& object, std::string_view key) {
     const std::optional<JsonView> value = object.find(key);
     if (!value || value->isNull()) {
         return std::nullopt;
@@ -207,12 +207,12 @@ std::optional<JsonView> find(const JsonObject& object, const char* key) {
     return value;
 }
 
-QString identifier(const JsonObject& object, const char* key) {
+QString identifier(const JsonFields& object, std::string_view key) {
     const std::optional<JsonView> value = find(object, key);
     return value ? textOf(*value) : QStringLiteral("null");
 }
 
-std::optional<QString> optionalText(const JsonObject& object, const char* key) {
+std::optional<QString> optionalText(const JsonFields& object, std::string_view key) {
     const std::optional<JsonView> value = find(object, key);
     if (!value) {
         return std::nullopt;
@@ -220,12 +220,26 @@ std::optional<QString> optionalText(const JsonObject& object, const char* key) {
     return textOf(*value);
 }
 
-QString text(const JsonObject& object, const char* key, const QString& fallback) {
+std::optional<QAnyStringView> optionalWord(const JsonFields& object, std::string_view key,
+                                           QString& storage) {
+    const std::optional<JsonView> value = find(object, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (value->type() == JsonView::Type::string) {
+        const std::string_view text = value->string();
+        return QUtf8StringView(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    storage = textOf(*value);
+    return QAnyStringView(storage);
+}
+
+QString text(const JsonFields& object, std::string_view key, const QString& fallback) {
     const std::optional<JsonView> value = find(object, key);
     return value ? textOf(*value) : fallback;
 }
 
-bool flag(const JsonObject& object, const char* key) {
+bool flag(const JsonFields& object, std::string_view key) {
     const std::optional<JsonView> value = find(object, key);
     if (!value) {
         return true;
@@ -236,7 +250,7 @@ bool flag(const JsonObject& object, const char* key) {
     return value->boolean();
 }
 
-std::optional<qint64> optionalInteger(const JsonObject& object, const char* key) {
+std::optional<qint64> optionalInteger(const JsonFields& object, std::string_view key) {
     const std::optional<JsonView> value = find(object, key);
     if (!value) {
         return std::nullopt;

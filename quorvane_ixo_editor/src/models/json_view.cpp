@@ -26,13 +26,22 @@ JsonView::Type JsonView::type() const {
 }
 
 std::size_t JsonView::sizeHint() const {
-    if (_element.is_array()) {
-        return _element.get_array().value_unsafe().size();
+    simdjson::dom::array list;
+    if (_element.get(list) == simdjson::SUCCESS) {
+        return list.size();
     }
-    if (_element.is_object()) {
-        return _element.get_object().value_unsafe().size();
+    simdjson::dom::object object;
+    if (_element.get(object) == simdjson::SUCCESS) {
+        return object.size();
     }
     return 0;
+}
+
+JsonView JsonView::front() const {
+    simdjson::dom::array list;
+    const simdjson::error_code unused = _element.get(list);
+    static_cast<void>(unused);
+    return JsonView(*list.begin());
 }
 
 }  // namespace ixo

@@ -24,39 +24,56 @@ public:
     bool isObject() const { return _element.is_object(); }
 
     // The value itself; each only for the value of its type.
-    bool boolean() const { return _element.get_bool().value_unsafe(); }
-    std::int64_t integer() const { return _element.get_int64().value_unsafe(); }
-    std::uint64_t unsignedInteger() const { return _element.get_uint64().value_unsafe(); }
-    double number() const { return _element.get_double().value_unsafe(); }
-    std::string_view string() const { return _element.get_string().value_unsafe(); }
+    bool boolean() const { return as<bool>(); }
+    std::int64_t integer() const { return as<std::int64_t>(); }
+    std::uint64_t unsignedInteger() const { return as<std::uint64_t>(); }
+    double number() const { return as<double>(); }
+    std::string_view string() const { return as<std::string_view>(); }
 
     // The count of a list's elements or of an object's members (a key given
     // twice counts twice), for reserving room: counts from 16,777,215 up are
     // given as that one; 0 for an empty one and for any other value.
     std::size_t sizeHint() const;
     // The first element of a non-empty list.
-    JsonView front() const { return JsonView(*_element.get_array().value_unsafe().begin()); }
+    JsonView front() const;
 
-    // Calls visit(JsonView) for each element of a list, in order.
+    // Calls visit(JsonView) for each element of a list, in order; nothing for
+    // any other value.
     template <typename Visit>
     void forEachElement(Visit&& visit) const {
-        for (const simdjson::dom::element element : _element.get_array().value_unsafe()) {
-            visit(JsonView(element));
+        simdjson::dom::array list;
+        if (_element.get(list) == simdjson::SUCCESS) {
+            for (const simdjson::dom::element element : list) {
+                visit(JsonView(element));
+            }
         }
     }
 
     // Calls visit(std::string_view key, JsonView value) for each member of an
-    // object, in the order written, a repeated key each time.
+    // object, in the order written, a repeated key each time; nothing for any
+    // other value.
     template <typename Visit>
     void forEachMember(Visit&& visit) const {
-        for (const simdjson::dom::key_value_pair member : _element.get_object().value_unsafe()) {
-            visit(member.key, JsonView(member.value));
+        simdjson::dom::object object;
+        if (_element.get(object) == simdjson::SUCCESS) {
+            for (const simdjson::dom::key_value_pair member : object) {
+                visit(member.key, JsonView(member.value));
+            }
         }
     }
 
     simdjson::dom::element element() const { return _element; }
 
 private:
+    template <typename T>
+    T as() const {
+        T value{};
+        // The caller asked for the value's own type: nothing to fail.
+        const simdjson::error_code unused = _element.get(value);
+        static_cast<void>(unused);
+        return value;
+    }
+
     simdjson::dom::element _element;
 };
 

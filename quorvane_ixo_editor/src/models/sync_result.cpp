@@ -10,7 +10,7 @@ SyncResult SyncResult::fromJson(const Json& object) {
 }
 
 SyncResult SyncResult::fromJsonView(JsonView value) {
-    const JsonObject object(value);
+    const JsonFields object(value, {"created", "updated", "deactivated", "status", "error"});
     SyncResult result;
     result.created = json::optionalInteger(object, "created").value_or(0);
     result.updated = json::optionalInteger(object, "updated").value_or(0);

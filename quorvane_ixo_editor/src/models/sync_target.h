@@ -2,6 +2,7 @@
 
 #include "models/json.h"
 
+#include <QAnyStringView>
 #include <QString>
 
 #include <optional>
@@ -11,7 +12,7 @@ namespace ixo {
 enum class SyncTargetKind { graphql, restOpenapi };
 
 // "REST_OPENAPI" gives restOpenapi; every other word, and no value, graphql.
-SyncTargetKind syncTargetKindFromString(const std::optional<QString>& word);
+SyncTargetKind syncTargetKindFromString(std::optional<QAnyStringView> word);
 
 // A service whose schema the backend reads to fill a project's contracts.
 // The service's authentication header is never part of it: it is sent once,
