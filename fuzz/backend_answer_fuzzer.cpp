@@ -134,6 +134,10 @@ void compareWithCarefulReading(const Answer& answer, QByteArrayView contentType,
         if (!withinDepth) {
             disagree("an answer nested too deep was read");
         }
+        if (!careful->is_object() || !careful->contains("data") ||
+            !careful->at("data").is_object()) {
+            disagree("nlohmann::json finds no data object in an answer read");
+        }
         std::string compact;
         ixo::json::appendCompact(read->root(), compact);
         const std::string expected = careful->at("data").dump();
