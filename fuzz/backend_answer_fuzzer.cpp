@@ -87,27 +87,31 @@ void object(ixo::JsonView data, const char* key) {
     decodeRoot([&] { (void)Record::fromJsonView(AnswerReading::object(data, key)); });
 }
 
-// The answer as nlohmann::json reads it, the way the client read answers
-// before it had a faster parser, or nothing when that reading fails.
-std::optional<Json> readCarefully(const Answer& answer, QByteArrayView contentType) {
-    try {
-        const QByteArray text =
-            ixo::BodyText::toUtf8(answer.body, ixo::BodyText::charsetFor(contentType));
-        return Json::parse(text.cbegin(), text.cend());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-std::size_t depthOf(const Json& value) {
-    std::size_t deepest = 0;
-    if (value.is_structured()) {
-        for (const Json& element : value) {
-            deepest = std::max(deepest, depthOf(element));
+// How deep arrays and objects nest in a JSON text (brackets in strings do not
+// count).
+int depthOf(const QByteArray& text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
         }
-        return deepest + 1;
     }
-    return 0;
+    return deepest;
 }
 
 [[noreturn]] void disagree(const char* what) {
@@ -115,26 +119,39 @@ std::size_t depthOf(const Json& value) {
     std::abort();
 }
 
-// Both readings agree: an answer read is one nlohmann::json reads too, within
-// the depth limit, its data object with the same compact text; an answer with
-// a data object and no errors that nlohmann::json reads within the depth
-// limit is read.
+// Both readings agree: an answer read is one nlohmann::json (the client's
+// reader before simdjson) reads too, within the depth limit, with a data
+// object of the same compact text; an answer with a data object and no
+// errors that nlohmann::json reads within the depth limit is read.
 void compareWithCarefulReading(const Answer& answer, QByteArrayView contentType,
                                const ixo::JsonDocument* read) {
     if (answer.status != 200) {
         return;
     }
-    const std::optional<Json> careful = readCarefully(answer, contentType);
-    const bool withinDepth =
-        careful && depthOf(*careful) <= static_cast<std::size_t>(AnswerReading::maxDepth);
-    if (read) {
-        if (!careful) {
-            disagree("nlohmann::json refuses an answer read");
+    QByteArray text;
+    try {
+        text = ixo::BodyText::toUtf8(answer.body, ixo::BodyText::charsetFor(contentType));
+    } catch (const ixo::TextFormatError&) {
+        if (read) {
+            disagree("an answer not in its charset was read");
         }
-        if (!withinDepth) {
+        return;
+    }
+    // nlohmann::json copies deep values recursively: what is too deep for the
+    // client is not given to it.
+    if (depthOf(text) > AnswerReading::maxDepth) {
+        if (read) {
             disagree("an answer nested too deep was read");
         }
-        if (!careful->is_object() || !careful->contains("data") ||
+        return;
+    }
+    std::optional<Json> careful;
+    try {
+        careful = Json::parse(text.cbegin(), text.cend());
+    } catch (const nlohmann::json::exception&) {
+    }
+    if (read) {
+        if (!careful || !careful->is_object() || !careful->contains("data") ||
             !careful->at("data").is_object()) {
             disagree("nlohmann::json finds no data object in an answer read");
         }
@@ -145,7 +162,7 @@ void compareWithCarefulReading(const Answer& answer, QByteArrayView contentType,
             std::fprintf(stderr, "%s\n%s\n", compact.c_str(), expected.c_str());
             disagree("the compact texts differ");
         }
-    } else if (withinDepth && careful->is_object() && careful->contains("data") &&
+    } else if (careful && careful->is_object() && careful->contains("data") &&
                careful->at("data").is_object() &&
                (!careful->contains("errors") || careful->at("errors").is_null())) {
         disagree("an answer nlohmann::json reads was refused");
