@@ -12,6 +12,9 @@
 //  (d) the growth of resident memory from before decoding the 10,000
 //      contracts to the first paint of the list showing them, beside the size
 //      of the answer.
+// Each decoding starts from the answer's bytes as IxoClient receives them (a
+// buffer of their own, made beforehand) and frees them once parsed, as the
+// client does.
 
 #include "contracts_answer.h"
 
