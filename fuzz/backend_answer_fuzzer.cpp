@@ -3,7 +3,9 @@
 // charset of that Content-Type, parsed as JSON, and every root field the
 // client reads is decoded into its records. Only the failures the client
 // documents may come out (BackendError, DecodingError, TextFormatError, a
-// JSON parse error); anything else escapes and is reported as a crash.
+// JSON parse error); anything else escapes and is reported as a crash. Every
+// answer is also read by nlohmann::json, the reader the client had before its
+// faster one: where the two disagree, the program aborts.
 
 #include "client/answer_reading.h"
 #include "client/backend_error.h"
@@ -15,6 +17,7 @@
 #include "models/decoding_error.h"
 #include "models/ixo_project.h"
 #include "models/ixo_session.h"
+#include "models/json_reading.h"
 #include "models/sync_result.h"
 #include "models/sync_target.h"
 
@@ -23,10 +26,14 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -71,13 +78,95 @@ void decodeRoot(Decode decode) {
 }
 
 template <typename Record>
-void list(const Json& data, const char* key) {
+void list(ixo::JsonView data, const char* key) {
     decodeRoot([&] { (void)AnswerReading::list<Record>(data, key); });
 }
 
 template <typename Record>
-void object(const Json& data, const char* key) {
-    decodeRoot([&] { (void)Record::fromJson(AnswerReading::object(data, key)); });
+void object(ixo::JsonView data, const char* key) {
+    decodeRoot([&] { (void)Record::fromJsonView(AnswerReading::object(data, key)); });
+}
+
+// How deep arrays and objects nest in a JSON text (brackets in strings do not
+// count).
+int depthOf(const QByteArray& text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+[[noreturn]] void disagree(const char* what) {
+    std::fprintf(stderr, "The readings disagree: %s\n", what);
+    std::abort();
+}
+
+// Both readings agree: an answer read is one nlohmann::json (the client's
+// reader before simdjson) reads too, within the depth limit, with a data
+// object of the same compact text; an answer with a data object and no
+// errors that nlohmann::json reads within the depth limit is read.
+void compareWithCarefulReading(const Answer& answer, QByteArrayView contentType,
+                               const ixo::JsonDocument* read) {
+    if (answer.status != 200) {
+        return;
+    }
+    QByteArray text;
+    try {
+        text = ixo::BodyText::toUtf8(answer.body, ixo::BodyText::charsetFor(contentType));
+    } catch (const ixo::TextFormatError&) {
+        if (read) {
+            disagree("an answer not in its charset was read");
+        }
+        return;
+    }
+    // nlohmann::json copies deep values recursively: what is too deep for the
+    // client is not given to it.
+    if (depthOf(text) > AnswerReading::maxDepth) {
+        if (read) {
+            disagree("an answer nested too deep was read");
+        }
+        return;
+    }
+    std::optional<Json> careful;
+    try {
+        careful = Json::parse(text.cbegin(), text.cend());
+    } catch (const nlohmann::json::exception&) {
+    }
+    if (read) {
+        if (!careful || !careful->is_object() || !careful->contains("data") ||
+            !careful->at("data").is_object()) {
+            disagree("nlohmann::json finds no data object in an answer read");
+        }
+        std::string compact;
+        ixo::json::appendCompact(read->root(), compact);
+        const std::string expected = careful->at("data").dump();
+        if (compact != expected) {
+            std::fprintf(stderr, "%s\n%s\n", compact.c_str(), expected.c_str());
+            disagree("the compact texts differ");
+        }
+    } else if (careful && careful->is_object() && careful->contains("data") &&
+               careful->at("data").is_object() &&
+               (!careful->contains("errors") || careful->at("errors").is_null())) {
+        disagree("an answer nlohmann::json reads was refused");
+    }
 }
 
 }  // namespace
@@ -88,22 +177,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         answer.contentType ? QByteArrayView(*answer.contentType) : QByteArrayView();
     (void)ixo::BodyText::charsetFor(contentType);
 
-    Json root;
+    std::optional<ixo::JsonDocument> document;
     try {
-        root = AnswerReading::data(answer.status, contentType, answer.body);
+        document = AnswerReading::data(answer.status, contentType, answer.body);
     } catch (const ixo::BackendError& e) {
         (void)ixo::failureText(e);
-        return 0;
     } catch (const ixo::DecodingError& e) {
         (void)ixo::failureText(e);
-        return 0;
     } catch (const ixo::TextFormatError& e) {
         (void)ixo::failureText(e);
-        return 0;
     } catch (const nlohmann::json::parse_error& e) {
         (void)ixo::failureText(e);
+    }
+    compareWithCarefulReading(answer, contentType, document ? &*document : nullptr);
+    if (!document) {
         return 0;
     }
+    const ixo::JsonView root = document->root();
 
     object<ixo::IxoSession>(root, "login");
     list<ixo::IxoProject>(root, "projects");

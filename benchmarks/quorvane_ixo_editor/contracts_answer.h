@@ -5,11 +5,13 @@
 // hundred bytes), about 740 bytes each.
 
 #include "models/json.h"
+#include "models/json_document.h"
 
 #include <QByteArray>
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
 #include <string>
 
 namespace ixo::bench {
@@ -48,6 +50,15 @@ inline QByteArray contractsAnswer(int count) {
     }
     const Json answer = {{"data", {{"contracts", contracts}}}};
     return QByteArray::fromStdString(answer.dump());
+}
+
+// The bytes of an answer as IxoClient hands them to the reader: in a buffer
+// of their own, with room after them for the JSON parser's padding.
+inline QByteArray asReceived(const QByteArray& bytes) {
+    QByteArray received(bytes.size() + JsonDocument::padding, Qt::Uninitialized);
+    std::memcpy(received.data(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    received.resize(bytes.size());
+    return received;
 }
 
 }  // namespace ixo::bench

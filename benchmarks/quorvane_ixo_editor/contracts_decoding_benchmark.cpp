@@ -1,11 +1,19 @@
-// Decoding a getContracts answer of 10,000 contracts (about 5 MB) through the
-// client's whole path (bytes -> strict text decoding -> JSON -> records),
-// beside a bare nlohmann::json::parse of the same bytes.
+// Decoding a getContracts answer of 10,000 contracts (about 7.4 MB) through
+// the client's whole path (bytes -> strict text decoding -> JSON -> records,
+// the parsed JSON freed), beside a bare simdjson DOM parse of the same bytes
+// (the parser made once and the bytes padded beforehand, so only the parse
+// itself is timed), a simdjson DOM parse with a new parser each time (as the
+// client parses each answer, so that no parser's memory outlives it) and a
+// bare nlohmann::json::parse. Each is run 5 times, interleaved; the ratios of
+// the medians are printed, the first one with its target.
+
+#include "contracts_answer.h"
 
 #include "client/answer_reading.h"
 #include "models/contract.h"
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 #include <nlohmann/json.hpp>
 
 #include <QByteArray>
@@ -13,52 +21,48 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
-QByteArray contractsAnswer(int count) {
-    ixo::Json contracts = ixo::Json::array();
-    for (int i = 0; i < count; ++i) {
-        const bool graphql = i % 3 == 0;
-        const std::string n = std::to_string(i);
-        ixo::Json request = {
-            {"type", "object"},
-            {"properties",
-             {{"id", {{"type", "string"}, {"format", "uuid"}}},
-              {"nome", {{"type", "string"}, {"description", "Nome do cliente nº " + n}}},
-              {"limite", {{"type", "integer"}, {"minimum", 0}}},
-              {"tags", {{"type", "array"}, {"items", {{"type", "string"}}}}}}},
-            {"required", {"id", "nome"}}};
-        ixo::Json response = {{"type", "object"},
-                              {"properties",
-                               {{"data", {{"type", "object"}, {"$ref", "#/Cliente"}}},
-                                {"errors", {{"type", "array"}}},
-                                {"pagina", {{"type", "integer"}}}}}};
-        contracts.push_back({
-            {"id", "c0a8f7e2-1b3d-4c5e-9f60-" + std::string(12 - n.size(), '0') + n},
-            {"corporationId", "corp-7f3a"},
-            {"projectId",
-             i % 5 == 0 ? ixo::Json(nullptr) : ixo::Json("proj-" + std::to_string(i % 40))},
-            {"repositoryId", i % 7 == 0 ? ixo::Json("repo-" + n) : ixo::Json(nullptr)},
-            {"name", graphql ? "Consulta de clientes " + n : "Listar pedidos " + n},
-            {"kind", graphql ? "GRAPHQL" : "REST"},
-            {"source", i % 4 == 0 ? "INTROSPECTED" : "MANUAL"},
-            {"pathOrOperation", graphql ? "clientes" + n : "GET /v1/pedidos/" + n + "/itens"},
-            {"requestShape", request.dump()},
-            {"responseShape", response.dump()},
-            {"active", i % 11 != 0},
-        });
-    }
-    const ixo::Json answer = {{"data", {{"contracts", contracts}}}};
-    return QByteArray::fromStdString(answer.dump());
-}
-
 const QByteArray& body() {
-    static const QByteArray bytes = contractsAnswer(10'000);
+    static const QByteArray bytes = ixo::bench::contractsAnswer(10'000);
     return bytes;
 }
 
-void BM_BareParse(benchmark::State& state) {
+void BM_SimdjsonDomParse(benchmark::State& state) {
+    const QByteArray& bytes = body();
+    const simdjson::padded_string padded(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root)) {
+            state.SkipWithError("simdjson refused the answer");
+            break;
+        }
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_SimdjsonDomParse)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_SimdjsonDomParseNewParser(benchmark::State& state) {
+    const QByteArray& bytes = body();
+    const simdjson::padded_string padded(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    for (auto _ : state) {
+        simdjson::dom::parser parser;
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root)) {
+            state.SkipWithError("simdjson refused the answer");
+            break;
+        }
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_SimdjsonDomParseNewParser)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_NlohmannParse(benchmark::State& state) {
     const QByteArray& bytes = body();
     for (auto _ : state) {
         auto parsed = nlohmann::json::parse(bytes.cbegin(), bytes.cend());
@@ -66,28 +70,43 @@ void BM_BareParse(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannParse)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+// From the answer's bytes as IxoClient receives them to the records; the
+// records are freed outside the timing, as they are not part of decoding.
 void BM_ClientPath(benchmark::State& state) {
     const QByteArray& bytes = body();
     for (auto _ : state) {
-        const ixo::Json data = ixo::AnswerReading::data(200, "application/json", bytes);
-        auto contracts = ixo::AnswerReading::list<ixo::Contract>(data, "contracts");
+        state.PauseTiming();
+        QByteArray read = ixo::bench::asReceived(bytes);
+        QList<ixo::Contract> contracts;
+        state.ResumeTiming();
+        {
+            const ixo::JsonDocument answer =
+                ixo::AnswerReading::data(200, "application/json", std::move(read));
+            contracts = ixo::AnswerReading::list<ixo::Contract>(answer.root(), "contracts");
+        }
         benchmark::DoNotOptimize(contracts);
+        state.PauseTiming();
+        contracts = {};
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_ClientPath)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientPath)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Keeps each benchmark's time per iteration to print the ratio at the end.
+// Keeps each benchmark's median time per iteration (or its time, when run
+// once) to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-                cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            const bool once = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (once || median) {
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                cpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
             }
         }
     }
@@ -98,17 +117,30 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of all benchmarks in turn, so that a busy moment of the
+    // machine weighs on each alike.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    arguments.insert(arguments.begin() + 1, {interleave, aggregates});
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     std::printf("answer body: %.2f MB, 10000 contracts\n", body().size() / 1e6);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto bare = reporter.times.find("BM_BareParse");
-    const auto path = reporter.times.find("BM_ClientPath");
-    if (bare != reporter.times.end() && path != reporter.times.end() && bare->second > 0) {
-        std::printf("client path / bare parse: %.2fx wall, %.2fx CPU (target: at most 2x)\n",
-                    path->second / bare->second,
-                    reporter.cpuTimes["BM_ClientPath"] / reporter.cpuTimes["BM_BareParse"]);
-    }
+    const auto ratioTo = [&](const char* bare, const char* what, const char* target) {
+        const auto path = reporter.times.find("BM_ClientPath");
+        const auto base = reporter.times.find(bare);
+        if (path == reporter.times.end() || base == reporter.times.end() || base->second <= 0) {
+            return;
+        }
+        const double cpu = reporter.cpuTimes["BM_ClientPath"] / reporter.cpuTimes[bare];
+        std::printf("client path / %s: %.2f ms vs %.2f ms, ratio %.2f wall, %.2f CPU%s\n", what,
+                    path->second, base->second, path->second / base->second, cpu, target);
+    };
+    ratioTo("BM_SimdjsonDomParse", "simdjson DOM parse", " (target at most 3x)");
+    ratioTo("BM_SimdjsonDomParseNewParser", "simdjson DOM parse with a new parser", "");
+    ratioTo("BM_NlohmannParse", "nlohmann::json::parse", "");
     benchmark::Shutdown();
     return 0;
 }

@@ -12,6 +12,9 @@
 //  (d) the growth of resident memory from before decoding the 10,000
 //      contracts to the first paint of the list showing them, beside the size
 //      of the answer.
+// Each decoding starts from the answer's bytes as IxoClient receives them (a
+// buffer of their own, made beforehand) and frees them once parsed, as the
+// client does.
 
 #include "contracts_answer.h"
 
@@ -46,6 +49,7 @@
 #endif
 
 using namespace ixo;
+using ixo::bench::asReceived;
 using ixo::bench::contractsAnswer;
 
 namespace {
@@ -54,9 +58,10 @@ constexpr int kContracts = 10'000;
 constexpr QSize kListSize(ContractListView::kWidth, 800);
 constexpr QSize kDetailSize(900, 800);
 
-QList<Contract> decode(const QByteArray& bytes) {
-    const Json data = AnswerReading::data(200, "application/json", bytes);
-    return AnswerReading::list<Contract>(data, "contracts");
+// The answer's bytes, received as IxoClient receives them, to records.
+QList<Contract> decode(QByteArray received) {
+    const JsonDocument answer = AnswerReading::data(200, "application/json", std::move(received));
+    return AnswerReading::list<Contract>(answer.root(), "contracts");
 }
 
 // A JSON-like shape text of about `bytes` characters, in lines.
@@ -203,20 +208,21 @@ int main(int argc, char** argv) {
             ContractListView warmUp;
             warmUp.resize(kListSize);
             warmUp.show();
-            warmUp.setContracts(decode(contractsAnswer(100)), std::nullopt);
+            warmUp.setContracts(decode(asReceived(contractsAnswer(100))), std::nullopt);
             QPixmap painted = warmUp.grab();
         }
         QApplication::processEvents();
+        QByteArray received = asReceived(answer);
         releaseFreeMemory();
         rssBefore = residentBytes();
         ContractListView view;
         view.resize(kListSize);
         view.show();
-        view.setContracts(decode(answer), std::nullopt);
+        view.setContracts(decode(std::move(received)), std::nullopt);
         QPixmap painted = view.grab();
         rssAfter = residentBytes();
-        // What of the growth the heap keeps though it is free (the decoded
-        // answer's JSON tree, mostly), for the detail line.
+        // What of the growth the heap keeps though it is free, for the
+        // detail line.
         releaseFreeMemory();
         rssInUse = residentBytes();
     }
@@ -228,14 +234,16 @@ int main(int argc, char** argv) {
             ContractListView view;
             view.resize(kListSize);
             view.show();
+            QByteArray received = asReceived(answer);
             return millisecondsOf([&] {
-                view.setContracts(decode(answer), std::nullopt);
+                view.setContracts(decode(std::move(received)), std::nullopt);
                 QPixmap painted = view.grab();
             });
         };
         const auto bare = [&] {
+            QByteArray received = asReceived(answer);
             return millisecondsOf([&] {
-                volatile qsizetype kept = decode(answer).size();
+                volatile qsizetype kept = decode(std::move(received)).size();
                 (void)kept;
             });
         };
@@ -245,7 +253,7 @@ int main(int argc, char** argv) {
 
     // (b) scrolling the whole list page by page.
     {
-        const QList<Contract> contracts = decode(answer);
+        const QList<Contract> contracts = decode(asReceived(answer));
         QStringList names;
         for (const Contract& c : contracts) {
             names.append(c.name);

@@ -35,9 +35,10 @@ namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
 
-QList<Contract> decode(const QByteArray& bytes) {
-    const Json data = AnswerReading::data(200, "application/json", bytes);
-    return AnswerReading::list<Contract>(data, "contracts");
+// The answer's bytes, received as IxoClient receives them, to records.
+QList<Contract> decode(QByteArray received) {
+    const JsonDocument answer = AnswerReading::data(200, "application/json", std::move(received));
+    return AnswerReading::list<Contract>(answer.root(), "contracts");
 }
 
 double millisecondsOf(const std::function<void()>& work) {
@@ -90,7 +91,7 @@ QStringList keystrokes() {
 }
 
 void keystrokeFigures(int count, double worstTargetFrames) {
-    const QList<Contract> contracts = decode(bench::contractsAnswer(count));
+    const QList<Contract> contracts = decode(bench::asReceived(bench::contractsAnswer(count)));
     ContractListView view;
     view.resize(ContractListView::kWidth, 800);
     view.show();
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
     {
         ContractListView warmUp;
         warmUp.show();
-        warmUp.setContracts(decode(bench::contractsAnswer(100)), std::nullopt);
+        warmUp.setContracts(decode(bench::asReceived(bench::contractsAnswer(100))), std::nullopt);
         QPixmap painted = warmUp.grab();
     }
 
@@ -144,15 +145,17 @@ int main(int argc, char** argv) {
     std::vector<double> bare;
     long growth = 0;
     for (int round = 0; round < 3; ++round) {
+        QByteArray received = bench::asReceived(answer);
         trimHeap();
-        bare.push_back(millisecondsOf([&] { (void)decode(answer).size(); }));
+        bare.push_back(millisecondsOf([&] { (void)decode(std::move(received)).size(); }));
+        received = bench::asReceived(answer);
         trimHeap();
         const long before = residentBytes();
         ContractListView view;
         view.resize(ContractListView::kWidth, 800);
         view.show();
         ours.push_back(millisecondsOf([&] {
-            view.setContracts(decode(answer), std::nullopt);
+            view.setContracts(decode(std::move(received)), std::nullopt);
             QPixmap painted = view.grab();
         }));
         trimHeap();

@@ -3,16 +3,14 @@
 #include "client/backend_error.h"
 #include "client/body_text.h"
 #include "models/decoding_error.h"
+#include "models/json_fields.h"
 #include "models/json_reading.h"
+
+#include <nlohmann/json.hpp>
 
 namespace ixo {
 
 namespace {
-
-const Json* member(const Json& data, const char* key) {
-    const auto it = data.find(key);
-    return it == data.end() ? nullptr : &*it;
-}
 
 // Fails when arrays and objects nest deeper than limit in a JSON text;
 // brackets inside strings do not count.
@@ -42,24 +40,15 @@ void requireDepthAtMost(const QByteArray& text, int limit) {
     }
 }
 
-[[noreturn]] void missing(const char* key) {
-    throw DecodingError(std::string("Missing \"") + key + "\" in the answer of quorvane_bff");
-}
-
-}  // namespace
-
-Json AnswerReading::data(int status, QByteArrayView contentType, const QByteArray& body) {
-    const BodyText::Charset charset = BodyText::charsetFor(contentType);
-    if (status != 200) {
-        throw BackendError(QStringLiteral("quorvane_bff error (%1): %2")
-                               .arg(status)
-                               .arg(BodyText::toString(body, charset)));
-    }
+// The answer read the careful way, one check after the other, each failing
+// with its own error: the text's charset (TextFormatError), its depth, then
+// its syntax (nlohmann::json::parse_error) and numbers beyond a double
+// (DecodingError).
+JsonDocument parseStepByStep(const QByteArray& body, BodyText::Charset charset) {
     const QByteArray text = BodyText::toUtf8(body, charset);
-    // Copying a JSON value recurses once per level (the ordered map copies
-    // its members when it grows), so a deeply nested answer would overflow
-    // the stack: the depth is checked before parsing.
-    requireDepthAtMost(text, maxDepth);
+    // nlohmann's values recurse once per level when copied: the depth is
+    // checked before parsing.
+    requireDepthAtMost(text, AnswerReading::maxDepth);
     Json answer;
     try {
         answer = Json::parse(text.cbegin(), text.cend());
@@ -69,46 +58,83 @@ Json AnswerReading::data(int status, QByteArrayView contentType, const QByteArra
         throw DecodingError(
             std::string("A number in the answer of quorvane_bff is out of range: ") + e.what());
     }
-    if (!answer.is_object()) {
+    return JsonDocument::copyOf(answer);
+}
+
+// The answer as a document. The fast parser takes nearly every answer in one
+// pass, checking UTF-8, syntax and depth as it goes; whatever it refuses is
+// read again step by step, which gives the failure its exact error, or the
+// value when the fast parser refused something the careful one takes (an
+// integer beyond 64 bits, a byte order mark, a nesting of exactly maxDepth).
+JsonDocument parseAnswer(QByteArray& body, BodyText::Charset charset) {
+    // UTF-8 needs no conversion, and the parser validates it.
+    QByteArray converted;
+    if (charset != BodyText::Charset::utf8) {
+        converted = BodyText::toUtf8(body, charset);
+    }
+    if (std::optional<JsonDocument> document = JsonDocument::parse(
+            charset == BodyText::Charset::utf8 ? body : converted, AnswerReading::maxDepth)) {
+        return std::move(*document);
+    }
+    return parseStepByStep(body, charset);
+}
+
+}  // namespace
+
+JsonDocument AnswerReading::data(int status, QByteArrayView contentType, QByteArray body) {
+    const BodyText::Charset charset = BodyText::charsetFor(contentType);
+    if (status != 200) {
+        throw BackendError(QStringLiteral("quorvane_bff error (%1): %2")
+                               .arg(status)
+                               .arg(BodyText::toString(body, charset)));
+    }
+    JsonDocument document = parseAnswer(body, charset);
+    const JsonView answer = document.root();
+    if (!answer.isObject()) {
         throw DecodingError("Expected a JSON object as the answer of quorvane_bff, found " +
                             json::typeName(answer));
     }
-    if (const Json* errors = member(answer, "errors"); errors && !errors->is_null()) {
-        if (!errors->is_array() || errors->empty() || !errors->front().is_object()) {
+    const JsonFields members(answer, {"data", "errors"});
+    if (const std::optional<JsonView> errors = json::find(members, "errors")) {
+        if (!errors->isList() || errors->sizeHint() == 0 || !errors->front().isObject()) {
             throw DecodingError(
                 "Expected a list of error objects under \"errors\" in the answer of "
                 "quorvane_bff, found " +
-                (errors->is_array() && !errors->empty()
+                (errors->isList() && errors->sizeHint() != 0
                      ? "a list of " + json::typeName(errors->front())
                      : json::typeName(*errors)));
         }
-        const Json* message = member(errors->front(), "message");
-        throw BackendError(message && !message->is_null()
-                               ? std::optional<QString>(json::textOf(*message))
-                               : std::nullopt);
+        const std::optional<JsonView> message =
+            json::find(JsonFields(errors->front(), {"message"}), "message");
+        throw BackendError(message ? std::optional<QString>(json::textOf(*message)) : std::nullopt);
     }
-    const Json* data = member(answer, "data");
-    if (!data || data->is_null()) {
+    const std::optional<JsonView> data = json::find(members, "data");
+    if (!data) {
         throw BackendError(QStringLiteral("Invalid response from quorvane_bff"));
     }
-    if (!data->is_object()) {
+    if (!data->isObject()) {
         throw DecodingError(
             "Expected a JSON object under \"data\" in the answer of quorvane_bff, found " +
             json::typeName(*data));
     }
-    return std::move(answer["data"]);
+    document.setRoot(*data);
+    return document;
 }
 
 namespace {
 
+[[noreturn]] void missing(const char* key) {
+    throw DecodingError(std::string("Missing \"") + key + "\" in the answer of quorvane_bff");
+}
+
 // The value under key, which must be present, not null, and of the wanted type.
-const Json& rootField(const Json& data, const char* key, bool (Json::*isWanted)() const noexcept,
-                      const char* wanted) {
-    const Json* value = member(data, key);
-    if (!value || value->is_null()) {
+JsonView rootField(JsonView data, const char* key, bool (JsonView::*isWanted)() const,
+                   const char* wanted) {
+    const std::optional<JsonView> value = json::find(JsonFields(data, {key}), key);
+    if (!value) {
         missing(key);
     }
-    if (!(value->*isWanted)()) {
+    if (!((*value).*isWanted)()) {
         throw DecodingError(std::string("Expected ") + wanted + " under \"" + key + "\", found " +
                             json::typeName(*value));
     }
@@ -117,16 +143,16 @@ const Json& rootField(const Json& data, const char* key, bool (Json::*isWanted)(
 
 }  // namespace
 
-const Json& AnswerReading::object(const Json& data, const char* key) {
-    return rootField(data, key, &Json::is_object, "an object");
+JsonView AnswerReading::object(JsonView data, const char* key) {
+    return rootField(data, key, &JsonView::isObject, "an object");
 }
 
-const Json& AnswerReading::listUnder(const Json& data, const char* key) {
-    return rootField(data, key, &Json::is_array, "a list");
+JsonView AnswerReading::listUnder(JsonView data, const char* key) {
+    return rootField(data, key, &JsonView::isList, "a list");
 }
 
-void AnswerReading::requireObjectElement(const Json& element, const char* key, std::size_t index) {
-    if (!element.is_object()) {
+void AnswerReading::requireObjectElement(JsonView element, const char* key, std::size_t index) {
+    if (!element.isObject()) {
         throw DecodingError(std::string("Expected an object at \"") + key + "\"[" +
                             std::to_string(index) + "], found " + json::typeName(element));
     }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "models/json.h"
-
-#include <nlohmann/json.hpp>
+#include "models/json_document.h"
+#include "models/json_view.h"
 
 #include <QByteArray>
 #include <QList>
+
+#include <cstddef>
 
 namespace ixo {
 
@@ -16,29 +17,31 @@ public:
     // Answers nested deeper than this (arrays and objects) are a DecodingError.
     static constexpr int maxDepth = 256;
 
-    // status != 200 and GraphQL errors throw BackendError; see IxoClient.
-    static Json data(int status, QByteArrayView contentType, const QByteArray& body);
+    // status != 200 and GraphQL errors throw BackendError; see IxoClient. The
+    // document's root is the "data" object. A body with room for
+    // JsonDocument::padding bytes after it, and not shared, is parsed in place.
+    static JsonDocument data(int status, QByteArrayView contentType, QByteArray body);
 
     // The object under key; missing, null or another type is a DecodingError.
-    static const Json& object(const Json& data, const char* key);
+    static JsonView object(JsonView data, const char* key);
 
-    // The list under key, each element decoded by Record::fromJson, in order.
+    // The list under key, each element decoded by Record::fromJsonView, in order.
     template <typename Record>
-    static QList<Record> list(const Json& data, const char* key) {
-        const Json& array = listUnder(data, key);
+    static QList<Record> list(JsonView data, const char* key) {
+        const JsonView array = listUnder(data, key);
         QList<Record> records;
-        records.reserve(static_cast<qsizetype>(array.size()));
+        records.reserve(static_cast<qsizetype>(array.sizeHint()));
         std::size_t index = 0;
-        for (const Json& element : array) {
+        array.forEachElement([&](JsonView element) {
             requireObjectElement(element, key, index++);
-            records.append(Record::fromJson(element));
-        }
+            records.append(Record::fromJsonView(element));
+        });
         return records;
     }
 
 private:
-    static const Json& listUnder(const Json& data, const char* key);
-    static void requireObjectElement(const Json& element, const char* key, std::size_t index);
+    static JsonView listUnder(JsonView data, const char* key);
+    static void requireObjectElement(JsonView element, const char* key, std::size_t index);
 };
 
 }  // namespace ixo

@@ -14,6 +14,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace ixo {
 
 namespace {
@@ -65,12 +67,12 @@ QByteArray headerValue(const QString& text) {
 
 // Awaits the transport, then converts its data object.
 template <typename T, typename Convert>
-QCoro::Task<T> convertAfter(QCoro::Task<Json> pending, Convert convert) {
-    const Json data = co_await std::move(pending);
-    co_return convert(data);
+QCoro::Task<T> convertAfter(QCoro::Task<JsonDocument> pending, Convert convert) {
+    const JsonDocument answer = co_await std::move(pending);
+    co_return convert(answer.root());
 }
 
-QCoro::Task<> discardAfter(QCoro::Task<Json> pending) {
+QCoro::Task<> discardAfter(QCoro::Task<JsonDocument> pending) {
     co_await std::move(pending);
 }
 
@@ -114,11 +116,11 @@ IxoClient::Headers IxoClient::_headers() const {
     return headers;
 }
 
-QCoro::Task<Json> IxoClient::_post(QString document, Json variables) const {
+QCoro::Task<JsonDocument> IxoClient::_post(QString document, Json variables) const {
     return post(*this, std::move(document), std::move(variables));
 }
 
-QCoro::Task<Json> IxoClient::post(IxoClient self, QString document, Json variables) {
+QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, Json variables) {
     const QUrl endpoint = self._endpoint();
     if (!endpoint.isValid()) {
         throw NetworkError(endpoint.errorString().toStdString());
@@ -191,16 +193,21 @@ QCoro::Task<Json> IxoClient::post(IxoClient self, QString document, Json variabl
         error == QNetworkReply::ProtocolUnknownError) {
         throw NetworkError(reply->errorString().toStdString());
     }
-    const QByteArray answer = reply->readAll();
-    co_return AnswerReading::data(status.toInt(), reply->rawHeader("Content-Type"), answer);
+    // Read with room for the JSON parser's padding after it, so that it
+    // parses the answer where it lies.
+    const qint64 available = reply->bytesAvailable();
+    QByteArray answer(available + JsonDocument::padding, Qt::Uninitialized);
+    answer.resize(std::max<qint64>(reply->read(answer.data(), available), 0));
+    co_return AnswerReading::data(status.toInt(), reply->rawHeader("Content-Type"),
+                                  std::move(answer));
 }
 
 QCoro::Task<IxoSession> IxoClient::login(QString email, QString password) const {
     return convertAfter<IxoSession>(
         _post(documents::login,
               variables({{"email", json::string(email)}, {"password", json::string(password)}})),
-        [](const Json& data) {
-            return IxoSession::fromJson(AnswerReading::object(data, "login"));
+        [](JsonView data) {
+            return IxoSession::fromJsonView(AnswerReading::object(data, "login"));
         });
 }
 
@@ -216,7 +223,7 @@ IxoClient IxoClient::withSession(const IxoSession& session) const {
 QCoro::Task<QList<IxoProject>> IxoClient::getProjects() const {
     return convertAfter<QList<IxoProject>>(
         _post(documents::projects, Json::object()),
-        [](const Json& data) { return AnswerReading::list<IxoProject>(data, "projects"); });
+        [](JsonView data) { return AnswerReading::list<IxoProject>(data, "projects"); });
 }
 
 QCoro::Task<QList<Contract>> IxoClient::getContracts(std::optional<QString> projectId,
@@ -225,14 +232,14 @@ QCoro::Task<QList<Contract>> IxoClient::getContracts(std::optional<QString> proj
         _post(documents::contracts,
               variables({{"projectId", global ? Json(nullptr) : json::orNull(projectId)},
                          {"global", global}})),
-        [](const Json& data) { return AnswerReading::list<Contract>(data, "contracts"); });
+        [](JsonView data) { return AnswerReading::list<Contract>(data, "contracts"); });
 }
 
 QCoro::Task<Contract> IxoClient::createContract(Contract contract) const {
     return convertAfter<Contract>(
         _post(documents::createContract, variables({{"input", contract.toJson()}})),
-        [](const Json& data) {
-            return Contract::fromJson(AnswerReading::object(data, "createContract"));
+        [](JsonView data) {
+            return Contract::fromJsonView(AnswerReading::object(data, "createContract"));
         });
 }
 
@@ -240,8 +247,8 @@ QCoro::Task<Contract> IxoClient::updateContract(QString id, Contract contract) c
     return convertAfter<Contract>(
         _post(documents::updateContract,
               variables({{"id", json::string(id)}, {"input", contract.toJson()}})),
-        [](const Json& data) {
-            return Contract::fromJson(AnswerReading::object(data, "updateContract"));
+        [](JsonView data) {
+            return Contract::fromJsonView(AnswerReading::object(data, "updateContract"));
         });
 }
 
@@ -252,7 +259,7 @@ QCoro::Task<> IxoClient::deleteContract(QString id) const {
 QCoro::Task<QList<ContractExample>> IxoClient::getExamples(QString contractId) const {
     return convertAfter<QList<ContractExample>>(
         _post(documents::contractExamples, variables({{"contractId", json::string(contractId)}})),
-        [](const Json& data) {
+        [](JsonView data) {
             return AnswerReading::list<ContractExample>(data, "contractExamples");
         });
 }
@@ -262,8 +269,9 @@ QCoro::Task<ContractExample> IxoClient::createExample(QString contractId,
     return convertAfter<ContractExample>(
         _post(documents::createContractExample,
               variables({{"contractId", json::string(contractId)}, {"input", example.toJson()}})),
-        [](const Json& data) {
-            return ContractExample::fromJson(AnswerReading::object(data, "createContractExample"));
+        [](JsonView data) {
+            return ContractExample::fromJsonView(
+                AnswerReading::object(data, "createContractExample"));
         });
 }
 
@@ -273,8 +281,9 @@ QCoro::Task<ContractExample> IxoClient::updateExample(QString contractId, QStrin
         _post(documents::updateContractExample, variables({{"contractId", json::string(contractId)},
                                                            {"exampleId", json::string(exampleId)},
                                                            {"input", example.toJson()}})),
-        [](const Json& data) {
-            return ContractExample::fromJson(AnswerReading::object(data, "updateContractExample"));
+        [](JsonView data) {
+            return ContractExample::fromJsonView(
+                AnswerReading::object(data, "updateContractExample"));
         });
 }
 
@@ -287,7 +296,7 @@ QCoro::Task<> IxoClient::deleteExample(QString contractId, QString exampleId) co
 QCoro::Task<QList<SyncTarget>> IxoClient::getSyncTargets(QString projectId) const {
     return convertAfter<QList<SyncTarget>>(
         _post(documents::syncTargets, variables({{"projectId", json::string(projectId)}})),
-        [](const Json& data) { return AnswerReading::list<SyncTarget>(data, "syncTargets"); });
+        [](JsonView data) { return AnswerReading::list<SyncTarget>(data, "syncTargets"); });
 }
 
 QCoro::Task<SyncTarget> IxoClient::createSyncTarget(SyncTarget target,
@@ -296,8 +305,8 @@ QCoro::Task<SyncTarget> IxoClient::createSyncTarget(SyncTarget target,
     return convertAfter<SyncTarget>(
         _post(documents::createSyncTarget,
               variables({{"input", target.toJson(authHeaderName, authHeaderValue)}})),
-        [](const Json& data) {
-            return SyncTarget::fromJson(AnswerReading::object(data, "createSyncTarget"));
+        [](JsonView data) {
+            return SyncTarget::fromJsonView(AnswerReading::object(data, "createSyncTarget"));
         });
 }
 
@@ -308,8 +317,8 @@ QCoro::Task<> IxoClient::deleteSyncTarget(QString id) const {
 QCoro::Task<SyncResult> IxoClient::runSync(QString syncTargetId) const {
     return convertAfter<SyncResult>(
         _post(documents::runSync, variables({{"syncTargetId", json::string(syncTargetId)}})),
-        [](const Json& data) {
-            return SyncResult::fromJson(AnswerReading::object(data, "runSync"));
+        [](JsonView data) {
+            return SyncResult::fromJsonView(AnswerReading::object(data, "runSync"));
         });
 }
 

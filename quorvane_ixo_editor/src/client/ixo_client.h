@@ -69,8 +69,8 @@ public:
     // The headers of every request, in the order they are sent.
     Headers _headers() const;
 
-    // The transport: completes with the answer's "data" object.
-    QCoro::Task<Json> _post(QString document, Json variables) const;
+    // The transport: completes with the answer, its root the "data" object.
+    QCoro::Task<JsonDocument> _post(QString document, Json variables) const;
 
     QCoro::Task<IxoSession> login(QString email, QString password) const;
     // The signed-in copy: same URL, key and connection object.
@@ -96,7 +96,7 @@ public:
     QCoro::Task<SyncResult> runSync(QString syncTargetId) const;
 
 private:
-    static QCoro::Task<Json> post(IxoClient self, QString document, Json variables);
+    static QCoro::Task<JsonDocument> post(IxoClient self, QString document, Json variables);
 
     QString _baseUrl;
     QString _quorvaneKey;

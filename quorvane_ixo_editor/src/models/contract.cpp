@@ -1,32 +1,41 @@
 #include "models/contract.h"
 
+#include "models/json_document.h"
 #include "models/json_reading.h"
 
 namespace ixo {
 
-ContractKind contractKindFromString(const std::optional<QString>& word) {
-    return word == QLatin1String("GRAPHQL") ? ContractKind::graphql : ContractKind::rest;
+ContractKind contractKindFromString(std::optional<QAnyStringView> word) {
+    return word == QUtf8StringView("GRAPHQL") ? ContractKind::graphql : ContractKind::rest;
 }
 
-ContractSource contractSourceFromString(const std::optional<QString>& word) {
-    if (word == QLatin1String("INTROSPECTED")) {
+ContractSource contractSourceFromString(std::optional<QAnyStringView> word) {
+    if (word == QUtf8StringView("INTROSPECTED")) {
         return ContractSource::introspected;
     }
-    if (word == QLatin1String("OPENAPI")) {
+    if (word == QUtf8StringView("OPENAPI")) {
         return ContractSource::openapi;
     }
     return ContractSource::manual;
 }
 
 Contract Contract::fromJson(const Json& object) {
+    return fromJsonView(JsonDocument::copyOf(object).root());
+}
+
+Contract Contract::fromJsonView(JsonView value) {
+    const JsonFields object(
+        value, {"id", "corporationId", "projectId", "repositoryId", "name", "kind", "source",
+                "pathOrOperation", "requestShape", "responseShape", "active"});
     Contract contract;
     contract.id = json::identifier(object, "id");
     contract.corporationId = json::optionalText(object, "corporationId");
     contract.projectId = json::optionalText(object, "projectId");
     contract.repositoryId = json::optionalText(object, "repositoryId");
     contract.name = json::text(object, "name");
-    contract.kind = contractKindFromString(json::optionalText(object, "kind"));
-    contract.source = contractSourceFromString(json::optionalText(object, "source"));
+    QString word;
+    contract.kind = contractKindFromString(json::optionalWord(object, "kind", word));
+    contract.source = contractSourceFromString(json::optionalWord(object, "source", word));
     contract.pathOrOperation = json::optionalText(object, "pathOrOperation");
     contract.requestShape = json::optionalText(object, "requestShape");
     contract.responseShape = json::optionalText(object, "responseShape");

@@ -2,6 +2,7 @@
 
 #include "models/json.h"
 
+#include <QAnyStringView>
 #include <QString>
 
 #include <optional>
@@ -14,9 +15,9 @@ enum class ContractKind { rest, graphql };
 enum class ContractSource { manual, introspected, openapi };
 
 // "GRAPHQL" gives graphql; every other word, and no value, rest.
-ContractKind contractKindFromString(const std::optional<QString>& word);
+ContractKind contractKindFromString(std::optional<QAnyStringView> word);
 // "INTROSPECTED" and "OPENAPI" give their values; everything else manual.
-ContractSource contractSourceFromString(const std::optional<QString>& word);
+ContractSource contractSourceFromString(std::optional<QAnyStringView> word);
 
 // One API contract: a REST endpoint or a GraphQL operation.
 struct Contract {
@@ -32,6 +33,9 @@ struct Contract {
     std::optional<QString> responseShape;
     bool active = true;
 
+    // From an object of an answer.
+    static Contract fromJsonView(JsonView object);
+    // The same from a value nlohmann::json holds.
     static Contract fromJson(const Json& object);
     // The mutation input: never carries id, corporationId or source.
     Json toJson() const;

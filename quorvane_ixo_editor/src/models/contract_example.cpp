@@ -1,10 +1,17 @@
 #include "models/contract_example.h"
 
+#include "models/json_document.h"
 #include "models/json_reading.h"
 
 namespace ixo {
 
 ContractExample ContractExample::fromJson(const Json& object) {
+    return fromJsonView(JsonDocument::copyOf(object).root());
+}
+
+ContractExample ContractExample::fromJsonView(JsonView value) {
+    const JsonFields object(
+        value, {"id", "contractId", "name", "requestExample", "responseExample", "statusCode"});
     ContractExample example;
     example.id = json::identifier(object, "id");
     example.contractId = json::identifier(object, "contractId");

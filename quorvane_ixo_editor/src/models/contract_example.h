@@ -18,6 +18,9 @@ struct ContractExample {
     std::optional<QString> responseExample;
     std::optional<qint64> statusCode;
 
+    // From an object of an answer.
+    static ContractExample fromJsonView(JsonView object);
+    // The same from a value nlohmann::json holds.
     static ContractExample fromJson(const Json& object);
     // The mutation input: never carries id or contractId.
     Json toJson() const;

@@ -1,10 +1,16 @@
 #include "models/ixo_project.h"
 
+#include "models/json_document.h"
 #include "models/json_reading.h"
 
 namespace ixo {
 
 IxoProject IxoProject::fromJson(const Json& object) {
+    return fromJsonView(JsonDocument::copyOf(object).root());
+}
+
+IxoProject IxoProject::fromJsonView(JsonView value) {
+    const JsonFields object(value, {"id", "name"});
     return {json::identifier(object, "id"), json::text(object, "name")};
 }
 

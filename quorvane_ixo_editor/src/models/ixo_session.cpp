@@ -1,10 +1,16 @@
 #include "models/ixo_session.h"
 
+#include "models/json_document.h"
 #include "models/json_reading.h"
 
 namespace ixo {
 
 IxoSession IxoSession::fromJson(const Json& object) {
+    return fromJsonView(JsonDocument::copyOf(object).root());
+}
+
+IxoSession IxoSession::fromJsonView(JsonView value) {
+    const JsonFields object(value, {"id", "token", "email", "corporationId", "name", "avatarUrl"});
     IxoSession session;
     session.id = json::identifier(object, "id");
     session.token = json::text(object, "token");

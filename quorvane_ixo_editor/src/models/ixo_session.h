@@ -17,6 +17,9 @@ struct IxoSession {
     std::optional<QString> name;
     std::optional<QString> avatarUrl;
 
+    // From an object of an answer.
+    static IxoSession fromJsonView(JsonView object);
+    // The same from a value nlohmann::json holds.
     static IxoSession fromJson(const Json& object);
 
     bool operator==(const IxoSession&) const = default;

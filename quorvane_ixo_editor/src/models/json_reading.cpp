@@ -3,120 +3,266 @@
 #include "models/decoding_error.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace ixo::json {
 
 namespace {
 
-QString fromStd(const std::string& text) {
+QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-[[noreturn]] void mismatch(const char* key, const char* expected, const Json& met) {
-    throw DecodingError(std::string("Invalid value under \"") + key + "\": expected " + expected +
+[[noreturn]] void mismatch(std::string_view key, const char* expected, JsonView met) {
+    throw DecodingError("Invalid value under \"" + std::string(key) + "\": expected " + expected +
                         ", found " + typeName(met));
+}
+
+// A fractional number as nlohmann::json writes it (shortest round trip, "1.0"
+// for whole numbers, "1e+300" beyond 15 digits): its own writer gives it.
+std::string numberText(double value) {
+    return Json(value).dump();
+}
+
+// A string as nlohmann::json's dump() writes it, without escaping non-ASCII:
+// quotes, backslashes and control characters escaped, the short forms where
+// JSON has them, else \u00XX in lower-case hexadecimal.
+void appendQuoted(std::string_view text, std::string& out) {
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x",
+                                  static_cast<unsigned>(static_cast<unsigned char>(c)));
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
+
+// An object's members in the order of the first time each key is written,
+// each with its last value: the object as the wire's JSON readers keep it.
+std::vector<std::pair<std::string_view, JsonView>> distinctMembers(JsonView object) {
+    std::vector<std::pair<std::string_view, JsonView>> members;
+    members.reserve(object.sizeHint());
+    // A look-up table only for large objects; small ones are searched.
+    constexpr std::size_t kSearched = 16;
+    std::unordered_map<std::string_view, std::size_t> indexOf;
+    object.forEachMember([&](std::string_view key, JsonView value) {
+        if (members.size() < kSearched) {
+            for (auto& member : members) {
+                if (member.first == key) {
+                    member.second = value;
+                    return;
+                }
+            }
+        } else {
+            if (indexOf.empty()) {
+                for (std::size_t i = 0; i < members.size(); ++i) {
+                    indexOf.emplace(members[i].first, i);
+                }
+            }
+            const auto [it, added] = indexOf.emplace(key, members.size());
+            if (!added) {
+                members[it->second].second = value;
+                return;
+            }
+        }
+        members.emplace_back(key, value);
+    });
+    return members;
 }
 
 }  // namespace
 
-std::string typeName(const Json& value) {
+std::string typeName(JsonView value) {
     switch (value.type()) {
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
+        case JsonView::Type::integer:
+        case JsonView::Type::unsignedInteger:
             return "an integer";
-        case Json::value_t::number_float:
+        case JsonView::Type::number:
             return "a number";
-        case Json::value_t::string:
+        case JsonView::Type::string:
             return "a string";
-        case Json::value_t::boolean:
+        case JsonView::Type::boolean:
             return "a boolean";
-        case Json::value_t::array:
+        case JsonView::Type::list:
             return "a list";
-        case Json::value_t::object:
+        case JsonView::Type::object:
             return "an object";
-        case Json::value_t::null:
-            return "null";
-        default:
-            return value.type_name();
+        case JsonView::Type::null:
+            break;
     }
+    return "null";
 }
 
-QString textOf(const Json& value) {
+void appendCompact(JsonView value, std::string& out) {
     switch (value.type()) {
-        case Json::value_t::string:
-            return fromStd(value.get_ref<const std::string&>());
-        case Json::value_t::number_integer:
-            return QString::number(value.get<std::int64_t>());
-        case Json::value_t::number_unsigned:
-            return QString::number(value.get<std::uint64_t>());
-        case Json::value_t::boolean:
-            return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-        case Json::value_t::null:
+        case JsonView::Type::null:
+            out += "null";
+            return;
+        case JsonView::Type::boolean:
+            out += value.boolean() ? "true" : "false";
+            return;
+        case JsonView::Type::integer:
+            out += std::to_string(value.integer());
+            return;
+        case JsonView::Type::unsignedInteger:
+            out += std::to_string(value.unsignedInteger());
+            return;
+        case JsonView::Type::number:
+            out += numberText(value.number());
+            return;
+        case JsonView::Type::string:
+            appendQuoted(value.string(), out);
+            return;
+        case JsonView::Type::list: {
+            out += '[';
+            bool first = true;
+            value.forEachElement([&](JsonView element) {
+                if (!first) {
+                    out += ',';
+                }
+                first = false;
+                appendCompact(element, out);
+            });
+            out += ']';
+            return;
+        }
+        case JsonView::Type::object: {
+            out += '{';
+            bool first = true;
+            for (const auto& [key, member] : distinctMembers(value)) {
+                if (!first) {
+                    out += ',';
+                }
+                first = false;
+                appendQuoted(key, out);
+                out += ':';
+                appendCompact(member, out);
+            }
+            out += '}';
+            return;
+        }
+    }
+}
+
+QString textOf(JsonView value) {
+    switch (value.type()) {
+        case JsonView::Type::string:
+            return fromUtf8(value.string());
+        case JsonView::Type::integer:
+            return QString::number(value.integer());
+        case JsonView::Type::unsignedInteger:
+            return QString::number(value.unsignedInteger());
+        case JsonView::Type::boolean:
+            return value.boolean() ? QStringLiteral("true") : QStringLiteral("false");
+        case JsonView::Type::null:
             return QStringLiteral("null");
-        default:
-            // Fractional numbers (shortest round-trip form), objects and lists.
-            return fromStd(value.dump());
+        case JsonView::Type::number:
+        case JsonView::Type::list:
+        case JsonView::Type::object:
+            break;
     }
+    std::string text;
+    appendCompact(value, text);
+    return fromUtf8(text);
 }
 
-const Json* find(const Json& object, const char* key) {
-    if (!object.is_object()) {
-        return nullptr;
+std::optional<JsonView> find(const JsonFields& object, std::string_view key) {
+    const std::optional<JsonView> value = object.find(key);
+    if (!value || value->isNull()) {
+        return std::nullopt;
     }
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) {
-        return nullptr;
-    }
-    return &*it;
+    return value;
 }
 
-QString identifier(const Json& object, const char* key) {
-    const Json* value = find(object, key);
+QString identifier(const JsonFields& object, std::string_view key) {
+    const std::optional<JsonView> value = find(object, key);
     return value ? textOf(*value) : QStringLiteral("null");
 }
 
-std::optional<QString> optionalText(const Json& object, const char* key) {
-    const Json* value = find(object, key);
+std::optional<QString> optionalText(const JsonFields& object, std::string_view key) {
+    const std::optional<JsonView> value = find(object, key);
     if (!value) {
         return std::nullopt;
     }
     return textOf(*value);
 }
 
-QString text(const Json& object, const char* key, const QString& fallback) {
-    const Json* value = find(object, key);
+std::optional<QAnyStringView> optionalWord(const JsonFields& object, std::string_view key,
+                                           QString& storage) {
+    const std::optional<JsonView> value = find(object, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (value->type() == JsonView::Type::string) {
+        const std::string_view text = value->string();
+        return QUtf8StringView(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    storage = textOf(*value);
+    return QAnyStringView(storage);
+}
+
+QString text(const JsonFields& object, std::string_view key, const QString& fallback) {
+    const std::optional<JsonView> value = find(object, key);
     return value ? textOf(*value) : fallback;
 }
 
-bool flag(const Json& object, const char* key) {
-    const Json* value = find(object, key);
+bool flag(const JsonFields& object, std::string_view key) {
+    const std::optional<JsonView> value = find(object, key);
     if (!value) {
         return true;
     }
-    if (!value->is_boolean()) {
+    if (value->type() != JsonView::Type::boolean) {
         mismatch(key, "a boolean or null", *value);
     }
-    return value->get<bool>();
+    return value->boolean();
 }
 
-std::optional<qint64> optionalInteger(const Json& object, const char* key) {
-    const Json* value = find(object, key);
+std::optional<qint64> optionalInteger(const JsonFields& object, std::string_view key) {
+    const std::optional<JsonView> value = find(object, key);
     if (!value) {
         return std::nullopt;
     }
     switch (value->type()) {
-        case Json::value_t::number_integer:
-            return value->get<std::int64_t>();
-        case Json::value_t::number_unsigned: {
-            const auto number = value->get<std::uint64_t>();
-            if (number > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
-                mismatch(key, "a number in the 64-bit range", *value);
-            }
-            return static_cast<qint64>(number);
-        }
-        case Json::value_t::number_float: {
-            const double truncated = std::trunc(value->get<double>());
+        case JsonView::Type::integer:
+            return value->integer();
+        case JsonView::Type::unsignedInteger:
+            // Above the largest signed 64-bit integer, by definition.
+            mismatch(key, "a number in the 64-bit range", *value);
+        case JsonView::Type::number: {
+            const double truncated = std::trunc(value->number());
             // 2^63 is exactly representable; anything at or beyond it overflows.
             if (!(truncated >= -9223372036854775808.0 && truncated < 9223372036854775808.0)) {
                 mismatch(key, "a number in the 64-bit range", *value);

@@ -1,10 +1,16 @@
 #include "models/sync_result.h"
 
+#include "models/json_document.h"
 #include "models/json_reading.h"
 
 namespace ixo {
 
 SyncResult SyncResult::fromJson(const Json& object) {
+    return fromJsonView(JsonDocument::copyOf(object).root());
+}
+
+SyncResult SyncResult::fromJsonView(JsonView value) {
+    const JsonFields object(value, {"created", "updated", "deactivated", "status", "error"});
     SyncResult result;
     result.created = json::optionalInteger(object, "created").value_or(0);
     result.updated = json::optionalInteger(object, "updated").value_or(0);

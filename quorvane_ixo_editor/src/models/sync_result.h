@@ -16,6 +16,9 @@ struct SyncResult {
     QString status = QStringLiteral("FAILED");
     std::optional<QString> error;
 
+    // From an object of an answer.
+    static SyncResult fromJsonView(JsonView object);
+    // The same from a value nlohmann::json holds.
     static SyncResult fromJson(const Json& object);
 
     bool isSuccess() const { return status == QLatin1String("SUCCESS"); }

@@ -1,21 +1,30 @@
 #include "models/sync_target.h"
 
+#include "models/json_document.h"
 #include "models/json_reading.h"
 
 namespace ixo {
 
-SyncTargetKind syncTargetKindFromString(const std::optional<QString>& word) {
-    return word == QLatin1String("REST_OPENAPI") ? SyncTargetKind::restOpenapi
-                                                 : SyncTargetKind::graphql;
+SyncTargetKind syncTargetKindFromString(std::optional<QAnyStringView> word) {
+    return word == QUtf8StringView("REST_OPENAPI") ? SyncTargetKind::restOpenapi
+                                                   : SyncTargetKind::graphql;
 }
 
 SyncTarget SyncTarget::fromJson(const Json& object) {
+    return fromJsonView(JsonDocument::copyOf(object).root());
+}
+
+SyncTarget SyncTarget::fromJsonView(JsonView value) {
+    const JsonFields object(
+        value, {"id", "projectId", "repositoryId", "name", "kind", "baseUrl", "graphqlPath",
+                "openapiPath", "lastSyncedAt", "lastSyncStatus", "lastSyncError", "active"});
     SyncTarget target;
     target.id = json::identifier(object, "id");
     target.projectId = json::optionalText(object, "projectId");
     target.repositoryId = json::optionalText(object, "repositoryId");
     target.name = json::text(object, "name");
-    target.kind = syncTargetKindFromString(json::optionalText(object, "kind"));
+    QString word;
+    target.kind = syncTargetKindFromString(json::optionalWord(object, "kind", word));
     target.baseUrl = json::text(object, "baseUrl");
     target.graphqlPath = json::optionalText(object, "graphqlPath");
     target.openapiPath = json::optionalText(object, "openapiPath");

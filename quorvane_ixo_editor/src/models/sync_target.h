@@ -2,6 +2,7 @@
 
 #include "models/json.h"
 
+#include <QAnyStringView>
 #include <QString>
 
 #include <optional>
@@ -11,7 +12,7 @@ namespace ixo {
 enum class SyncTargetKind { graphql, restOpenapi };
 
 // "REST_OPENAPI" gives restOpenapi; every other word, and no value, graphql.
-SyncTargetKind syncTargetKindFromString(const std::optional<QString>& word);
+SyncTargetKind syncTargetKindFromString(std::optional<QAnyStringView> word);
 
 // A service whose schema the backend reads to fill a project's contracts.
 // The service's authentication header is never part of it: it is sent once,
@@ -30,6 +31,9 @@ struct SyncTarget {
     std::optional<QString> lastSyncError;
     bool active = true;
 
+    // From an object of an answer.
+    static SyncTarget fromJsonView(JsonView object);
+    // The same from a value nlohmann::json holds.
     static SyncTarget fromJson(const Json& object);
     // The create mutation's input, with the authentication header's name and
     // value; never carries id or the last-run fields.

@@ -1,0 +1,375 @@
+// Reading answers, beside nlohmann::json: the reader the client had before,
+// whose behaviour is the rule. Each case is read both ways and must come out
+// the same: the text of a value, the integers, the failure and its text.
+
+#include "client/answer_reading.h"
+#include "client/text_format_error.h"
+#include "models/contract.h"
+#include "models/contract_example.h"
+#include "models/decoding_error.h"
+#include "models/ixo_project.h"
+
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <limits>
+#include <optional>
+#include <string>
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+using namespace ixo;
+
+namespace {
+
+// What reading an answer gave: the kind of failure and its text, or "ok".
+struct Outcome {
+    QString kind;
+    QString text;
+};
+
+template <typename Read>
+Outcome outcomeOf(Read read) {
+    try {
+        return {"ok", read()};
+    } catch (const DecodingError& e) {
+        return {"DecodingError", QString::fromUtf8(e.what())};
+    } catch (const TextFormatError& e) {
+        return {"TextFormatError", QString::fromUtf8(e.what())};
+    } catch (const nlohmann::json::parse_error& e) {
+        return {"parse_error", QString::fromUtf8(e.what())};
+    }
+}
+
+// The first project's name in a projects answer.
+Outcome firstProjectName(const QByteArray& body, QByteArrayView contentType = "application/json") {
+    return outcomeOf([&] {
+        const JsonDocument answer = AnswerReading::data(200, contentType, body);
+        const QList<IxoProject> projects =
+            AnswerReading::list<IxoProject>(answer.root(), "projects");
+        return projects.isEmpty() ? QString("(none)") : projects.first().name;
+    });
+}
+
+// What the client made of a name written as `value` before: a string as it
+// is, anything else nlohmann::ordered_json's compact text.
+QString nameAsBefore(const QByteArray& value) {
+    const Json parsed = Json::parse(value.cbegin(), value.cend());
+    return QString::fromStdString(parsed.is_string() ? parsed.get<std::string>() : parsed.dump());
+}
+
+QByteArray projectNamed(const QByteArray& value) {
+    return R"({"data":{"projects":[{"id":"p","name":)" + value + "}]}}";
+}
+
+}  // namespace
+
+class AnswerReadingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void textOfValues_data();
+    void textOfValues();
+    void integers_data();
+    void integers();
+    void repeatedKeys_data();
+    void repeatedKeys();
+    void failures_data();
+    void failures();
+    void depth_data();
+    void depth();
+    void textsOnlyTheCarefulReaderTakes_data();
+    void textsOnlyTheCarefulReaderTakes();
+    void documentOutlivesItsBytes();
+};
+
+// A value where a text belongs is read as its text: the compact form of
+// lists and objects, in key order, numbers as nlohmann::json writes them.
+void AnswerReadingTest::textOfValues_data() {
+    QTest::addColumn<QByteArray>("value");
+    const char* values[] = {
+        // numbers
+        "0", "-0", "7", "-12", "2.50", "1E2", "1e5", "1e15", "1e16", "123456789012345678", "0.1",
+        "1e-7", "0.000001", "-0.0", "0e5", "1e-400", "5e-324", "2.2250738585072011e-308",
+        "1.7976931348623157e308", "1.7976931348623158e308", "9223372036854775807",
+        "9223372036854775808", "18446744073709551615", "18446744073709551616",
+        "-9223372036854775808", "-9223372036854775809", "123456789012345678901234567890",
+        "100000000000000000000000000000000000000000000e-30", "12345678901234567890e0",
+        // literals
+        "true", "false",
+        // strings, as they are
+        R"("")", R"("a\"b\\c\/d\b\f\n\r\t\u0001\u001f\u007f é 🌐 \ud83c\udf10 \u00e9")",
+        R"("nul \u0000 inside")",
+        // lists and objects, compact
+        "[]", "{}", "[[]]", R"([1,"b",null,true,2.5,{}])", " [ 1 , 2 ] ",
+        R"({"b":1,"a":{"z":[1,{"y":null}],"x":"q"}})",
+        R"({"s":"a\"b\\c\/d\b\f\n\r\t\u0001\u001f\u007f é 🌐 \u0000"})",
+        R"({"ç":"é","\n":"\u0000"})", R"({"n":[1.0,-0,1e300,-1e-300,18446744073709551616]})",
+        R"({"":{"":[]}})"};
+    for (const char* value : values) {
+        QTest::newRow(value) << QByteArray(value);
+    }
+}
+
+void AnswerReadingTest::textOfValues() {
+    QFETCH(QByteArray, value);
+    const Outcome outcome = firstProjectName(projectNamed(value));
+    QCOMPARE(outcome.kind, QString("ok"));
+    QCOMPARE(outcome.text, nameAsBefore(value));
+}
+
+// Integers stay apart from fractional numbers; out of the 64-bit range fails.
+void AnswerReadingTest::integers_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<std::optional<qint64>>("statusCode");
+    QTest::addColumn<QString>("found");  // with no status code: the type the failure names
+
+    using Code = std::optional<qint64>;
+    const qint64 smallest = std::numeric_limits<qint64>::min();
+    QTest::newRow("largest") << QByteArray("9223372036854775807")
+                             << Code(std::numeric_limits<qint64>::max()) << "";
+    QTest::newRow("smallest") << QByteArray("-9223372036854775808") << Code(smallest) << "";
+    QTest::newRow("one above") << QByteArray("9223372036854775808") << Code() << "an integer";
+    QTest::newRow("largest unsigned")
+        << QByteArray("18446744073709551615") << Code() << "an integer";
+    QTest::newRow("beyond 64 bits") << QByteArray("18446744073709551616") << Code() << "a number";
+    // A fractional number: -2^63 once rounded, which is in range.
+    QTest::newRow("one below") << QByteArray("-9223372036854775809") << Code(smallest) << "";
+    QTest::newRow("-0") << QByteArray("-0") << Code(0) << "";
+    QTest::newRow("fraction truncates") << QByteArray("404.99") << Code(404) << "";
+    QTest::newRow("exponent") << QByteArray("2.01e2") << Code(201) << "";
+    QTest::newRow("2^63 as a fraction")
+        << QByteArray("9.223372036854775808e18") << Code() << "a number";
+}
+
+void AnswerReadingTest::integers() {
+    QFETCH(QByteArray, value);
+    QFETCH(std::optional<qint64>, statusCode);
+    QFETCH(QString, found);
+    const QByteArray body =
+        R"({"data":{"contractExamples":[{"id":"e","statusCode":)" + value + "}]}}";
+    std::optional<qint64> read;
+    const Outcome outcome = outcomeOf([&] {
+        const JsonDocument answer = AnswerReading::data(200, "application/json", body);
+        read = AnswerReading::list<ContractExample>(answer.root(), "contractExamples")
+                   .first()
+                   .statusCode;
+        return QString();
+    });
+    if (!statusCode) {
+        QCOMPARE(outcome.kind, QString("DecodingError"));
+        QCOMPARE(outcome.text,
+                 "Invalid value under \"statusCode\": expected a number in the "
+                 "64-bit range, found " +
+                     found);
+        return;
+    }
+    QCOMPARE(outcome.kind, QString("ok"));
+    QCOMPARE(read, statusCode);
+}
+
+// A key written twice counts with its last value, in the place of its first.
+void AnswerReadingTest::repeatedKeys_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("result");  // the contract's id|name|active|requestShape
+
+    const auto contracts = [](const char* list) {
+        return QByteArray(R"({"data":{"contracts":)") + list + "}}";
+    };
+    QTest::newRow("field") << contracts(R"([{"id":"a","name":"n","id":"b"}])") << "b|n|on|-";
+    QTest::newRow("bad value overwritten")
+        << contracts(R"([{"id":"a","active":"no","active":false}])") << "a||off|-";
+    QTest::newRow("null overwrites")
+        << contracts(R"([{"id":"a","name":"n","name":null}])") << "a||on|-";
+    QTest::newRow("shape object")
+        << contracts(R"([{"id":"a","requestShape":{"b":1,"a":2,"b":{"c":3,"c":4}}}])")
+        << R"(a||on|{"b":{"c":4},"a":2})";
+    QString many = "{";
+    for (int i = 0; i < 40; ++i) {
+        many += QString(R"("k%1":%1,)").arg(i % 25);
+    }
+    many += R"("k3":"last"})";
+    QTest::newRow("shape object with many keys")
+        << contracts(R"([{"id":"a","requestShape":)" + many.toUtf8() + "}]")
+        << "a||on|" + nameAsBefore(many.toUtf8());
+    QTest::newRow("list") << QByteArray(R"({"data":{"contracts":[{"id":"a"}],"contracts":[]}})")
+                          << "(none)";
+    QTest::newRow("data") << QByteArray(R"({"data":{"contracts":[]},"data":{"contracts":[{}]}})")
+                          << "null||on|-";
+    QTest::newRow("errors overwritten by null")
+        << QByteArray(R"({"errors":[{"message":"x"}],"errors":null,"data":{"contracts":[]}})")
+        << "(none)";
+}
+
+void AnswerReadingTest::repeatedKeys() {
+    QFETCH(QByteArray, body);
+    QFETCH(QString, result);
+    const Outcome outcome = outcomeOf([&] {
+        const JsonDocument answer = AnswerReading::data(200, "application/json", body);
+        const QList<Contract> list = AnswerReading::list<Contract>(answer.root(), "contracts");
+        if (list.isEmpty()) {
+            return QString("(none)");
+        }
+        const Contract& c = list.first();
+        return c.id + "|" + c.name + "|" + (c.active ? "on" : "off") + "|" +
+               c.requestShape.value_or("-");
+    });
+    QCOMPARE(outcome.kind, QString("ok"));
+    QCOMPARE(outcome.text, result);
+}
+
+// Failures keep their kind and their text, whichever comes first in the body.
+void AnswerReadingTest::failures_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");  // empty: nlohmann::json's own text of the failure
+
+    const QByteArray e9("\xE9");
+    QTest::newRow("not JSON") << QByteArray("<html>oops</html>") << "parse_error"
+                              << "";
+    QTest::newRow("empty") << QByteArray() << "parse_error"
+                           << "";
+    QTest::newRow("blank") << QByteArray(" \n") << "parse_error"
+                           << "";
+    QTest::newRow("cut short") << QByteArray(R"({"data":{"projects":[)") << "parse_error"
+                               << "";
+    QTest::newRow("trailing comma") << projectNamed("[1,]") << "parse_error"
+                                    << "";
+    QTest::newRow("leading zero") << projectNamed("01") << "parse_error"
+                                  << "";
+    QTest::newRow("bare dot") << projectNamed("1.") << "parse_error"
+                              << "";
+    QTest::newRow("lone high surrogate") << projectNamed(R"("\uD800")") << "parse_error"
+                                         << "";
+    QTest::newRow("lone low surrogate") << projectNamed(R"("\uDC00x")") << "parse_error"
+                                        << "";
+    QTest::newRow("control character") << projectNamed("\"a\tb\"") << "parse_error"
+                                       << "";
+    QTest::newRow("bad escape") << projectNamed(R"("\x")") << "parse_error"
+                                << "";
+    QTest::newRow("second value") << projectNamed("1") + " {}"
+                                  << "parse_error"
+                                  << "";
+    QTest::newRow("form feed as space") << projectNamed("1") + "\f"
+                                        << "parse_error"
+                                        << "";
+    QTest::newRow("number beyond a double")
+        << projectNamed("1e400") << "DecodingError"
+        << "A number in the answer of quorvane_bff is out of range: "
+           "[json.exception.out_of_range.406] number overflow parsing '1e400'";
+    QTest::newRow("just beyond the largest double")
+        << projectNamed("-1.7976931348623159e308") << "DecodingError"
+        << "A number in the answer of quorvane_bff is out of range: "
+           "[json.exception.out_of_range.406] number overflow parsing "
+           "'-1.7976931348623159e308'";
+    QTest::newRow("ill-formed UTF-8 after a syntax error")
+        << QByteArray(R"({"data":{"projects":[}, ")") + e9 + "\""
+        << "TextFormatError"
+        << "Invalid UTF-8 in the answer body: byte 0xE9 at offset 25";
+    QTest::newRow("ill-formed UTF-8 before a deep nesting")
+        << QByteArray(R"({"data":")") + e9 + "\"," + QByteArray(300, '[') << "TextFormatError"
+        << "Invalid UTF-8 in the answer body: byte 0xE9 at offset 9";
+    QTest::newRow("too deep before a syntax error")
+        << QByteArray(R"({"data":)") + QByteArray(300, '[') + "x"
+        << "DecodingError"
+        << "The answer of quorvane_bff is nested deeper than 256 levels";
+    QTest::newRow("syntax error, deep nesting after it")
+        << QByteArray(R"({"data":x)") + QByteArray(300, '[') << "DecodingError"
+        << "The answer of quorvane_bff is nested deeper than 256 levels";
+}
+
+void AnswerReadingTest::failures() {
+    QFETCH(QByteArray, body);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    if (text.isEmpty()) {
+        try {
+            const Json parsed = Json::parse(body.cbegin(), body.cend());
+            QFAIL("nlohmann::json takes the body");
+        } catch (const nlohmann::json::parse_error& e) {
+            text = QString::fromUtf8(e.what());
+        }
+    }
+    const Outcome outcome = firstProjectName(body);
+    QCOMPARE(outcome.kind, kind);
+    QCOMPARE(outcome.text, text);
+}
+
+// Nesting up to 256 levels is read, whatever the innermost value; beyond,
+// it fails.
+void AnswerReadingTest::depth_data() {
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<QByteArray>("innermost");
+
+    for (const int levels : {255, 256, 257}) {
+        for (const char* innermost : {"[]", "{}", "[1]", R"({"a":1})", "1"}) {
+            QTest::addRow("%d levels, innermost %s", levels, innermost)
+                << levels << QByteArray(innermost);
+        }
+    }
+}
+
+void AnswerReadingTest::depth() {
+    QFETCH(int, levels);
+    QFETCH(QByteArray, innermost);
+    // The answer object, data, the list of projects, a project: 4 levels.
+    const int innermostLevels = innermost.startsWith('[') || innermost.startsWith('{') ? 1 : 0;
+    const int wrapped = levels - 4 - innermostLevels;
+    const QByteArray value = QByteArray(wrapped, '[') + innermost + QByteArray(wrapped, ']');
+    const Outcome outcome = firstProjectName(projectNamed(value));
+    if (levels > AnswerReading::maxDepth) {
+        QCOMPARE(outcome.kind, QString("DecodingError"));
+        QCOMPARE(outcome.text,
+                 QString("The answer of quorvane_bff is nested deeper than 256 levels"));
+    } else {
+        QCOMPARE(outcome.kind, QString("ok"));
+        QCOMPARE(outcome.text, nameAsBefore(value));
+    }
+}
+
+// Texts that nlohmann::json takes though they are not quite JSON, or not
+// what a fast parser takes, are still read, as before.
+void AnswerReadingTest::textsOnlyTheCarefulReaderTakes_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArrayView>("contentType");
+    QTest::addColumn<QString>("name");
+
+    const QByteArray answer = projectNamed(R"("Loja")");
+    QTest::newRow("byte order mark")
+        << "\xEF\xBB\xBF" + answer << QByteArrayView("application/json") << "Loja";
+    QTest::newRow("integer beyond 64 bits") << projectNamed("[1,99999999999999999999]")
+                                            << QByteArrayView("application/json") << "[1,1e+20]";
+    QTest::newRow("Latin-1, integer beyond 64 bits")
+        << projectNamed("[\"\xE9\",-99999999999999999999]")
+        << QByteArrayView("application/json; charset=latin1") << "[\"é\",-1e+20]";
+    QTest::newRow("US-ASCII, byte order mark nowhere")
+        << answer << QByteArrayView("application/json; charset=us-ascii") << "Loja";
+}
+
+void AnswerReadingTest::textsOnlyTheCarefulReaderTakes() {
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArrayView, contentType);
+    QFETCH(QString, name);
+    const Outcome outcome = firstProjectName(body, contentType);
+    QCOMPARE(outcome.kind, QString("ok"));
+    QCOMPARE(outcome.text, name);
+}
+
+// The document holds its values: the body may go first.
+void AnswerReadingTest::documentOutlivesItsBytes() {
+    std::optional<JsonDocument> answer;
+    {
+        QByteArray body = projectNamed(R"("Loja")");
+        answer = AnswerReading::data(200, "application/json", body);
+        body.fill('x');
+    }
+    JsonDocument moved = std::move(*answer);
+    answer.reset();
+    const QList<IxoProject> projects = AnswerReading::list<IxoProject>(moved.root(), "projects");
+    QCOMPARE(projects.size(), 1);
+    QCOMPARE(projects.first().name, QString("Loja"));
+}
+
+QTEST_GUILESS_MAIN(AnswerReadingTest)
+#include "answer_reading_test.moc"
