@@ -82,6 +82,7 @@ private slots:
     void textsOnlyTheCarefulReaderTakes_data();
     void textsOnlyTheCarefulReaderTakes();
     void documentOutlivesItsBytes();
+    void contractsOfOneListKeepTheirOwnIds();
 };
 
 // A value where a text belongs is read as its text: the compact form of
@@ -369,6 +370,28 @@ void AnswerReadingTest::documentOutlivesItsBytes() {
     const QList<IxoProject> projects = AnswerReading::list<IxoProject>(moved.root(), "projects");
     QCOMPARE(projects.size(), 1);
     QCOMPARE(projects.first().name, QString("Loja"));
+}
+
+// Contracts of one list share a corporation or project text they repeat;
+// each still reads as written, whatever comes between.
+void AnswerReadingTest::contractsOfOneListKeepTheirOwnIds() {
+    const QByteArray body = R"({"data":{"contracts":[
+        {"id":"1","corporationId":"c","projectId":"a"},
+        {"id":"2","corporationId":"c","projectId":"b"},
+        {"id":"3","corporationId":"c","projectId":null},
+        {"id":"4","corporationId":"c","projectId":"a"},
+        {"id":"5","corporationId":7,"projectId":"a"},
+        {"id":"6","corporationId":"7","projectId":""},
+        {"id":"7","projectId":"a"}]}})";
+    const JsonDocument answer = AnswerReading::data(200, "application/json", body);
+    const QList<Contract> contracts = AnswerReading::list<Contract>(answer.root(), "contracts");
+    using Ids = std::pair<std::optional<QString>, std::optional<QString>>;
+    const QList<Ids> expected = {{"c", "a"}, {"c", "b"}, {"c", std::nullopt}, {"c", "a"},
+                                 {"7", "a"}, {"7", ""},  {std::nullopt, "a"}};
+    QCOMPARE(contracts.size(), expected.size());
+    for (qsizetype i = 0; i < contracts.size(); ++i) {
+        QCOMPARE(Ids(contracts[i].corporationId, contracts[i].projectId), expected[i]);
+    }
 }
 
 QTEST_GUILESS_MAIN(AnswerReadingTest)

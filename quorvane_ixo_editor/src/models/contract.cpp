@@ -27,10 +27,12 @@ Contract Contract::fromJsonView(JsonView value) {
     const JsonFields object(
         value, {"id", "corporationId", "projectId", "repositoryId", "name", "kind", "source",
                 "pathOrOperation", "requestShape", "responseShape", "active"});
+    thread_local json::RepeatedText corporations;
+    thread_local json::RepeatedText projects;
     Contract contract;
     contract.id = json::identifier(object, "id");
-    contract.corporationId = json::optionalText(object, "corporationId");
-    contract.projectId = json::optionalText(object, "projectId");
+    contract.corporationId = json::optionalText(object, "corporationId", corporations);
+    contract.projectId = json::optionalText(object, "projectId", projects);
     contract.repositoryId = json::optionalText(object, "repositoryId");
     contract.name = json::text(object, "name");
     QString word;

@@ -4,6 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <new>
 #include <string>
 
@@ -14,12 +18,41 @@ namespace {
 // Deep enough for any value held in memory by the program.
 constexpr std::size_t kCopyDepth = 1024;
 
+// The parser writes its tape (a word per value and bracket) into memory it
+// has just mapped. Taking the first page faults one by one costs more than
+// the parse itself on some machines (virtual ones above all), so for large
+// texts the pages an answer of records usually fills, a quarter of the text's
+// size, are mapped in one call beforehand. A text that needs more is faulted
+// in as usual; one that needs less has mapped a few pages for nothing.
+constexpr std::size_t kPrefaultedFrom = std::size_t(1) << 20;
+constexpr std::size_t kTextBytesPerTapeByte = 4;
+
+void prefault(void* start, std::size_t bytes) {
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t begin = (first + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (first + bytes) & ~(page - 1);
+    if (end > begin) {
+        // A kernel without MADV_POPULATE_WRITE (before 5.14) refuses it, and
+        // the pages are faulted in as they are written.
+        static_cast<void>(
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE));
+    }
+}
+
 simdjson::error_code parseInto(simdjson::dom::parser& parser, const char* text, std::size_t size,
                                bool padded, std::size_t maxDepth, simdjson::dom::element& root) {
     // The parser's own buffers are sized for this text and freed with it:
     // none stays behind, grown to the largest answer ever read.
     if (const auto error = parser.allocate(size, maxDepth)) {
         return error;
+    }
+    if (size >= kPrefaultedFrom) {
+        // The document's buffers are otherwise allocated by the parse.
+        if (const auto error = parser.doc.allocate(size)) {
+            return error;
+        }
+        prefault(parser.doc.tape.get(), size / kTextBytesPerTapeByte);
     }
     return parser.parse(text, size, !padded).get(root);
 }

@@ -220,6 +220,24 @@ std::optional<QString> optionalText(const JsonFields& object, std::string_view k
     return textOf(*value);
 }
 
+QString RepeatedText::textOf(std::string_view utf8) {
+    if (utf8 != _utf8 || _text.isNull()) {
+        _utf8.assign(utf8);
+        _text = fromUtf8(utf8);
+    }
+    return _text;
+}
+
+std::optional<QString> optionalText(const JsonFields& object, std::string_view key,
+                                    RepeatedText& repeated) {
+    const std::optional<JsonView> value = find(object, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    return value->type() == JsonView::Type::string ? repeated.textOf(value->string())
+                                                   : textOf(*value);
+}
+
 std::optional<QAnyStringView> optionalWord(const JsonFields& object, std::string_view key,
                                            QString& storage) {
     const std::optional<JsonView> value = find(object, key);
