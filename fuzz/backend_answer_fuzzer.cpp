@@ -87,33 +87,6 @@ void object(ixo::JsonView data, const char* key) {
     decodeRoot([&] { (void)Record::fromJsonView(AnswerReading::object(data, key)); });
 }
 
-// How deep arrays and objects nest in a JSON text (brackets in strings do not
-// count).
-int depthOf(const QByteArray& text) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 [[noreturn]] void disagree(const char* what) {
     std::fprintf(stderr, "The readings disagree: %s\n", what);
     std::abort();
@@ -139,7 +112,7 @@ void compareWithCarefulReading(const Answer& answer, QByteArrayView contentType,
     }
     // nlohmann::json copies deep values recursively: what is too deep for the
     // client is not given to it.
-    if (depthOf(text) > AnswerReading::maxDepth) {
+    if (ixo::json::nestingDepth(text) > AnswerReading::maxDepth) {
         if (read) {
             disagree("an answer nested too deep was read");
         }

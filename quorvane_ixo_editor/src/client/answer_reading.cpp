@@ -12,34 +12,6 @@ namespace ixo {
 
 namespace {
 
-// Fails when arrays and objects nest deeper than limit in a JSON text;
-// brackets inside strings do not count.
-void requireDepthAtMost(const QByteArray& text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) {
-                throw DecodingError("The answer of quorvane_bff is nested deeper than " +
-                                    std::to_string(limit) + " levels");
-            }
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-}
-
 // The answer read the careful way, one check after the other, each failing
 // with its own error: the text's charset (TextFormatError), its depth, then
 // its syntax (nlohmann::json::parse_error) and numbers beyond a double
@@ -48,7 +20,10 @@ JsonDocument parseStepByStep(const QByteArray& body, BodyText::Charset charset) 
     const QByteArray text = BodyText::toUtf8(body, charset);
     // nlohmann's values recurse once per level when copied: the depth is
     // checked before parsing.
-    requireDepthAtMost(text, AnswerReading::maxDepth);
+    if (json::nestingDepth(text) > AnswerReading::maxDepth) {
+        throw DecodingError("The answer of quorvane_bff is nested deeper than " +
+                            std::to_string(AnswerReading::maxDepth) + " levels");
+    }
     Json answer;
     try {
         answer = Json::parse(text.cbegin(), text.cend());

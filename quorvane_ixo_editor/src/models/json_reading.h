@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QAnyStringView>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -72,5 +73,9 @@ Json string(const QString& value);
 
 // "found <type>" wording shared by every decoding failure.
 std::string typeName(JsonView value);
+
+// How deep arrays and objects nest in a JSON text, read as text (brackets
+// inside strings do not count): 0 for a lone scalar.
+int nestingDepth(QByteArrayView text);
 
 }  // namespace ixo::json
