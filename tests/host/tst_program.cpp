@@ -3,6 +3,7 @@
 // crash), and the move of the workspaces file from the earlier data folder.
 
 #include "app_version.h"
+#include "files.h"
 #include "single_instance.h"
 
 #include <QDir>
@@ -18,32 +19,15 @@
 #include <vector>
 
 using ixo::SingleInstance;
+using ixo::test::readAll;
+using ixo::test::writeAll;
 
 namespace {
 
 const QString program = QStringLiteral(IXO_PROGRAM);
 
 // No active workspace: the sign-in gate asks the keychain for nothing.
-const QByteArray earlierText =
-    "quorvane_ixo:\n"
-    "  version: \"1\"\n"
-    "  active_workspace_id: null\n"
-    "  workspaces:\n"
-    "    - id: \"w1\"\n"
-    "      name: \"Antigo\"\n"
-    "      base_url: \"https://old.example\"\n"
-    "      source: \"manual\"\n";
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+const QByteArray earlierText = ixo::test::oneWorkspaceFile("null");
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "await.h"
+#include "files.h"
 #include "memory_secret_store.h"
 #include "models/workspace.h"
 #include "services/secret_store_error.h"
@@ -18,6 +19,8 @@
 using namespace ixo;
 using ixo::test::await;
 using ixo::test::failureOf;
+using ixo::test::readAll;
+using ixo::test::writeAll;
 using Operation = MemorySecretStore::Operation;
 using Call = MemorySecretStore::Call;
 
@@ -39,18 +42,6 @@ QStringList ids(const QList<Workspace>& workspaces) {
         result.append(w.id());
     }
     return result;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 }  // namespace
@@ -303,7 +294,7 @@ void TestWorkspaceStore::directoryThatCannotBeCreatedFails_data() {
 void TestWorkspaceStore::directoryThatCannotBeCreatedFails() {
     QFETCH(QString, inTheWay);
     QFETCH(QString, directory);
-    writeAll(_temporary->filePath(inTheWay), "not a folder");
+    QVERIFY(writeAll(_temporary->filePath(inTheWay), "not a folder"));
     const QString path = _temporary->filePath(directory);
     const WorkspaceStore store(_secrets, path);
 
@@ -359,7 +350,7 @@ void TestWorkspaceStore::unreadableFileIsMovedAsideBeforeItIsReplaced() {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, before);
     QFETCH(bool, movedAside);
-    writeAll(filePath(), content);
+    QVERIFY(writeAll(filePath(), content));
     QCOMPARE(ids(await(_store->loadAll()).workspaces()), before);
 
     await(_store->upsert(workspace("new")));
@@ -386,7 +377,7 @@ void TestWorkspaceStore::movedAsideFilesNeverReplaceEachOther() {
     QStringList contents;
     for (int i = 0; i < 3; ++i) {
         contents.append(QStringLiteral("broken %1: [").arg(i));
-        writeAll(filePath(), contents.last().toUtf8());
+        QVERIFY(writeAll(filePath(), contents.last().toUtf8()));
         await(_store->saveAll({workspace("a")}, std::nullopt));
     }
     QStringList kept;
@@ -415,7 +406,7 @@ void TestWorkspaceStore::temporariesLeftByKilledWritesGoWithTheNextWrite() {
                              "other.yaml.LlRcLG",
                              "workspaces.yml.LlRcLG"};
     for (const QString& name : stale + others) {
-        writeAll(QDir(_directory).filePath(name), "partial");
+        QVERIFY(writeAll(QDir(_directory).filePath(name), "partial"));
     }
     const QStringList filter{QStringLiteral("*")};
     const auto present = [this, &filter] {

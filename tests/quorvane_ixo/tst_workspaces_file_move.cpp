@@ -2,6 +2,7 @@
 // one named after the application id.
 
 #include "await.h"
+#include "files.h"
 #include "memory_secret_store.h"
 #include "services/workspace_store.h"
 #include "services/workspaces_file_move.h"
@@ -13,38 +14,21 @@
 #include <QtTest>
 
 using namespace ixo;
+using test::readAll;
+using test::writeAll;
 using Outcome = WorkspacesFileMove::Outcome;
 
 Q_DECLARE_METATYPE(WorkspacesFileMove::Outcome)
 
 namespace {
 
-const QByteArray earlierText =
-    "quorvane_ixo:\n"
-    "  version: \"1\"\n"
-    "  active_workspace_id: \"w1\"\n"
-    "  workspaces:\n"
-    "    - id: \"w1\"\n"
-    "      name: \"Antigo\"\n"
-    "      base_url: \"https://old.example\"\n"
-    "      source: \"manual\"\n";
+const QByteArray earlierText = test::oneWorkspaceFile("\"w1\"");
 
 const QByteArray newerText =
     "quorvane_ixo:\n"
     "  version: \"1\"\n"
     "  active_workspace_id: null\n"
     "  workspaces: []\n";
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // runs into a file-size limit; the file is always one whole content.
 
 #include "await.h"
+#include "files.h"
 #include "memory_secret_store.h"
 #include "rewrite_contents.h"
 #include "services/workspace_store.h"
@@ -37,11 +38,6 @@ constexpr qint64 kKillBudgetMs = 20000;
 
 QByteArray textOf(const RewriteContent& content) {
     return _toYamlText(content.workspaces, content.active).toUtf8();
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Every entry of the folder, hidden ones included.
