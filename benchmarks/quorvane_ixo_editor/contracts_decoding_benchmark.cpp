@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,13 +31,17 @@ const QByteArray& body() {
     return bytes;
 }
 
-void BM_SimdjsonDomParse(benchmark::State& state) {
+// Parses the answer with a parser made once, or with a new one each time.
+void simdjsonDomParse(benchmark::State& state, bool newParser) {
     const QByteArray& bytes = body();
     const simdjson::padded_string padded(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    simdjson::dom::parser parser;
+    std::optional<simdjson::dom::parser> parser;
     for (auto _ : state) {
+        if (newParser || !parser) {
+            parser.emplace();
+        }
         simdjson::dom::element root;
-        if (parser.parse(padded).get(root)) {
+        if (parser->parse(padded).get(root)) {
             state.SkipWithError("simdjson refused the answer");
             break;
         }
@@ -44,21 +49,14 @@ void BM_SimdjsonDomParse(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
+
+void BM_SimdjsonDomParse(benchmark::State& state) {
+    simdjsonDomParse(state, false);
+}
 BENCHMARK(BM_SimdjsonDomParse)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_SimdjsonDomParseNewParser(benchmark::State& state) {
-    const QByteArray& bytes = body();
-    const simdjson::padded_string padded(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    for (auto _ : state) {
-        simdjson::dom::parser parser;
-        simdjson::dom::element root;
-        if (parser.parse(padded).get(root)) {
-            state.SkipWithError("simdjson refused the answer");
-            break;
-        }
-        benchmark::DoNotOptimize(root);
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    simdjsonDomParse(state, true);
 }
 BENCHMARK(BM_SimdjsonDomParseNewParser)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
