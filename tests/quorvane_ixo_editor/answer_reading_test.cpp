@@ -83,6 +83,7 @@ private slots:
     void textsOnlyTheCarefulReaderTakes();
     void documentOutlivesItsBytes();
     void contractsOfOneListKeepTheirOwnIds();
+    void largeAnswersOneAfterAnotherAndAtOnce();
 };
 
 // A value where a text belongs is read as its text: the compact form of
@@ -392,6 +393,62 @@ void AnswerReadingTest::contractsOfOneListKeepTheirOwnIds() {
     for (qsizetype i = 0; i < contracts.size(); ++i) {
         QCOMPARE(Ids(contracts[i].corporationId, contracts[i].projectId), expected[i]);
     }
+}
+
+namespace {
+
+// A projects answer of count projects named "<prefix><index>", each with
+// numbers that fill the parser's tape more than names alone (numbers per
+// project of them), or none.
+QByteArray manyProjects(int count, const QByteArray& prefix, int numbers) {
+    QByteArray body = R"({"data":{"projects":[)";
+    for (int i = 0; i < count; ++i) {
+        body += (i ? ",{" : "{");
+        body += R"("id":"p)" + QByteArray::number(i) + R"(","name":")" + prefix +
+                QByteArray::number(i) + R"(","n":[)";
+        for (int k = 0; k < numbers; ++k) {
+            body += (k ? ",1" : "1");
+        }
+        body += "]}";
+    }
+    return body + "]}}";
+}
+
+// Each project's id and name, in order, as written.
+bool readAsWritten(const JsonDocument& answer, int count, const QByteArray& prefix) {
+    const QList<IxoProject> projects = AnswerReading::list<IxoProject>(answer.root(), "projects");
+    if (projects.size() != count) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (projects[i].id != "p" + QString::number(i) ||
+            projects[i].name != QString::fromUtf8(prefix) + QString::number(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Large answers (a megabyte and more) are read one after another, some while
+// another is still held, smaller and larger ones, names only and numbers
+// that fill more of what the parser writes: each reads as written.
+void AnswerReadingTest::largeAnswersOneAfterAnotherAndAtOnce() {
+    const QByteArray names = manyProjects(30'000, "nome ", 0);
+    const QByteArray larger = manyProjects(60'000, "maior ", 0);
+    const QByteArray numbers = manyProjects(8'000, "números ", 60);
+    QVERIFY(names.size() > (1 << 20) && numbers.size() > (1 << 20));
+    QVERIFY(readAsWritten(AnswerReading::data(200, "application/json", names), 30'000, "nome "));
+    {
+        const JsonDocument held = AnswerReading::data(200, "application/json", larger);
+        const JsonDocument meanwhile = AnswerReading::data(200, "application/json", numbers);
+        QVERIFY(readAsWritten(meanwhile, 8'000, "números "));
+        QVERIFY(readAsWritten(held, 60'000, "maior "));
+    }
+    QVERIFY(
+        readAsWritten(AnswerReading::data(200, "application/json", numbers), 8'000, "números "));
+    QVERIFY(readAsWritten(AnswerReading::data(200, "application/json", names), 30'000, "nome "));
 }
 
 QTEST_GUILESS_MAIN(AnswerReadingTest)

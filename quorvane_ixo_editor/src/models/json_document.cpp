@@ -4,10 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -40,10 +42,53 @@ void prefault(void* start, std::size_t bytes) {
     }
 }
 
+// The tape of a large parse is kept for the next one on the same thread: of
+// the parser's buffers it is the one malloc maps afresh every time (eight
+// bytes per byte of text, more than malloc serves from its heap), and a
+// parse that finds its pages mapped already saves mapping them. Its address
+// space stays reserved; what stays resident is the part a typical answer
+// writes: a quarter of the size of the largest text that used it.
+constexpr std::size_t kKeptTapeFrom = sizeof(std::uint64_t) * kPrefaultedFrom;
+constexpr std::size_t kKeptTapeAtMost = std::size_t(256) << 20;
+
+struct KeptTape {
+    std::unique_ptr<std::uint64_t[]> words;
+    std::size_t bytes = 0;
+};
+thread_local KeptTape keptTape;
+
+// Puts the kept tape in place of the document's new one when it is as large.
+bool takeKeptTape(simdjson::dom::document& document) {
+    if (!keptTape.words || keptTape.bytes < malloc_usable_size(document.tape.get())) {
+        return false;
+    }
+    document.tape = std::move(keptTape.words);
+    keptTape.bytes = 0;
+    return true;
+}
+
+void offerTape(std::unique_ptr<std::uint64_t[]>& tape) {
+    const std::size_t bytes = tape ? malloc_usable_size(tape.get()) : 0;
+    if (bytes < kKeptTapeFrom || bytes > kKeptTapeAtMost || bytes <= keptTape.bytes) {
+        return;
+    }
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t textSize = bytes / sizeof(std::uint64_t);
+    const auto first = reinterpret_cast<std::uintptr_t>(tape.get());
+    const std::uintptr_t resident =
+        (first + textSize / kTextBytesPerTapeByte + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (first + bytes) & ~(page - 1);
+    if (end > resident) {
+        static_cast<void>(
+            madvise(reinterpret_cast<void*>(resident), end - resident, MADV_DONTNEED));
+    }
+    keptTape = {std::move(tape), bytes};
+}
+
 simdjson::error_code parseInto(simdjson::dom::parser& parser, const char* text, std::size_t size,
                                bool padded, std::size_t maxDepth, simdjson::dom::element& root) {
-    // The parser's own buffers are sized for this text and freed with it:
-    // none stays behind, grown to the largest answer ever read.
+    // The parser's buffers are sized for this text and freed with it, but
+    // for the tape of a large text (see keptTape).
     if (const auto error = parser.allocate(size, maxDepth)) {
         return error;
     }
@@ -52,7 +97,9 @@ simdjson::error_code parseInto(simdjson::dom::parser& parser, const char* text, 
         if (const auto error = parser.doc.allocate(size)) {
             return error;
         }
-        prefault(parser.doc.tape.get(), size / kTextBytesPerTapeByte);
+        if (!takeKeptTape(parser.doc)) {
+            prefault(parser.doc.tape.get(), size / kTextBytesPerTapeByte);
+        }
     }
     return parser.parse(text, size, !padded).get(root);
 }
@@ -72,6 +119,12 @@ std::optional<JsonDocument> JsonDocument::parse(QByteArray& text, std::size_t ma
         return std::nullopt;
     }
     return JsonDocument(std::move(parser), root);
+}
+
+JsonDocument::~JsonDocument() {
+    if (_parser) {
+        offerTape(_parser->doc.tape);
+    }
 }
 
 JsonDocument JsonDocument::copyOf(const Json& value) {

@@ -30,6 +30,11 @@ public:
     // text (its integers beyond 64 bits are fractional numbers there).
     static JsonDocument copyOf(const Json& value);
 
+    // Gives the parser's tape to the next large parse on this thread.
+    ~JsonDocument();
+    JsonDocument(JsonDocument&&) noexcept = default;
+    JsonDocument& operator=(JsonDocument&&) noexcept = default;
+
     JsonView root() const { return JsonView(_root); }
     // Points root at a value of this document.
     void setRoot(JsonView value) { _root = value.element(); }
