@@ -804,16 +804,25 @@ void EditorPageTest::shapeColouringNeverChangesTheText() {
     box.setShape(shape);
     QCOMPARE(box.toPlainText(), shape);
     QCOMPARE(box.isColoured(), coloured);
-    bool formatted = false;
-    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
-        formatted = formatted || !block.layout()->formats().isEmpty();
-    }
-    QCOMPARE(formatted, coloured);
+    const auto formatted = [&box] {
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+            if (!block.layout()->formats().isEmpty()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QCOMPARE(formatted(), coloured);
     // Another text replaces it whole, colours included.
     box.setShape(QStringLiteral("plain"));
     QCOMPARE(box.toPlainText(), QStringLiteral("plain"));
     QVERIFY(!box.isColoured());
-    QVERIFY(box.document()->begin().layout()->formats().isEmpty());
+    QVERIFY(!formatted());
+    // And the first one again is shown as at first.
+    box.setShape(shape);
+    QCOMPARE(box.toPlainText(), shape);
+    QCOMPARE(box.isColoured(), coloured);
+    QCOMPARE(formatted(), coloured);
 }
 
 void EditorPageTest::copyButtonsCopyTheStoredText() {

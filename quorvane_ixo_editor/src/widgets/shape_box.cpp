@@ -45,9 +45,18 @@ void ShapeBox::setShape(const std::optional<QString>& shape) {
     }
     _set = true;
     _shown = text;
+    // The highlighter follows every change of its document block by block,
+    // also while it colours nothing: a plain text is set without it.
+    const bool coloured = JsonHighlighter::colours(text);
     _highlighter->clear();
+    if (!coloured) {
+        _highlighter->setDocument(nullptr);
+    }
     setPlainText(text);
-    _highlighter->setActive(JsonHighlighter::colours(text));
+    if (coloured && _highlighter->document() == nullptr) {
+        _highlighter->setDocument(document());
+    }
+    _highlighter->setActive(coloured);
     fitHeight();
 }
 
