@@ -29,16 +29,14 @@ constexpr std::size_t kCopyDepth = 1024;
 constexpr std::size_t kPrefaultedFrom = std::size_t(1) << 20;
 constexpr std::size_t kTextBytesPerTapeByte = 4;
 
-void prefault(void* start, std::size_t bytes) {
+// Gives `advice` for the whole pages between start + from and start + to.
+void advise(void* start, std::size_t from, std::size_t to, int advice) {
     static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto first = reinterpret_cast<std::uintptr_t>(start);
-    const std::uintptr_t begin = (first + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (first + bytes) & ~(page - 1);
+    const std::uintptr_t begin = (first + from + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (first + to) & ~(page - 1);
     if (end > begin) {
-        // A kernel without MADV_POPULATE_WRITE (before 5.14) refuses it, and
-        // the pages are faulted in as they are written.
-        static_cast<void>(
-            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE));
+        static_cast<void>(madvise(reinterpret_cast<void*>(begin), end - begin, advice));
     }
 }
 
@@ -72,16 +70,9 @@ void offerTape(std::unique_ptr<std::uint64_t[]>& tape) {
     if (bytes < kKeptTapeFrom || bytes > kKeptTapeAtMost || bytes <= keptTape.bytes) {
         return;
     }
-    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    // Only what a typical text of the tape's size writes stays resident.
     const std::size_t textSize = bytes / sizeof(std::uint64_t);
-    const auto first = reinterpret_cast<std::uintptr_t>(tape.get());
-    const std::uintptr_t resident =
-        (first + textSize / kTextBytesPerTapeByte + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (first + bytes) & ~(page - 1);
-    if (end > resident) {
-        static_cast<void>(
-            madvise(reinterpret_cast<void*>(resident), end - resident, MADV_DONTNEED));
-    }
+    advise(tape.get(), textSize / kTextBytesPerTapeByte, bytes, MADV_DONTNEED);
     keptTape = {std::move(tape), bytes};
 }
 
@@ -97,8 +88,10 @@ simdjson::error_code parseInto(simdjson::dom::parser& parser, const char* text, 
         if (const auto error = parser.doc.allocate(size)) {
             return error;
         }
+        // A kernel without MADV_POPULATE_WRITE (before 5.14) refuses it,
+        // and the pages are faulted in as they are written.
         if (!takeKeptTape(parser.doc)) {
-            prefault(parser.doc.tape.get(), size / kTextBytesPerTapeByte);
+            advise(parser.doc.tape.get(), 0, size / kTextBytesPerTapeByte, MADV_POPULATE_WRITE);
         }
     }
     return parser.parse(text, size, !padded).get(root);
