@@ -220,6 +220,11 @@ IxoHomeScreen* WorkspaceListScreenTest::connectTo(ScreenHarness& h, WorkspaceLis
     click(dialog, "signInButton");
     (void)QTest::qWaitFor(
         [&] { return qobject_cast<IxoHomeScreen*>(h.navigator->current()) != nullptr; });
+    // Once shown, the home's editor asks for the projects and the contracts: let both
+    // arrive, so that what a test sends next is not mixed with them.
+    if (!h.backend.waitForRequests(3)) {
+        return nullptr;
+    }
     return qobject_cast<IxoHomeScreen*>(h.navigator->current());
 }
 
@@ -390,9 +395,13 @@ void WorkspaceListScreenTest::connectCachesTheTokenAndOpensHome() {
     IxoHomeScreen* home = connectTo(h, list, 0);
     QVERIFY(home);
 
-    // The login went to Alfa's backend with Alfa's key.
-    QCOMPARE(h.backend.requests().size(), 1);
-    QCOMPARE(h.backend.requests()[0].header("X-Quorvane-Key"), QByteArray("key-a"));
+    // The login, then the editor's loads, went to Alfa's backend with Alfa's key.
+    const QList<test::RecordedRequest> requests = h.backend.requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests[0].rootField, QStringLiteral("login"));
+    for (const test::RecordedRequest& request : requests) {
+        QCOMPARE(request.header("X-Quorvane-Key"), QByteArray("key-a"));
+    }
     QCOMPARE(dialogCount(h), 0);
 
     // The new token replaced the old one; the file (and its active id) is untouched.
@@ -816,6 +825,7 @@ void WorkspaceListScreenTest::exitLeavesOnlyAFreshList() {
     QPointer<IxoHomeScreen> home = connectTo(h, list, 0);
     QVERIFY(home);
     QVERIFY(visibleChild(home, QStringLiteral("ixoBack")));
+    h.backend.clearRequests();
 
     click(home, "logoutButton");
 
@@ -827,7 +837,7 @@ void WorkspaceListScreenTest::exitLeavesOnlyAFreshList() {
     QTRY_COMPARE(tileNames(fresh), QStringList{"Alfa"});
     QVERIFY(!visibleChild(fresh, QStringLiteral("ixoBack")));
     QCOMPARE(h.secrets->entries().value(QStringLiteral("ixo_token_a")), QStringLiteral("tok-new"));
-    QCOMPARE(h.backend.requests().size(), 1);  // only the login: nothing sent on exit
+    QVERIFY(h.backend.requests().isEmpty());  // nothing sent on exit
 }
 
 void WorkspaceListScreenTest::backReturnsToTheSameListWithoutReload() {
