@@ -42,6 +42,7 @@ protected:
 Dialog::Dialog(const QString& title, QWidget* parent)
     : QFrame(parent),
       _title(makeLabel(title, TextStyle::Headline)),
+      _notice(makeLabel({}, TextStyle::BodySmall, TextTone::Error)),
       _scroll(new ContentScroll),
       _contentLayout(nullptr),
       _actions(new QHBoxLayout) {
@@ -50,6 +51,10 @@ Dialog::Dialog(const QString& title, QWidget* parent)
     _title->setObjectName(QStringLiteral("ixoDialogTitle"));
     _title->setWordWrap(true);
     _title->setVisible(!title.isEmpty());
+    _notice->setObjectName(QStringLiteral("ixoDialogNotice"));
+    _notice->setWordWrap(true);
+    _notice->setMaximumWidth(360);
+    _notice->hide();
 
     auto* content = new QWidget;
     _contentLayout = new QVBoxLayout(content);
@@ -80,6 +85,7 @@ Dialog::Dialog(const QString& title, QWidget* parent)
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(16);
     layout->addWidget(_title);
+    layout->addWidget(_notice);
     layout->addWidget(_scroll, 1);
     layout->addLayout(_actions);
 }
@@ -93,9 +99,19 @@ QString Dialog::title() const {
     return _title->text();
 }
 
+void Dialog::setNotice(const QString& notice) {
+    _notice->setText(notice);
+    _notice->setVisible(!notice.isEmpty());
+}
+
+QString Dialog::notice() const {
+    return _notice->text();
+}
+
 void Dialog::setContentWidth(int width) {
     _scroll->setFixedWidth(width);
     _title->setMaximumWidth(width);
+    _notice->setMaximumWidth(width);
 }
 
 Button* Dialog::addButton(const QString& text, Button::Kind kind, const QString& objectName) {

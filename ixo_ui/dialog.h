@@ -27,6 +27,11 @@ public:
     QString title() const;
     QLabel* titleLabel() const { return _title; }
 
+    // A short text in red under the title (object name "ixoDialogNotice"),
+    // such as why a form is shown again; an empty one hides it.
+    void setNotice(const QString& notice);
+    QString notice() const;
+
     QVBoxLayout* contentLayout() const { return _contentLayout; }
     void setContentWidth(int width);  // 360 px unless set
 
@@ -44,6 +49,7 @@ protected:
 
 private:
     QLabel* _title;
+    QLabel* _notice;
     QScrollArea* _scroll;
     QVBoxLayout* _contentLayout;
     QHBoxLayout* _actions;

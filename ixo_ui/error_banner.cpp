@@ -1,5 +1,6 @@
 #include "error_banner.h"
 
+#include "button.h"
 #include "icon_button.h"
 #include "text_style.h"
 #include "theme.h"
@@ -13,21 +14,27 @@ namespace ixo::ui {
 ErrorBanner::ErrorBanner(QWidget* parent)
     : QFrame(parent),
       _text(makeLabel({}, TextStyle::Body, TextTone::Error)),
+      _action(new Button(QString(), Button::Kind::Text)),
       _close(new IconButton(QStringLiteral("close"), QStringLiteral("Close"))) {
     setObjectName(QStringLiteral("ixoErrorBanner"));
     _text->setObjectName(QStringLiteral("ixoErrorBannerText"));
     _text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _text->setWordWrap(true);
+    _action->setObjectName(QStringLiteral("ixoErrorBannerAction"));
+    _action->hide();
     _close->setObjectName(QStringLiteral("ixoErrorBannerClose"));
     _close->setColor(Theme::colors().error);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 4, 8, 4);
     layout->setSpacing(8);
     layout->addWidget(_text, 1);
+    layout->addWidget(_action, 0, Qt::AlignVCenter);
     layout->addWidget(_close, 0, Qt::AlignVCenter);
     connect(_close, &QAbstractButton::clicked, this, [this] {
         hide();
         emit dismissed();
     });
+    connect(_action, &QAbstractButton::clicked, this, &ErrorBanner::actionTriggered);
 }
 
 void ErrorBanner::setText(const QString& text) {
@@ -36,6 +43,11 @@ void ErrorBanner::setText(const QString& text) {
 
 QString ErrorBanner::text() const {
     return _text->text();
+}
+
+void ErrorBanner::setActionText(const QString& text) {
+    _action->setText(text);
+    _action->setVisible(!text.isEmpty());
 }
 
 void ErrorBanner::paintEvent(QPaintEvent*) {

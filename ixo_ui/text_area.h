@@ -6,9 +6,13 @@ class QPlainTextEdit;
 
 namespace ixo::ui {
 
+class ExactPlainText;
+
 // A labelled multi-line text input in the filled style of FieldBase, a fixed
 // number of lines tall (5 unless set); longer text scrolls inside it, Return
-// inserts a line break and Tab moves the focus on.
+// inserts a line break and Tab moves the focus on. text() gives back exactly
+// the text that was set, and after an edit keeps every character the user did
+// not touch (line ends included, see ExactPlainText).
 class TextArea : public FieldBase {
     Q_OBJECT
 public:
@@ -29,11 +33,13 @@ signals:
 
 protected:
     bool hasContent() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateHeight();
 
     QPlainTextEdit* _edit;
+    ExactPlainText* _exact;
     int _lines = 5;
 };
 

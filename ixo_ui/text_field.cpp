@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QValidator>
 
+#include <limits>
+
 namespace ixo::ui {
 
 namespace {
@@ -35,6 +37,7 @@ TextField::TextField(const QString& label, QWidget* parent)
     _edit->setObjectName(QStringLiteral("ixoTextFieldEdit"));
     _edit->setFrame(false);
     _edit->setValidator(new SingleLineValidator(_edit));
+    _edit->setMaxLength(std::numeric_limits<int>::max());
     connect(_edit, &QLineEdit::textChanged, this, [this](const QString& text) {
         refreshLabel();
         emit textChanged(text);
@@ -44,11 +47,16 @@ TextField::TextField(const QString& label, QWidget* parent)
 }
 
 QString TextField::text() const {
-    return _edit->text();
+    // Unchanged by the user (or changed back): the text as it was given,
+    // with anything the line edit would not hold.
+    const QString shown = _edit->text();
+    return shown == _givenShown ? _given : shown;
 }
 
 void TextField::setText(const QString& text) {
     _edit->setText(text);
+    _given = text;
+    _givenShown = _edit->text();
 }
 
 QString TextField::displayText() const {

@@ -9,7 +9,9 @@ namespace ixo::ui {
 // A labelled single-line text input in the filled style of FieldBase.
 //
 // - One line: line breaks, typed or pasted, are dropped; nothing else is
-//   filtered and there is no length limit.
+//   filtered and there is no length limit. A text given by setText() comes
+//   back from text() exactly as given (line breaks too) until the user
+//   changes it.
 // - Return and Enter do nothing: a form is submitted only by its buttons.
 // - Obscure shows one "•" per character (copying out is not possible then)
 //   and asks the platform for no text replacement or prediction.
@@ -47,6 +49,9 @@ private:
     void applyHints();
 
     QLineEdit* _edit;
+    // The text last given by setText(), and what the line edit made of it.
+    QString _given;
+    QString _givenShown;
     bool _obscure = false;
     InputKind _kind = InputKind::Text;
 };

@@ -8,6 +8,7 @@
 #include "widgets/project_picker.h"
 #include "widgets/sync_target_section.h"
 
+#include "button.h"
 #include "error_banner.h"
 #include "icon_button.h"
 #include "icons.h"
@@ -84,8 +85,11 @@ IxoEditorPage::IxoEditorPage(IxoClient client, QWidget* parent)
 
     connect(_banner, &ui::ErrorBanner::dismissed, this, [this] {
         _error.reset();
+        _failedForm.reset();
         _render();
     });
+    _banner->actionButton()->setObjectName(QStringLiteral("reopenFormButton"));
+    connect(_banner, &ui::ErrorBanner::actionTriggered, this, [this] { _reopenFailedForm(); });
     _picker->onChanged = [this](QString id) { _selectProject(std::move(id)); };
     _list->onSelect = [this](Contract contract) { _selectContract(std::move(contract)); };
     _list->onCreate = [this] { _createContract(); };
@@ -269,82 +273,80 @@ QCoro::Task<> IxoEditorPage::_selectContract(Contract contract) {
 }
 
 QCoro::Task<> IxoEditorPage::_createContract() {
+    co_await _openContractForm(std::nullopt);
+}
+
+QCoro::Task<> IxoEditorPage::_editContract() {
+    if (_selected) {
+        co_await _openContractForm(*_selected);
+    }
+}
+
+QCoro::Task<> IxoEditorPage::_openContractForm(std::optional<Contract> editing,
+                                               std::optional<Contract> draft, QString notice) {
     if (_dialogOpen) {
         co_return;
     }
     QPointer<IxoEditorPage> self(this);
     const IxoClient client = _client;
     _dialogOpen = true;
-    std::optional<Contract> written = co_await ContractFormDialog::show(this, _projects);
-    if (!self) {
-        co_return;
+    std::optional<Contract> written = co_await ContractFormDialog::show(
+        this, _projects, editing, std::move(draft), std::move(notice));
+    if (self) {
+        _dialogOpen = false;
     }
-    _dialogOpen = false;
     if (!written) {
         co_return;
     }
-    const std::optional<QString> projectId = _projectId;
+    // Sent also when the page is gone by then; only what it shows is skipped.
+    const std::optional<QString> projectId = self ? _projectId : std::nullopt;
+    std::exception_ptr failure;
     try {
-        Contract created = co_await client.createContract(std::move(*written));
-        // Another entry chosen meanwhile: the contract is on the backend and
-        // shows when its entry is chosen again, not in this list.
-        if (!self || _projectId != projectId) {
-            co_return;
-        }
-        // A reload that answered meanwhile may already hold it.
-        const bool listed = std::any_of(_contracts.cbegin(), _contracts.cend(),
-                                        [&](const Contract& c) { return c.id == created.id; });
-        if (!listed) {
-            QList<Contract> contracts = _contracts;
-            contracts.append(created);
+        if (editing) {
+            const Contract updated = co_await client.updateContract(editing->id, *written);
+            if (!self) {
+                co_return;
+            }
+            QList<Contract> contracts;
+            contracts.reserve(_contracts.size());
+            for (const Contract& contract : std::as_const(_contracts)) {
+                contracts.append(contract.id == updated.id ? updated : contract);
+            }
             _contracts = std::move(contracts);
-        }
-        _selectContract(std::move(created));
-    } catch (...) {
-        if (!self) {
+            // The detail follows only while it still shows that contract.
+            if (_selected && _selected->id == updated.id) {
+                _selected = updated;
+            }
+        } else {
+            Contract created = co_await client.createContract(*written);
+            // Another entry chosen meanwhile: the contract is on the backend
+            // and shows when its entry is chosen again, not in this list.
+            if (!self || _projectId != projectId) {
+                co_return;
+            }
+            // A reload that answered meanwhile may already hold it.
+            const bool listed = std::any_of(_contracts.cbegin(), _contracts.cend(),
+                                            [&](const Contract& c) { return c.id == created.id; });
+            if (!listed) {
+                QList<Contract> contracts = _contracts;
+                contracts.append(created);
+                _contracts = std::move(contracts);
+            }
+            _selectContract(std::move(created));
             co_return;
         }
-        _fail();
-        _render();
+    } catch (...) {
+        failure = std::current_exception();
     }
-}
-
-QCoro::Task<> IxoEditorPage::_editContract() {
-    if (!_selected || _dialogOpen) {
-        co_return;
-    }
-    QPointer<IxoEditorPage> self(this);
-    const IxoClient client = _client;
-    const Contract editing = *_selected;
-    _dialogOpen = true;
-    std::optional<Contract> written = co_await ContractFormDialog::show(this, _projects, editing);
     if (!self) {
         co_return;
     }
-    _dialogOpen = false;
-    if (!written) {
+    if (failure) {
+        FailedForm form;
+        form.contract = std::move(written);
+        form.editing = std::move(editing);
+        co_await _keepFailedForm(failure, std::move(form));
         co_return;
-    }
-    try {
-        const Contract updated = co_await client.updateContract(editing.id, std::move(*written));
-        if (!self) {
-            co_return;
-        }
-        QList<Contract> contracts;
-        contracts.reserve(_contracts.size());
-        for (const Contract& contract : std::as_const(_contracts)) {
-            contracts.append(contract.id == updated.id ? updated : contract);
-        }
-        _contracts = std::move(contracts);
-        // The detail follows only while it still shows that contract.
-        if (_selected && _selected->id == updated.id) {
-            _selected = updated;
-        }
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _fail();
     }
     _render();
 }
@@ -384,78 +386,119 @@ QCoro::Task<> IxoEditorPage::_deleteContract() {
 }
 
 QCoro::Task<> IxoEditorPage::_createExample() {
-    if (!_selected || _dialogOpen) {
+    if (_selected) {
+        co_await _openExampleForm(_selected->id, std::nullopt);
+    }
+}
+
+QCoro::Task<> IxoEditorPage::_editExample(ContractExample example) {
+    if (_selected) {
+        co_await _openExampleForm(_selected->id, std::move(example));
+    }
+}
+
+QCoro::Task<> IxoEditorPage::_openExampleForm(QString contractId,
+                                              std::optional<ContractExample> editing,
+                                              std::optional<ContractExample> draft,
+                                              QString notice) {
+    if (_dialogOpen) {
         co_return;
     }
     QPointer<IxoEditorPage> self(this);
     const IxoClient client = _client;
-    const QString contractId = _selected->id;
     _dialogOpen = true;
-    std::optional<ContractExample> written = co_await ExampleFormDialog::show(this, contractId);
-    if (!self) {
-        co_return;
+    std::optional<ContractExample> written = co_await ExampleFormDialog::show(
+        this, contractId, editing, std::move(draft), std::move(notice));
+    if (self) {
+        _dialogOpen = false;
     }
-    _dialogOpen = false;
     if (!written) {
         co_return;
     }
+    std::exception_ptr failure;
     try {
-        ContractExample created = co_await client.createExample(contractId, std::move(*written));
-        if (!self) {
-            co_return;
-        }
-        // Dropped when another contract is shown by now.
-        if (_selected && _selected->id == contractId) {
-            QList<ContractExample> examples = _examples;
-            examples.append(std::move(created));
-            _examples = std::move(examples);
+        if (editing) {
+            const ContractExample updated =
+                co_await client.updateExample(contractId, editing->id, *written);
+            if (!self) {
+                co_return;
+            }
+            // Dropped when another contract is shown by now.
+            if (_selected && _selected->id == contractId) {
+                QList<ContractExample> examples;
+                for (const ContractExample& e : std::as_const(_examples)) {
+                    examples.append(e.id == updated.id ? updated : e);
+                }
+                _examples = std::move(examples);
+            }
+        } else {
+            ContractExample created = co_await client.createExample(contractId, *written);
+            if (!self) {
+                co_return;
+            }
+            if (_selected && _selected->id == contractId) {
+                QList<ContractExample> examples = _examples;
+                examples.append(std::move(created));
+                _examples = std::move(examples);
+            }
         }
     } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _fail();
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        FailedForm form;
+        form.example = std::move(written);
+        form.editingExample = std::move(editing);
+        form.contractId = contractId;
+        co_await _keepFailedForm(failure, std::move(form));
+        co_return;
     }
     _render();
 }
 
-QCoro::Task<> IxoEditorPage::_editExample(ContractExample example) {
-    if (!_selected || _dialogOpen) {
-        co_return;
-    }
+QCoro::Task<> IxoEditorPage::_keepFailedForm(std::exception_ptr failure, FailedForm form) {
     QPointer<IxoEditorPage> self(this);
-    const IxoClient client = _client;
-    const QString contractId = _selected->id;
-    _dialogOpen = true;
-    std::optional<ContractExample> written =
-        co_await ExampleFormDialog::show(this, contractId, example);
-    if (!self) {
-        co_return;
-    }
-    _dialogOpen = false;
-    if (!written) {
-        co_return;
-    }
-    try {
-        const ContractExample updated =
-            co_await client.updateExample(contractId, example.id, std::move(*written));
+    QString text = failureText(failure);
+    if (writeMayHaveLanded(failure)) {
+        // Shown again only once the list tells whether it landed, so that a
+        // second save does not make a copy unseen.
+        if (form.contract) {
+            co_await _loadContracts();
+        } else if (_selected && _selected->id == form.contractId) {
+            co_await _selectContract(*_selected);
+        }
         if (!self) {
             co_return;
         }
-        if (_selected && _selected->id == contractId) {
-            QList<ContractExample> examples;
-            for (const ContractExample& e : std::as_const(_examples)) {
-                examples.append(e.id == updated.id ? updated : e);
-            }
-            _examples = std::move(examples);
-        }
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _fail();
+        form.notice = QStringLiteral(
+            "Não se sabe se o quorvane_bff salvou este formulário: a lista foi recarregada. "
+            "Confira-a antes de salvar de novo.");
+        text += QStringLiteral(" — não se sabe se foi salvo; a lista foi recarregada.");
+    } else {
+        form.notice = QStringLiteral("Não foi salvo: ") + text;
     }
+    _error = std::move(text);
+    _failedForm = std::move(form);
     _render();
+}
+
+void IxoEditorPage::_reopenFailedForm() {
+    if (!_failedForm || _dialogOpen) {
+        return;
+    }
+    FailedForm form = std::move(*_failedForm);
+    _failedForm.reset();
+    _render();
+    if (form.contract) {
+        _openContractForm(std::move(form.editing), std::move(form.contract),
+                          std::move(form.notice));
+    } else {
+        _openExampleForm(std::move(form.contractId), std::move(form.editingExample),
+                         std::move(form.example), std::move(form.notice));
+    }
 }
 
 QCoro::Task<> IxoEditorPage::_deleteExample(ContractExample example) {
@@ -488,17 +531,18 @@ QCoro::Task<> IxoEditorPage::_deleteExample(ContractExample example) {
     _render();
 }
 
-// The section lives while a concrete project's contracts are shown: it is
-// removed while they load (and for the common entry) and built afresh after.
+// One section for the chosen project, for as long as it is chosen: a reload
+// of the contracts (after a run, Ctrl+R) keeps it, with a form opened from
+// it, its failure text and its running marks. Another entry removes it.
 void IxoEditorPage::_renderSyncSection() {
-    const bool concrete = !_loading && _projectId && *_projectId != ProjectPicker::globalId;
+    const bool concrete = _projectId && *_projectId != ProjectPicker::globalId;
+    if (_section != nullptr && (!concrete || _section->projectId() != *_projectId)) {
+        // Later: the click that led here may still be running in it.
+        _section->hide();
+        _section->deleteLater();
+        _section = nullptr;
+    }
     if (!concrete) {
-        if (_section != nullptr) {
-            // Later: the click that led here may still be running in it.
-            _section->hide();
-            _section->deleteLater();
-            _section = nullptr;
-        }
         _syncSlot->hide();
         return;
     }
@@ -510,8 +554,6 @@ void IxoEditorPage::_renderSyncSection() {
             }
         });
         _syncSlot->layout()->addWidget(_section);
-    } else {
-        _section->setProjectId(*_projectId);
     }
     _syncSlot->show();
 }
@@ -525,6 +567,7 @@ void IxoEditorPage::_render() {
     }
     _banner->setVisible(_error.has_value());
     _banner->setText(_error.value_or(QString()));
+    _banner->setActionText(_failedForm ? QStringLiteral("Reabrir formulário") : QString());
     _picker->setProjects(_projects, _projectId);
     _renderSyncSection();
     _list->setContracts(_contracts,

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <exception>
 #include <optional>
 
 class QLabel;
@@ -50,8 +51,8 @@ public:
 
     // Where the sync target section of a concrete project goes.
     QWidget* syncTargetSlot() const { return _syncSlot; }
-    // The sync target section, shown for a concrete project once the
-    // contracts are loaded; null otherwise.
+    // The sync target section of the chosen concrete project (hidden with
+    // the rest while the contracts load); null otherwise.
     SyncTargetSection* syncTargetSection() const { return _section; }
 
 protected:
@@ -72,6 +73,29 @@ private:
     QCoro::Task<> _createExample();
     QCoro::Task<> _editExample(ContractExample example);
     QCoro::Task<> _deleteExample(ContractExample example);
+
+    // A form whose save failed: what it returned and what it was opened for,
+    // kept in memory until it is brought back or the banner is closed.
+    struct FailedForm {
+        std::optional<Contract> contract;               // a contract form's result ...
+        std::optional<Contract> editing;                // ... and the contract it edited
+        std::optional<ContractExample> example;         // an example form's result ...
+        std::optional<ContractExample> editingExample;  // ... the example it edited
+        QString contractId;                             // ... and its contract
+        QString notice;                                 // why the form is shown again
+    };
+    // Opens a form (with what a failed save returned, when given) and sends
+    // what it returns; a failed save keeps the form.
+    QCoro::Task<> _openContractForm(std::optional<Contract> editing,
+                                    std::optional<Contract> draft = std::nullopt,
+                                    QString notice = {});
+    QCoro::Task<> _openExampleForm(QString contractId, std::optional<ContractExample> editing,
+                                   std::optional<ContractExample> draft = std::nullopt,
+                                   QString notice = {});
+    // Shows the failure of a save and keeps its form; when the write may have
+    // landed, reloads the list it went to first.
+    QCoro::Task<> _keepFailedForm(std::exception_ptr failure, FailedForm form);
+    void _reopenFailedForm();
     void _fail();
     void _render();
     void _renderSyncSection();
@@ -86,6 +110,7 @@ private:
     bool _loading = true;
     bool _loadingExamples = false;
     std::optional<QString> _error;
+    std::optional<FailedForm> _failedForm;
     // What the last sync run of the chosen project changed: named in the
     // strip until it is closed, marked in the list until the project changes.
     std::optional<SyncChanges> _syncChanges;

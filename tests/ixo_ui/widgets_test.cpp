@@ -4,15 +4,20 @@
 #include "segmented_selector.h"
 #include "snackbar.h"
 #include "spinner.h"
+#include "text_area.h"
 #include "text_field.h"
 #include "theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QSyntaxHighlighter>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -33,6 +38,29 @@ protected:
         QWidget::keyPressEvent(event);
     }
 };
+
+// Colours every character, as the shape colouring does: the document reports
+// each repaint as a change of its whole block.
+class EverythingBold : public QSyntaxHighlighter {
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString& text) override {
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        setFormat(0, int(text.size()), bold);
+    }
+};
+
+// Every line break as U+2029, as the document holds it.
+QString asDocumentHolds(QString text) {
+    text.replace(QStringLiteral("\r\n"), QString(QChar::ParagraphSeparator));
+    for (const QChar ch : {QChar(u'\r'), QChar(u'\n')}) {
+        text.replace(ch, QChar::ParagraphSeparator);
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -110,8 +138,13 @@ private slots:
 
         field->lineEdit()->insert(QStringLiteral("c\nd\r\ne"));
         QCOMPARE(field->text(), QStringLiteral("abcde"));
+        // A given text comes back as given; the line shows it without the
+        // break, and an edit keeps what the line shows.
         field->setText(QStringLiteral("x\ny"));
-        QCOMPARE(field->text(), QStringLiteral("xy"));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("xy"));
+        QCOMPARE(field->text(), QStringLiteral("x\ny"));
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("z"));
+        QCOMPARE(field->text(), QStringLiteral("xyz"));
     }
 
     void textFieldTrailingSitsOnTheBoxCentre_data() {
@@ -134,6 +167,137 @@ private slots:
         if (!label.isEmpty()) {
             QVERIFY(field->lineEdit()->geometry().center().y() > field->height() / 2);
         }
+    }
+
+    void textFieldGivesBackWhatItWasGiven() {
+        auto* field = new TextField(QStringLiteral("Nome"));
+        _layout->addWidget(field);
+        show();
+        const QString stored = QStringLiteral("Listar\u00a0pedidos\nv2 ") + QString(40000, u'x');
+        field->setText(stored);
+        QCOMPARE(field->text(), stored);
+        QTest::keyClick(field->lineEdit(), Qt::Key_End);
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("y"));
+        QCOMPARE(field->text(), QStringLiteral("Listar\u00a0pedidosv2 ") + QString(40000, u'x') +
+                                    QStringLiteral("y"));
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(field->text(), stored);
+    }
+
+    void textAreaKeepsEveryCharacter_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("at");  // where the edit types, in the document's positions
+        QTest::addColumn<QString>("edited");
+
+        const QString nbsp(QChar(0x00a0));
+        const QString ls(QChar::LineSeparator);
+        const QString ps(QChar::ParagraphSeparator);
+        QTest::newRow("crlf") << QStringLiteral("{\r\n  \"valor\": \"R$") + nbsp +
+                                     QStringLiteral("10,00\"\r\n}")
+                              << 1
+                              << QStringLiteral("{X\r\nY\r\n  \"valor\": \"R$") + nbsp +
+                                     QStringLiteral("10,00\"\r\n}");
+        QTest::newRow("separators inside a line")
+            << QStringLiteral("{\"nota\": \"linha") + ls + QStringLiteral("nova\tfim\"}") << 0
+            << QStringLiteral("X\nY{\"nota\": \"linha") + ls + QStringLiteral("nova\tfim\"}");
+        QTest::newRow("lone cr") << QStringLiteral("a\rb\rc") << 3 << QStringLiteral("a\rbX\rY\rc");
+        QTest::newRow("mixed, untouched ends stay")
+            << QStringLiteral("a\r\nb\nc\r\nd\re") + ps + QStringLiteral("f") << 6
+            << QStringLiteral("a\r\nb\nc\r\nX\r\nYd\re") + ps + QStringLiteral("f");
+        QTest::newRow("ends in cr") << QStringLiteral("{}\r") << 2 << QStringLiteral("{}X\rY\r");
+        QTest::newRow("ends in crlf")
+            << QStringLiteral("{}\r\n") << 3 << QStringLiteral("{}\r\nX\r\nY");
+        QTest::newRow("blank lines")
+            << QStringLiteral("\r\n\r\n\r\n") << 1 << QStringLiteral("\r\nX\r\nY\r\n\r\n");
+        QTest::newRow("other breaks and spaces")
+            << QStringLiteral("a\u0085b\u000bc\u000cd\u2002e\u3000f\ufdd0g") << 2
+            << QStringLiteral("a\u0085X\nYb\u000bc\u000cd\u2002e\u3000f\ufdd0g");
+        QTest::newRow("empty") << QString() << 0 << QStringLiteral("X\nY");
+        QTest::newRow("outside the basic plane")
+            << QStringLiteral("\U0001F310\r\n\U0001F600") << 3
+            << QStringLiteral("\U0001F310\r\nX\r\nY\U0001F600");
+    }
+
+    // Given, edited with a line break typed in, and the edit taken back: only
+    // what was typed changes.
+    void textAreaKeepsEveryCharacter() {
+        QFETCH(QString, stored);
+        QFETCH(int, at);
+        QFETCH(QString, edited);
+        auto* area = new TextArea(QStringLiteral("Request shape"));
+        _layout->addWidget(area);
+        show();
+        area->setText(stored);
+        QCOMPARE(area->text(), stored);
+
+        QPlainTextEdit* edit = area->textEdit();
+        edit->setFocus();
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(at);
+        edit->setTextCursor(cursor);
+        QTest::keyClicks(edit, QStringLiteral("X"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClicks(edit, QStringLiteral("Y"));
+        QCOMPARE(area->text(), edited);
+
+        // A copy of the whole text gives it as it is.
+        edit->selectAll();
+        edit->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), edited);
+
+        cursor = edit->textCursor();
+        cursor.setPosition(at + 3);
+        edit->setTextCursor(cursor);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        }
+        QCOMPARE(area->text(), stored);
+    }
+
+    void textAreaShiftReturnBreaksTheLine() {
+        auto* area = new TextArea;
+        _layout->addWidget(area);
+        show();
+        area->setText(QStringLiteral("a\r\nb"));
+        area->textEdit()->setFocus();
+        area->textEdit()->moveCursor(QTextCursor::End);
+        QTest::keyClick(area->textEdit(), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(area->textEdit(), QStringLiteral("c"));
+        QCOMPARE(area->text(), QStringLiteral("a\r\nb\r\nc"));
+    }
+
+    // Random edits, with a highlighter repainting after each, against a model
+    // of the text: the kept text always reads as the document does, and the
+    // parts no edit touched keep their own line ends.
+    void textAreaFollowsRandomEdits() {
+        auto* area = new TextArea;
+        _layout->addWidget(area);
+        show();
+        new EverythingBold(area->textEdit()->document());
+        QString model;
+        for (int i = 0; i < 300; ++i) {
+            model += QStringLiteral("\"campo%1\":\u00a0%2").arg(i).arg(i % 7);
+            model += i % 3 == 0   ? QStringLiteral("\r\n")
+                     : i % 3 == 1 ? QStringLiteral("\n")
+                                  : QStringLiteral("\r");
+        }
+        area->setText(model);
+        const QString tail = model.right(200);
+        QRandomGenerator random(20261216);
+        QTextDocument* document = area->textEdit()->document();
+        for (int step = 0; step < 200; ++step) {
+            const int length = document->characterCount() - 1;
+            const int limit = qMax(1, length - 200);  // the last lines stay untouched
+            QTextCursor cursor(document);
+            cursor.setPosition(random.bounded(limit));
+            cursor.setPosition(qMin(limit, cursor.position() + random.bounded(6)),
+                               QTextCursor::KeepAnchor);
+            const QString inserted =
+                random.bounded(3) == 0 ? QStringLiteral("z\nw") : QStringLiteral("q");
+            cursor.insertText(inserted);
+            QCOMPARE(asDocumentHolds(area->text()), document->toRawText());
+        }
+        QVERIFY(area->text().endsWith(tail));
     }
 
     void snackbarHidesAfterItsDuration() {

@@ -23,4 +23,16 @@ QString failureText(std::exception_ptr failure) {
     return QStringLiteral("Unknown failure");
 }
 
+bool writeMayHaveLanded(std::exception_ptr failure) {
+    try {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    } catch (const BackendError&) {
+        return false;
+    } catch (...) {
+    }
+    return true;
+}
+
 }  // namespace ixo

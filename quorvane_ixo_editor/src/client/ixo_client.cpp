@@ -47,6 +47,9 @@ QString sizeText(qint64 bytes) {
 }
 
 QString durationText(std::chrono::milliseconds duration) {
+    if (duration.count() > 0 && duration.count() % 60000 == 0) {
+        return QStringLiteral("%1 min").arg(duration.count() / 60000);
+    }
     return duration.count() % 1000 == 0
                ? QStringLiteral("%1 s").arg(duration.count() / 1000)
                : QStringLiteral("%1 s").arg(static_cast<double>(duration.count()) / 1000.0);
@@ -93,6 +96,7 @@ IxoClient::IxoClient(QString baseUrl, QString quorvaneKey, IxoClientOptions opti
       _authToken(std::move(options.authToken)),
       _client(options.client ? std::move(options.client) : newConnection()),
       _transferTimeout(options.transferTimeout),
+      _syncRunTimeout(options.syncRunTimeout),
       _maxAnswerBytes(options.maxAnswerBytes) {}
 
 QByteArray IxoClient::userAgent() {
@@ -117,10 +121,11 @@ IxoClient::Headers IxoClient::_headers() const {
 }
 
 QCoro::Task<JsonDocument> IxoClient::_post(QString document, Json variables) const {
-    return post(*this, std::move(document), std::move(variables));
+    return post(*this, std::move(document), std::move(variables), _transferTimeout);
 }
 
-QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, Json variables) {
+QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, Json variables,
+                                          std::chrono::milliseconds silence) {
     const QUrl endpoint = self._endpoint();
     if (!endpoint.isValid()) {
         throw NetworkError(endpoint.errorString().toStdString());
@@ -139,7 +144,7 @@ QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, Json
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     // Qt restarts this timer whenever bytes move, so it measures silence.
-    request.setTransferTimeout(static_cast<int>(self._transferTimeout.count()));
+    request.setTransferTimeout(static_cast<int>(silence.count()));
     request.setRawHeader("User-Agent", userAgent());
     for (const auto& [name, value] : self._headers()) {
         request.setRawHeader(name, value);
@@ -183,7 +188,7 @@ QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, Json
         // Nothing else cancels our replies: the transfer timeout ran out.
         throw NetworkError(QStringLiteral("quorvane_bff sent nothing for %1; the request was "
                                           "given up")
-                               .arg(durationText(self._transferTimeout))
+                               .arg(durationText(silence))
                                .toStdString());
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -217,6 +222,7 @@ IxoClient IxoClient::withSession(const IxoSession& session) const {
                       .corporationId = session.corporationId,
                       .client = _client,
                       .transferTimeout = _transferTimeout,
+                      .syncRunTimeout = _syncRunTimeout,
                       .maxAnswerBytes = _maxAnswerBytes});
 }
 
@@ -316,7 +322,8 @@ QCoro::Task<> IxoClient::deleteSyncTarget(QString id) const {
 
 QCoro::Task<SyncResult> IxoClient::runSync(QString syncTargetId) const {
     return convertAfter<SyncResult>(
-        _post(documents::runSync, variables({{"syncTargetId", json::string(syncTargetId)}})),
+        post(*this, documents::runSync, variables({{"syncTargetId", json::string(syncTargetId)}}),
+             _syncRunTimeout),
         [](JsonView data) {
             return SyncResult::fromJsonView(AnswerReading::object(data, "runSync"));
         });

@@ -31,6 +31,9 @@ struct IxoClientOptions {
     std::shared_ptr<QNetworkAccessManager> client = nullptr;
     // A request fails when no byte of the answer arrives for this long.
     std::chrono::milliseconds transferTimeout = std::chrono::seconds(60);
+    // The same for a sync run, which answers only once the backend has read
+    // the target's whole schema and written its contracts.
+    std::chrono::milliseconds syncRunTimeout = std::chrono::minutes(30);
     // A request fails when its answer is larger than this many bytes.
     qint64 maxAnswerBytes = qint64(256) * 1024 * 1024;
 };
@@ -44,8 +47,9 @@ struct IxoClientOptions {
 // data throw BackendError; an answer of the wrong shape, or a number beyond
 // what a double holds, DecodingError; bytes not valid in the answer's charset
 // TextFormatError; a malformed JSON text nlohmann::json::parse_error; no HTTP
-// answer at all, an answer that stalls for longer than the transfer timeout,
-// or one larger than the answer cap NetworkError.
+// answer at all, an answer that stalls for longer than the transfer timeout
+// (the sync run timeout for runSync), or one larger than the answer cap
+// NetworkError.
 class IxoClient {
 public:
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
@@ -58,6 +62,7 @@ public:
     const std::optional<QString>& authToken() const { return _authToken; }
     const std::shared_ptr<QNetworkAccessManager>& client() const { return _client; }
     std::chrono::milliseconds transferTimeout() const { return _transferTimeout; }
+    std::chrono::milliseconds syncRunTimeout() const { return _syncRunTimeout; }
     qint64 maxAnswerBytes() const { return _maxAnswerBytes; }
 
     // "QuorvaneIxo/<version>", sent as the User-Agent of every request.
@@ -96,7 +101,8 @@ public:
     QCoro::Task<SyncResult> runSync(QString syncTargetId) const;
 
 private:
-    static QCoro::Task<JsonDocument> post(IxoClient self, QString document, Json variables);
+    static QCoro::Task<JsonDocument> post(IxoClient self, QString document, Json variables,
+                                          std::chrono::milliseconds silence);
 
     QString _baseUrl;
     QString _quorvaneKey;
@@ -104,6 +110,7 @@ private:
     std::optional<QString> _authToken;
     std::shared_ptr<QNetworkAccessManager> _client;
     std::chrono::milliseconds _transferTimeout;
+    std::chrono::milliseconds _syncRunTimeout;
     qint64 _maxAnswerBytes;
 };
 

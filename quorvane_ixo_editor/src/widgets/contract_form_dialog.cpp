@@ -28,29 +28,27 @@ std::optional<QString> trimmedOrNone(const QString& text) {
     return trimmed;
 }
 
-ui::TextArea* makeShapeInput(const QString& label, const std::optional<QString>& text) {
+ui::TextArea* makeShapeInput(const QString& label) {
     auto* area = new ui::TextArea(label);
     area->setLineCount(5);
     area->setMonospace(true);
-    area->setText(text.value_or(QString()));
     return area;
 }
 
 }  // namespace
 
 ContractFormDialog::ContractFormDialog(QList<IxoProject> projects, std::optional<Contract> existing,
+                                       std::optional<Contract> draft, QString notice,
                                        QWidget* parent)
     : ui::Dialog(existing ? QStringLiteral("Editar Contrato") : QStringLiteral("Novo Contrato"),
                  parent),
       _existing(std::move(existing)),
       _nameController(new ui::TextField(QStringLiteral("Nome do contrato"))),
-      _kind(_existing ? _existing->kind : ContractKind::rest),
+      _kind(ContractKind::rest),
       _pathController(new ui::TextField),
-      _requestShapeController(makeShapeInput(QStringLiteral("Request shape (JSON livre)"),
-                                             _existing ? _existing->requestShape : std::nullopt)),
-      _responseShapeController(makeShapeInput(QStringLiteral("Response shape (JSON livre)"),
-                                              _existing ? _existing->responseShape : std::nullopt)),
-      _scope(_existing && _existing->projectId ? *_existing->projectId : kCommonScope),
+      _requestShapeController(makeShapeInput(QStringLiteral("Request shape (JSON livre)"))),
+      _responseShapeController(makeShapeInput(QStringLiteral("Response shape (JSON livre)"))),
+      _scope(kCommonScope),
       _kindSelector(new ui::Dropdown(QStringLiteral("Tipo"))),
       _scopeSelector(new ui::Dropdown(QStringLiteral("Escopo"))) {
     setObjectName(QStringLiteral("contractFormDialog"));
@@ -62,9 +60,16 @@ ContractFormDialog::ContractFormDialog(QList<IxoProject> projects, std::optional
     _responseShapeController->setObjectName(QStringLiteral("responseShapeField"));
     _scopeSelector->setObjectName(QStringLiteral("contractScopeSelector"));
 
-    if (_existing) {
-        _nameController->setText(_existing->name);
-        _pathController->setText(_existing->pathOrOperation.value_or(QString()));
+    setNotice(notice);
+    // What the inputs start with: the form's own earlier result, or the
+    // contract being edited.
+    if (const std::optional<Contract>& typed = draft ? draft : _existing) {
+        _nameController->setText(typed->name);
+        _kind = typed->kind;
+        _pathController->setText(typed->pathOrOperation.value_or(QString()));
+        _requestShapeController->setText(typed->requestShape.value_or(QString()));
+        _responseShapeController->setText(typed->responseShape.value_or(QString()));
+        _scope = typed->projectId.value_or(kCommonScope);
     }
 
     _kindSelector->addEntry(QStringLiteral("REST"), kRestValue);
@@ -107,9 +112,12 @@ ContractFormDialog::ContractFormDialog(QList<IxoProject> projects, std::optional
 
 QCoro::Task<std::optional<Contract>> ContractFormDialog::show(QWidget* context,
                                                               QList<IxoProject> projects,
-                                                              std::optional<Contract> existing) {
+                                                              std::optional<Contract> existing,
+                                                              std::optional<Contract> draft,
+                                                              QString notice) {
     co_return co_await ui::ModalHost::show<Contract>(
-        context, new ContractFormDialog(std::move(projects), std::move(existing)));
+        context, new ContractFormDialog(std::move(projects), std::move(existing), std::move(draft),
+                                        std::move(notice)));
 }
 
 void ContractFormDialog::_submit() {

@@ -26,14 +26,19 @@ class TextField;
 class ContractFormDialog : public ui::Dialog {
     Q_OBJECT
 public:
+    // A `draft` (what the form returned before, when its save failed) fills
+    // the inputs instead of `existing`, which still gives what the input does
+    // not hold (id, repository, source, active); `notice` says why it is back.
     ContractFormDialog(QList<IxoProject> projects, std::optional<Contract> existing,
+                       std::optional<Contract> draft = std::nullopt, QString notice = {},
                        QWidget* parent = nullptr);
 
     // Opens the dialog over the context's window; completes with the contract
     // built by "Salvar", or nothing when the dialog was dismissed.
     static QCoro::Task<std::optional<Contract>> show(
         QWidget* context, QList<IxoProject> projects,
-        std::optional<Contract> existing = std::nullopt);
+        std::optional<Contract> existing = std::nullopt,
+        std::optional<Contract> draft = std::nullopt, QString notice = {});
 
 private:
     void _submit();

@@ -33,11 +33,10 @@ std::optional<QString> trimmedOrNone(const QString& text) {
     return trimmed;
 }
 
-ui::TextArea* makeJsonInput(const QString& label, const std::optional<QString>& text) {
+ui::TextArea* makeJsonInput(const QString& label) {
     auto* area = new ui::TextArea(label);
     area->setLineCount(5);
     area->setMonospace(true);
-    area->setText(text.value_or(QString()));
     return area;
 }
 
@@ -66,6 +65,7 @@ qint64 statusCodeFromText(const QString& text) {
 }
 
 ExampleFormDialog::ExampleFormDialog(QString contractId, std::optional<ContractExample> existing,
+                                     std::optional<ContractExample> draft, QString notice,
                                      QWidget* parent)
     : ui::Dialog(existing ? QStringLiteral("Editar Exemplo") : QStringLiteral("Novo Exemplo"),
                  parent),
@@ -73,10 +73,8 @@ ExampleFormDialog::ExampleFormDialog(QString contractId, std::optional<ContractE
       _existing(std::move(existing)),
       _nameController(new ui::TextField(QStringLiteral("Nome do exemplo"))),
       _statusController(new ui::TextField(QStringLiteral("Status code"))),
-      _requestController(makeJsonInput(QStringLiteral("Request (JSON)"),
-                                       _existing ? _existing->requestExample : std::nullopt)),
-      _responseController(makeJsonInput(QStringLiteral("Response (JSON)"),
-                                        _existing ? _existing->responseExample : std::nullopt)) {
+      _requestController(makeJsonInput(QStringLiteral("Request (JSON)"))),
+      _responseController(makeJsonInput(QStringLiteral("Response (JSON)"))) {
     setObjectName(QStringLiteral("exampleFormDialog"));
 
     _nameController->setObjectName(QStringLiteral("exampleNameField"));
@@ -87,9 +85,17 @@ ExampleFormDialog::ExampleFormDialog(QString contractId, std::optional<ContractE
     // A hint for the platform's keyboard only; any text can be typed.
     _statusController->setInputKind(ui::TextField::InputKind::Number);
 
-    _nameController->setText(_existing ? _existing->name : QString());
-    const std::optional<qint64> status = _existing ? _existing->statusCode : std::nullopt;
+    setNotice(notice);
+    // What the inputs start with: the form's own earlier result, or the
+    // example being edited.
+    const std::optional<ContractExample>& typed = draft ? draft : _existing;
+    _nameController->setText(typed ? typed->name : QString());
+    const std::optional<qint64> status = typed ? typed->statusCode : std::nullopt;
     _statusController->setText(QString::number(status.value_or(kDefaultStatusCode)));
+    if (typed) {
+        _requestController->setText(typed->requestExample.value_or(QString()));
+        _responseController->setText(typed->responseExample.value_or(QString()));
+    }
 
     QVBoxLayout* content = contentLayout();
     content->addWidget(_nameController);
@@ -106,9 +112,11 @@ ExampleFormDialog::ExampleFormDialog(QString contractId, std::optional<ContractE
 }
 
 QCoro::Task<std::optional<ContractExample>> ExampleFormDialog::show(
-    QWidget* context, QString contractId, std::optional<ContractExample> existing) {
+    QWidget* context, QString contractId, std::optional<ContractExample> existing,
+    std::optional<ContractExample> draft, QString notice) {
     co_return co_await ui::ModalHost::show<ContractExample>(
-        context, new ExampleFormDialog(std::move(contractId), std::move(existing)));
+        context, new ExampleFormDialog(std::move(contractId), std::move(existing), std::move(draft),
+                                       std::move(notice)));
 }
 
 void ExampleFormDialog::_submit() {

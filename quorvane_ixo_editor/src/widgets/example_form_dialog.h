@@ -29,14 +29,18 @@ qint64 statusCodeFromText(const QString& text);
 class ExampleFormDialog : public ui::Dialog {
     Q_OBJECT
 public:
+    // A `draft` (what the form returned before, when its save failed) fills
+    // the inputs instead of `existing`; `notice` says why it is back.
     ExampleFormDialog(QString contractId, std::optional<ContractExample> existing,
+                      std::optional<ContractExample> draft = std::nullopt, QString notice = {},
                       QWidget* parent = nullptr);
 
     // Opens the dialog over the context's window; completes with the example
     // built by "Salvar", or nothing when the dialog was dismissed.
     static QCoro::Task<std::optional<ContractExample>> show(
         QWidget* context, QString contractId,
-        std::optional<ContractExample> existing = std::nullopt);
+        std::optional<ContractExample> existing = std::nullopt,
+        std::optional<ContractExample> draft = std::nullopt, QString notice = {});
 
 private:
     void _submit();

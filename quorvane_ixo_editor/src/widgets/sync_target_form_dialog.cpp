@@ -28,7 +28,9 @@ std::optional<QString> trimmedOrNone(const QString& text) {
 
 }  // namespace
 
-SyncTargetFormDialog::SyncTargetFormDialog(QString projectId, QWidget* parent)
+SyncTargetFormDialog::SyncTargetFormDialog(QString projectId,
+                                           std::optional<SyncTargetFormResult> draft,
+                                           QString notice, QWidget* parent)
     : ui::Dialog(QStringLiteral("Novo Alvo de Sincronização"), parent),
       _projectId(std::move(projectId)),
       _nameController(new ui::TextField(QStringLiteral("Nome (ex: plimtor_bff)"))),
@@ -46,7 +48,18 @@ SyncTargetFormDialog::SyncTargetFormDialog(QString projectId, QWidget* parent)
     _authHeaderNameController->setObjectName(QStringLiteral("syncTargetHeaderNameField"));
     _authHeaderValueController->setObjectName(QStringLiteral("syncTargetHeaderValueField"));
 
-    _graphqlPathController->setText(QStringLiteral("/graphql"));
+    setNotice(notice);
+    if (draft) {
+        _nameController->setText(draft->target.name);
+        _baseUrlController->setText(draft->target.baseUrl);
+        _graphqlPathController->setText(draft->target.graphqlPath.value_or(QString()));
+        _authHeaderNameController->setText(draft->authHeaderName.value_or(QString()));
+        // The value goes from the draft into its input only.
+        _authHeaderValueController->setText(
+            std::exchange(draft->authHeaderValue, std::nullopt).value_or(QString()));
+    } else {
+        _graphqlPathController->setText(QStringLiteral("/graphql"));
+    }
 
     // One "•" per character and no control to reveal them. The platform is
     // asked for no prediction, capitalisation or other replacement, so the
@@ -56,17 +69,17 @@ SyncTargetFormDialog::SyncTargetFormDialog(QString projectId, QWidget* parent)
     valueEdit->setInputMethodHints(valueEdit->inputMethodHints() | Qt::ImhNoPredictiveText |
                                    Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
 
-    QLabel* notice = ui::makeLabel(
+    QLabel* phaseNotice = ui::makeLabel(
         QStringLiteral(
             "Somente introspecção GraphQL por enquanto — REST/OpenAPI chega na Fase 4b."),
         ui::TextStyle::BodySmall, ui::TextTone::Dim);
-    notice->setObjectName(QStringLiteral("syncTargetNotice"));
+    phaseNotice->setObjectName(QStringLiteral("syncTargetNotice"));
 
     QVBoxLayout* content = contentLayout();
     content->addWidget(_nameController);
     content->addWidget(_baseUrlController);
     content->addWidget(_graphqlPathController);
-    content->addWidget(notice);
+    content->addWidget(phaseNotice);
     content->addWidget(_authHeaderNameController);
     content->addWidget(_authHeaderValueController);
 
@@ -78,10 +91,12 @@ SyncTargetFormDialog::SyncTargetFormDialog(QString projectId, QWidget* parent)
     connect(save, &QAbstractButton::clicked, this, [this] { _submit(); });
 }
 
-QCoro::Task<std::optional<SyncTargetFormResult>> SyncTargetFormDialog::show(QWidget* context,
-                                                                            QString projectId) {
+QCoro::Task<std::optional<SyncTargetFormResult>> SyncTargetFormDialog::show(
+    QWidget* context, QString projectId, std::optional<SyncTargetFormResult> draft,
+    QString notice) {
     co_return co_await ui::ModalHost::show<SyncTargetFormResult>(
-        context, new SyncTargetFormDialog(std::move(projectId)));
+        context,
+        new SyncTargetFormDialog(std::move(projectId), std::move(draft), std::move(notice)));
 }
 
 void SyncTargetFormDialog::_submit() {

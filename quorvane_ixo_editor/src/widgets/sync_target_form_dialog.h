@@ -32,12 +32,17 @@ struct SyncTargetFormResult {
 class SyncTargetFormDialog : public ui::Dialog {
     Q_OBJECT
 public:
-    explicit SyncTargetFormDialog(QString projectId, QWidget* parent = nullptr);
+    // A `draft` (what the form returned before, when its save failed) fills
+    // the inputs, the header value included; `notice` says why it is back.
+    explicit SyncTargetFormDialog(QString projectId,
+                                  std::optional<SyncTargetFormResult> draft = std::nullopt,
+                                  QString notice = {}, QWidget* parent = nullptr);
 
     // Opens the dialog over the context's window; completes with the result
     // built by "Salvar", or nothing when the dialog was dismissed.
-    static QCoro::Task<std::optional<SyncTargetFormResult>> show(QWidget* context,
-                                                                 QString projectId);
+    static QCoro::Task<std::optional<SyncTargetFormResult>> show(
+        QWidget* context, QString projectId,
+        std::optional<SyncTargetFormResult> draft = std::nullopt, QString notice = {});
 
 private:
     void _submit();

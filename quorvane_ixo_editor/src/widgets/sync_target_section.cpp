@@ -1,12 +1,14 @@
 #include "widgets/sync_target_section.h"
 
 #include "client/failure_text.h"
-#include "widgets/sync_target_form_dialog.h"
 #include "widgets/sync_target_panel.h"
 
+#include "button.h"
 #include "snackbar.h"
 #include "text_style.h"
 
+#include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -38,9 +40,13 @@ SyncTargetSection::SyncTargetSection(IxoClient client, QString projectId,
       _projectId(std::move(projectId)),
       _onSynced(std::move(onSynced)),
       _errorText(ui::makeLabel({}, ui::TextStyle::BodySmall, ui::TextTone::Error)),
+      _reopenButton(new ui::Button(QStringLiteral("Reabrir formulário"), ui::Button::Kind::Text)),
       _panel(new SyncTargetPanel) {
     setObjectName(QStringLiteral("syncTargetSection"));
     _errorText->setObjectName(QStringLiteral("syncTargetError"));
+    _errorText->setWordWrap(true);
+    _reopenButton->setObjectName(QStringLiteral("syncTargetReopenButton"));
+    connect(_reopenButton, &QAbstractButton::clicked, this, [this] { _reopenFailedForm(); });
     _panel->onCreate = [this] { _create(); };
     _panel->onSync = [this](SyncTarget target) { _sync(std::move(target)); };
     _panel->onDelete = [this](SyncTarget target) { _delete(std::move(target)); };
@@ -48,7 +54,12 @@ SyncTargetSection::SyncTargetSection(IxoClient client, QString projectId,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(_errorText);
+    auto* errorRow = new QHBoxLayout;
+    errorRow->setContentsMargins(0, 0, 0, 0);
+    errorRow->setSpacing(8);
+    errorRow->addWidget(_errorText, 1);
+    errorRow->addWidget(_reopenButton, 0, Qt::AlignVCenter);
+    layout->addLayout(errorRow);
     layout->addWidget(_panel);
     _render();
 }
@@ -88,7 +99,8 @@ QCoro::Task<> SyncTargetSection::_load() {
     _render();
 }
 
-QCoro::Task<> SyncTargetSection::_create() {
+QCoro::Task<> SyncTargetSection::_create(std::optional<SyncTargetFormResult> draft,
+                                         QString notice) {
     if (_dialogOpen) {
         co_return;
     }
@@ -96,19 +108,21 @@ QCoro::Task<> SyncTargetSection::_create() {
     const IxoClient client = _client;
     _dialogOpen = true;
     std::optional<SyncTargetFormResult> written =
-        co_await SyncTargetFormDialog::show(this, _projectId);
-    if (!self) {
-        co_return;
+        co_await SyncTargetFormDialog::show(this, _projectId, std::move(draft), std::move(notice));
+    if (self) {
+        _dialogOpen = false;
     }
-    _dialogOpen = false;
     if (!written) {
         co_return;
     }
+    // Sent also when the section is gone by then (another entry chosen, the
+    // page closed); only what it would show is skipped.
+    std::exception_ptr failure;
     try {
-        // The header value travels only inside this request.
+        // The header value travels inside this request, and stays in memory
+        // after it only to bring the form back when it failed.
         SyncTarget created = co_await client.createSyncTarget(
-            std::move(written->target), std::move(written->authHeaderName),
-            std::exchange(written->authHeaderValue, std::nullopt));
+            written->target, written->authHeaderName, written->authHeaderValue);
         written.reset();
         if (!self) {
             co_return;
@@ -117,13 +131,39 @@ QCoro::Task<> SyncTargetSection::_create() {
         targets.append(std::move(created));
         _targets = std::move(targets);
     } catch (...) {
-        written.reset();
-        if (!self) {
-            co_return;
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        QString text = failureText(failure);
+        if (writeMayHaveLanded(failure)) {
+            // Shown again only once the list tells whether it landed.
+            co_await _load();
+            if (!self) {
+                co_return;
+            }
+            _failedFormNotice = QStringLiteral(
+                "Não se sabe se o quorvane_bff salvou este alvo: a lista foi recarregada. "
+                "Confira-a antes de salvar de novo.");
+            text += QStringLiteral(" — não se sabe se foi salvo; a lista foi recarregada.");
+        } else {
+            _failedFormNotice = QStringLiteral("Não foi salvo: ") + text;
         }
-        _error = failureText(std::current_exception());
+        _error = std::move(text);
+        _failedForm = std::move(written);
     }
     _render();
+}
+
+void SyncTargetSection::_reopenFailedForm() {
+    if (!_failedForm || _dialogOpen) {
+        return;
+    }
+    std::optional<SyncTargetFormResult> form = std::exchange(_failedForm, std::nullopt);
+    _render();
+    _create(std::move(form), std::exchange(_failedFormNotice, QString()));
 }
 
 QCoro::Task<> SyncTargetSection::_delete(SyncTarget target) {
@@ -184,6 +224,7 @@ QCoro::Task<> SyncTargetSection::_sync(SyncTarget target) {
 void SyncTargetSection::_render() {
     _errorText->setVisible(_error.has_value());
     _errorText->setText(_error.value_or(QString()));
+    _reopenButton->setVisible(_failedForm.has_value());
     _panel->setTargets(_targets, _syncingIds);
 }
 

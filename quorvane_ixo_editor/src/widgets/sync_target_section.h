@@ -2,6 +2,7 @@
 
 #include "client/ixo_client.h"
 #include "models/sync_target.h"
+#include "widgets/sync_target_form_dialog.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,6 +15,10 @@
 class QLabel;
 
 namespace ixo {
+
+namespace ui {
+class Button;
+}  // namespace ui
 
 class SyncTargetPanel;
 
@@ -39,7 +44,9 @@ protected:
 
 private:
     QCoro::Task<> _load();
-    QCoro::Task<> _create();
+    QCoro::Task<> _create(std::optional<SyncTargetFormResult> draft = std::nullopt,
+                          QString notice = {});
+    void _reopenFailedForm();
     QCoro::Task<> _delete(SyncTarget target);
     QCoro::Task<> _sync(SyncTarget target);
     void _render();
@@ -51,10 +58,15 @@ private:
     QList<SyncTarget> _targets;
     QSet<QString> _syncingIds;
     std::optional<QString> _error;
+    // The form of a failed creation, header value included, kept in memory
+    // until it is brought back (or the section goes).
+    std::optional<SyncTargetFormResult> _failedForm;
+    QString _failedFormNotice;
 
     bool _started = false;
     bool _dialogOpen = false;
     QLabel* _errorText;
+    ui::Button* _reopenButton;
     SyncTargetPanel* _panel;
 };
 
