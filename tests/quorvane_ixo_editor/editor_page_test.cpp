@@ -177,6 +177,13 @@ private slots:
     void copyButtonsCopyTheStoredText();
     void stalledOrOversizedLoadEndsInTheBanner_data();
     void stalledOrOversizedLoadEndsInTheBanner();
+    void savedContractKeepsEveryByte_data();
+    void savedContractKeepsEveryByte();
+    void savedExampleKeepsEveryByte_data();
+    void savedExampleKeepsEveryByte();
+    void refusedSaveBringsTheFormBack_data();
+    void refusedSaveBringsTheFormBack();
+    void cutCreateReloadsBeforeTheFormComesBack();
 };
 
 void EditorPageTest::startSendsBothRequestsSideBySide() {
@@ -880,6 +887,227 @@ void EditorPageTest::stalledOrOversizedLoadEndsInTheBanner() {
     QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
     QVERIFY(!h.visible(QStringLiteral("editorLoadingIndicator")));
     QCOMPARE(h.rowNames(), QStringList());
+}
+
+namespace {
+
+// Texts as a user on another system may have stored them: Windows line ends,
+// a lone CR, a no-break space, Unicode line and paragraph separators, a tab.
+const QString kStoredRequest = QStringLiteral("{\r\n  \"valor\": \"R$\u00a010,00\"\r\n}");
+const QString kStoredResponse =
+    QStringLiteral("{\"nota\": \"linha\u2028nova\tfim\",\r\"p\": \"a\u2029b\"}");
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+// Types into an input of the open form: a text field at its end, a text
+// area at the document position `at`; "\n" in `typed` presses Return.
+void typeInto(const EditorHarness& h, const QString& input, int at, const QString& typed) {
+    QWidget* target = h.find<QWidget>(input);
+    QWidget* edit = nullptr;
+    if (auto* area = qobject_cast<ui::TextArea*>(target)) {
+        QTextCursor cursor = area->textEdit()->textCursor();
+        cursor.setPosition(at);
+        area->textEdit()->setTextCursor(cursor);
+        edit = area->textEdit();
+    } else {
+        auto* field = qobject_cast<ui::TextField*>(target);
+        field->lineEdit()->end(false);
+        edit = field->lineEdit();
+    }
+    const QStringList pieces = typed.split(u'\n');
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        QTest::keyClicks(edit, pieces[i]);
+    }
+}
+
+}  // namespace
+
+void EditorPageTest::savedContractKeepsEveryByte_data() {
+    QTest::addColumn<QString>("input");  // empty: nothing typed
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("response");
+
+    QTest::newRow("saved unchanged")
+        << QString() << 0 << QString() << "Listar pedidos" << kStoredRequest << kStoredResponse;
+    QTest::newRow("name edited") << "contractNameField" << 0 << " 2"
+                                 << "Listar pedidos 2" << kStoredRequest << kStoredResponse;
+    QTest::newRow("request shape edited, its own line ends")
+        << "requestShapeField" << 1 << "X\nY"
+        << "Listar pedidos" << QStringLiteral("{X\r\nY\r\n  \"valor\": \"R$\u00a010,00\"\r\n}")
+        << kStoredResponse;
+    QTest::newRow("response shape edited after the separators")
+        << "responseShapeField" << int(kStoredResponse.size()) - 1 << "Z"
+        << "Listar pedidos" << kStoredRequest
+        << QStringLiteral("{\"nota\": \"linha\u2028nova\tfim\",\r\"p\": \"a\u2029b\"Z}");
+}
+
+// The contract is opened with the pencil and saved: what the user did not
+// change goes back to the backend byte for byte.
+void EditorPageTest::savedContractKeepsEveryByte() {
+    QFETCH(QString, input);
+    QFETCH(int, at);
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    QFETCH(QString, request);
+    QFETCH(QString, response);
+    EditorHarness h;
+    ContractFields f;
+    f.requestShape = kStoredRequest;
+    f.responseShape = kStoredResponse;
+    h.backend.on(QStringLiteral("contracts"),
+                 FakeAnswer::data(answers::contracts({answers::contract(f)})));
+    h.backend.on(QStringLiteral("updateContract"),
+                 FakeAnswer::data({{"updateContract", answers::contract(f)}}));
+    h.open();
+    h.clickRow(0);
+    h.waitForExamples();
+    h.click(QStringLiteral("editContractButton"));
+    QTRY_VERIFY(h.topDialog());
+    if (!input.isEmpty()) {
+        typeInto(h, input, at, typed);
+    }
+    h.backend.clearRequests();
+    h.click(QStringLiteral("saveButton"));
+    QVERIFY(h.backend.waitForRequests(1));
+    const Json sent = h.backend.lastRequest().variables().at("input");
+    QCOMPARE(sent.at("name").get<std::string>(), utf8(name));
+    QCOMPARE(sent.at("requestShape").get<std::string>(), utf8(request));
+    QCOMPARE(sent.at("responseShape").get<std::string>(), utf8(response));
+}
+
+void EditorPageTest::savedExampleKeepsEveryByte_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("response");
+
+    QTest::newRow("saved unchanged")
+        << QString() << 0 << QString() << kStoredRequest << kStoredResponse;
+    QTest::newRow("status edited")
+        << "statusCodeField" << 0 << "1" << kStoredRequest << kStoredResponse;
+    QTest::newRow("request edited")
+        << "requestExampleField" << int(kStoredRequest.size()) - 4 << "\n"
+        << QStringLiteral("{\r\n  \"valor\": \"R$\u00a010,00\"\r\n\r\n}") << kStoredResponse;
+}
+
+void EditorPageTest::savedExampleKeepsEveryByte() {
+    QFETCH(QString, input);
+    QFETCH(int, at);
+    QFETCH(QString, typed);
+    QFETCH(QString, request);
+    QFETCH(QString, response);
+    EditorHarness h;
+    Json stored =
+        answers::example(QStringLiteral("e-1"), QStringLiteral("c-1"), QStringLiteral("Ok"));
+    stored["requestExample"] = utf8(kStoredRequest);
+    stored["responseExample"] = utf8(kStoredResponse);
+    h.backend.on(QStringLiteral("contractExamples"), FakeAnswer::data(answers::examples({stored})));
+    h.backend.on(QStringLiteral("updateContractExample"),
+                 FakeAnswer::data({{"updateContractExample", stored}}));
+    h.open();
+    h.clickRow(0);
+    h.waitForExamples();
+    h.click(QStringLiteral("editExampleButton"));
+    QTRY_VERIFY(h.topDialog());
+    if (!input.isEmpty()) {
+        typeInto(h, input, at, typed);
+    }
+    h.backend.clearRequests();
+    h.click(QStringLiteral("saveButton"));
+    QVERIFY(h.backend.waitForRequests(1));
+    const Json sent = h.backend.lastRequest().variables().at("input");
+    QCOMPARE(sent.at("requestExample").get<std::string>(), utf8(request));
+    QCOMPARE(sent.at("responseExample").get<std::string>(), utf8(response));
+}
+
+void EditorPageTest::refusedSaveBringsTheFormBack_data() {
+    QTest::addColumn<bool>("example");
+    QTest::newRow("contract") << false;
+    QTest::newRow("example") << true;
+}
+
+// A create that the backend refuses: the banner says so and offers the form
+// again, with everything typed; saving it sends the same variables.
+void EditorPageTest::refusedSaveBringsTheFormBack() {
+    QFETCH(bool, example);
+    EditorHarness h;
+    h.open();
+    h.clickRow(0);
+    h.waitForExamples();
+    const QString create =
+        example ? QStringLiteral("createContractExample") : QStringLiteral("createContract");
+    h.backend.on(create, FakeAnswer::text(500, "falhou"));
+    h.click(example ? QStringLiteral("addExampleButton") : QStringLiteral("newContractButton"));
+    QTRY_VERIFY(h.topDialog());
+    const QString nameField =
+        example ? QStringLiteral("exampleNameField") : QStringLiteral("contractNameField");
+    const QString shapeField =
+        example ? QStringLiteral("responseExampleField") : QStringLiteral("responseShapeField");
+    h.type(nameField, QStringLiteral("Novo"));
+    typeInto(h, shapeField, 0, QStringLiteral("{\"a\":\u00a01}"));
+    h.backend.clearRequests();
+    h.click(QStringLiteral("saveButton"));
+    QVERIFY(h.backend.waitForRequests(1));
+    const Json first = h.backend.lastRequest().variables();
+    QTRY_VERIFY(h.visible(QStringLiteral("reopenFormButton")));
+    QVERIFY(h.bannerText().startsWith(QStringLiteral("Exception: ")));
+    QCOMPARE(h.backend.requests().size(), 1);  // a refusal reloads nothing
+
+    h.click(QStringLiteral("reopenFormButton"));
+    QTRY_VERIFY(h.topDialog());
+    QVERIFY(!h.visible(QStringLiteral("reopenFormButton")));
+    QCOMPARE(h.find<ui::TextField>(nameField)->text(), QStringLiteral("Novo"));
+    QCOMPARE(h.find<ui::TextArea>(shapeField)->text(), QStringLiteral("{\"a\":\u00a01}"));
+    QVERIFY(h.find<QLabel>(QStringLiteral("ixoDialogNotice"))
+                ->text()
+                .startsWith(QStringLiteral("Não foi salvo: Exception: ")));
+    h.click(QStringLiteral("saveButton"));
+    QVERIFY(h.backend.waitForRequests(2));
+    QCOMPARE(h.backend.lastRequest().rootField, create);
+    QCOMPARE(h.backend.lastRequest().variables(), first);
+}
+
+// The backend stores the contract, then the connection breaks before its
+// answer: the list is reloaded first (it shows the contract), and the form
+// comes back saying that it may have been saved.
+void EditorPageTest::cutCreateReloadsBeforeTheFormComesBack() {
+    EditorHarness h;
+    h.open();
+    bool stored = false;
+    h.backend.on(QStringLiteral("createContract"), [&stored](const RecordedRequest&) {
+        stored = true;
+        return FakeAnswer::hangUp();
+    });
+    h.backend.on(QStringLiteral("contracts"), [&stored](const RecordedRequest&) {
+        QList<Json> list{contractJson(QStringLiteral("c-1"), QStringLiteral("Listar pedidos"))};
+        if (stored) {
+            list.append(contractJson(QStringLiteral("c-9"), QStringLiteral("Novo")));
+        }
+        return FakeAnswer::data(answers::contracts(list));
+    });
+    h.click(QStringLiteral("newContractButton"));
+    QTRY_VERIFY(h.topDialog());
+    h.saveContractForm(QStringLiteral("Novo"));
+    QTRY_VERIFY(h.visible(QStringLiteral("reopenFormButton")));
+    QCOMPARE(h.rowNames(), (QStringList{"Listar pedidos", "Novo"}));
+    QVERIFY(h.bannerText().endsWith(
+        QStringLiteral(" — não se sabe se foi salvo; a lista foi recarregada.")));
+    h.click(QStringLiteral("reopenFormButton"));
+    QTRY_VERIFY(h.topDialog());
+    QCOMPARE(h.find<ui::TextField>(QStringLiteral("contractNameField"))->text(),
+             QStringLiteral("Novo"));
+    QVERIFY(h.find<QLabel>(QStringLiteral("ixoDialogNotice"))
+                ->text()
+                .startsWith(QStringLiteral("Não se sabe se o quorvane_bff salvou")));
 }
 
 #include "editor_page_test.moc"
