@@ -15,10 +15,12 @@
 #include "dropdown.h"
 #include "navigator.h"
 #include "snackbar.h"
+#include "text_field.h"
 #include "text_style.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTextDocumentFragment>
 #include <QtTest>
@@ -52,9 +54,10 @@ public:
     }
 
     // The section alone, pushed as a screen, once its first list is shown.
-    SyncTargetSection* open(bool waitForList = true) {
-        section =
-            new SyncTargetSection(signedInClient(), QStringLiteral("p-1"), [this] { ++synced; });
+    SyncTargetSection* open(bool waitForList = true,
+                            std::optional<IxoClient> client = std::nullopt) {
+        section = new SyncTargetSection(client.value_or(signedInClient()), QStringLiteral("p-1"),
+                                        [this] { ++synced; });
         navigator->push(section);
         if (waitForList && !QTest::qWaitFor([this] { return rows().size() == 2; })) {
             failNow(QStringLiteral("the targets never showed"));
@@ -135,6 +138,11 @@ private slots:
     void listOfAPreviousProjectIsDropped();
     void onSyncedRunsWhenTheSectionIsGone();
     void pageShowsTheSectionForAProjectAndReloadsOnceAfterARun();
+    void typedTargetOutlivesTheReloadAfterARun_data();
+    void typedTargetOutlivesTheReloadAfterARun();
+    void longRunOutlivesTheReadLimit();
+    void runOnABrokenConnectionFailsAtOnce();
+    void refusedCreateBringsTheFormBackWithItsHeader();
     void syncChanges_data();
     void syncChanges();
     void pageNamesWhatARunChanged();
@@ -422,6 +430,160 @@ void SyncTargetSectionTest::pageShowsTheSectionForAProjectAndReloadsOnceAfterARu
     emit picker->activated(0);
     QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
     QCOMPARE(page->syncTargetSection(), nullptr);
+}
+
+void SyncTargetSectionTest::typedTargetOutlivesTheReloadAfterARun_data() {
+    QTest::addColumn<bool>("otherEntry");
+    QTest::newRow("same entry") << false;
+    QTest::newRow("another entry chosen meanwhile") << true;
+}
+
+// "Sincronizar", then at once "Novo Alvo"; the run ends (and the contracts
+// reload) while the form is open; "Salvar" still creates the typed target.
+void SyncTargetSectionTest::typedTargetOutlivesTheReloadAfterARun() {
+    QFETCH(bool, otherEntry);
+    SectionHarness h;
+    h.backend.on(QStringLiteral("projects"),
+                 FakeAnswer::data(answers::projects(
+                     {answers::project(QStringLiteral("p-1"), QStringLiteral("Loja")),
+                      answers::project(QStringLiteral("p-2"), QStringLiteral("App"))})));
+    h.backend.on(QStringLiteral("contracts"), FakeAnswer::data(answers::contracts({})));
+    h.backend.on(QStringLiteral("runSync"),
+                 FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"), 1)));
+    h.backend.on(QStringLiteral("createSyncTarget"),
+                 FakeAnswer::data(
+                     {{"createSyncTarget", answers::syncTarget(target(QStringLiteral("t-0"),
+                                                                      QStringLiteral("novo")))}}));
+    auto* page = new IxoEditorPage(h.signedInClient());
+    h.navigator->push(page);
+    QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
+    auto* picker = h.find<ui::Dropdown>(QStringLiteral("projectSelector"));
+    picker->setCurrentIndex(1);
+    emit picker->activated(1);
+    QTRY_VERIFY(page->syncTargetSection() && h.rows().size() == 2);
+    const QPointer<SyncTargetSection> first = page->syncTargetSection();
+
+    h.backend.hold();
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
+    h.click(QStringLiteral("newSyncTargetButton"));
+    QTRY_VERIFY(h.topDialog());
+    h.type(QStringLiteral("syncTargetNameField"), QStringLiteral("novo"));
+    h.type(QStringLiteral("syncTargetBaseUrlField"), QStringLiteral("https://novo.example"));
+    h.type(QStringLiteral("syncTargetHeaderValueField"), QStringLiteral("s3cr3t"));
+    h.backend.clearRequests();
+    h.backend.release();
+    QTRY_COMPARE(h.message(),
+                 QStringLiteral("pagamentos: 1 criados, 0 atualizados, 0 desativados."));
+    const auto reloaded = [&h] {
+        const QList<RecordedRequest> requests = h.backend.requests();
+        return std::any_of(requests.cbegin(), requests.cend(), [](const RecordedRequest& r) {
+            return r.rootField == QStringLiteral("contracts");
+        });
+    };
+    QTRY_VERIFY(reloaded() && h.visible(QStringLiteral("editorContent")));
+    QCOMPARE(page->syncTargetSection(), first.data());  // the reload kept it
+    if (otherEntry) {
+        picker->setCurrentIndex(2);
+        emit picker->activated(2);
+        QTRY_VERIFY(!first && page->syncTargetSection() &&
+                    h.visible(QStringLiteral("editorContent")) && h.rows().size() == 2);
+    }
+    QVERIFY(h.topDialog());
+
+    int answered = 0;
+    // Only the creation is on its way now: its reply finishing means the
+    // section (or what is left of it) has seen the answer.
+    QObject::connect(page->client().client().get(), &QNetworkAccessManager::finished,
+                     [&answered] { ++answered; });
+    h.backend.clearRequests();
+    h.click(QStringLiteral("saveButton"));
+    QVERIFY(h.backend.waitForRequests(1));
+    const RecordedRequest request = h.backend.lastRequest();
+    QCOMPARE(request.rootField, QStringLiteral("createSyncTarget"));
+    const Json input = request.variables().at("input");
+    QCOMPARE(text(input.at("name")), QStringLiteral("novo"));
+    QCOMPARE(text(input.at("baseUrl")), QStringLiteral("https://novo.example"));
+    QCOMPARE(text(input.at("projectId")), QStringLiteral("p-1"));
+    QCOMPARE(text(input.at("authHeaderValue")), QStringLiteral("s3cr3t"));
+    QTRY_VERIFY(answered > 0);
+    if (otherEntry) {
+        QCOMPARE(h.rows().size(), 2);  // not in the other entry's section
+        QCOMPARE(h.errorText(), QString());
+    } else {
+        QTRY_COMPARE(h.rows().size(), 3);
+        QCOMPARE(h.rows().last()->property("syncTargetId").toString(), QStringLiteral("t-0"));
+    }
+}
+
+// A run answered after the reads' silence limit still completes; a read
+// that stays silent that long fails.
+void SyncTargetSectionTest::longRunOutlivesTheReadLimit() {
+    SectionHarness h;
+    IxoSession session;
+    session.token = QStringLiteral("tok-1");
+    h.open(true, IxoClient(h.backend.url(), QStringLiteral("key-1"),
+                           {.transferTimeout = std::chrono::milliseconds(300)})
+                     .withSession(session));
+    h.backend.on(QStringLiteral("runSync"),
+                 FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"), 2)));
+    h.backend.hold();
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
+    QVERIFY(h.backend.waitForRequests(h.backend.requests().size() + 1));
+    h.section->setProjectId(QStringLiteral("p-2"));  // a read, held as long
+    QTRY_COMPARE(h.errorText(),
+                 QStringLiteral("quorvane_bff sent nothing for 0.3 s; the request was given up"));
+    QVERIFY(h.running(QStringLiteral("t-1")));
+    h.backend.release();
+    QTRY_COMPARE(h.synced, 1);
+    QTRY_COMPARE(h.message(),
+                 QStringLiteral("pagamentos: 2 criados, 0 atualizados, 0 desativados."));
+}
+
+void SyncTargetSectionTest::runOnABrokenConnectionFailsAtOnce() {
+    SectionHarness h;
+    h.open();
+    h.backend.on(QStringLiteral("runSync"), FakeAnswer::hangUp());
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
+    QTRY_VERIFY(!h.errorText().isEmpty());
+    QVERIFY(!h.errorText().contains(QStringLiteral("sent nothing")));
+    QTRY_VERIFY(!h.running(QStringLiteral("t-1")));
+    QCOMPARE(h.synced, 0);
+}
+
+// A refused creation keeps the form, header value included, until it is
+// brought back; saved again, it sends the same variables.
+void SyncTargetSectionTest::refusedCreateBringsTheFormBackWithItsHeader() {
+    SectionHarness h;
+    h.open();
+    h.backend.on(QStringLiteral("createSyncTarget"), FakeAnswer::graphqlError("nome em uso"));
+    h.click(QStringLiteral("newSyncTargetButton"));
+    QTRY_VERIFY(h.topDialog());
+    h.type(QStringLiteral("syncTargetNameField"), QStringLiteral("novo"));
+    h.type(QStringLiteral("syncTargetBaseUrlField"), QStringLiteral("https://novo.example"));
+    h.type(QStringLiteral("syncTargetGraphqlPathField"), QStringLiteral("/v2"));
+    h.type(QStringLiteral("syncTargetHeaderNameField"), QStringLiteral("X-Key"));
+    h.type(QStringLiteral("syncTargetHeaderValueField"), QStringLiteral(" s3cr3t "));
+    h.backend.clearRequests();
+    h.click(QStringLiteral("saveButton"));
+    QTRY_COMPARE(h.errorText(), QStringLiteral("Exception: nome em uso"));
+    const Json first = h.backend.lastRequest().variables();
+    QCOMPARE(h.backend.requests().size(), 1);  // a refusal reloads nothing
+    for (QLabel* label : h.window->findChildren<QLabel*>()) {
+        QVERIFY(!label->text().contains(QStringLiteral("s3cr3t")));
+    }
+
+    h.click(QStringLiteral("syncTargetReopenButton"));
+    QTRY_VERIFY(h.topDialog());
+    QVERIFY(!h.visible(QStringLiteral("syncTargetReopenButton")));
+    QCOMPARE(h.find<ui::TextField>(QStringLiteral("syncTargetGraphqlPathField"))->text(),
+             QStringLiteral("/graphql/v2"));
+    QCOMPARE(h.find<ui::TextField>(QStringLiteral("syncTargetHeaderValueField"))->text(),
+             QStringLiteral(" s3cr3t "));
+    QCOMPARE(h.find<QLabel>(QStringLiteral("ixoDialogNotice"))->text(),
+             QStringLiteral("Não foi salvo: Exception: nome em uso"));
+    h.click(QStringLiteral("saveButton"));
+    QVERIFY(h.backend.waitForRequests(2));
+    QCOMPARE(h.backend.lastRequest().variables(), first);
 }
 
 namespace {
