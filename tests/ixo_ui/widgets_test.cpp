@@ -213,6 +213,19 @@ private slots:
             << QStringLiteral("a\u0085b\u000bc\u000cd\u2002e\u3000f\ufdd0g") << 2
             << QStringLiteral("a\u0085X\nYb\u000bc\u000cd\u2002e\u3000f\ufdd0g");
         QTest::newRow("empty") << QString() << 0 << QStringLiteral("X\nY");
+        {
+            // A megabyte of Windows lines, edited in its middle.
+            const QString line = QStringLiteral("  \"linha\": \"R$\u00a010,00\u2028\",\r\n");
+            QString big;
+            while (big.size() < 512 * 1024) {
+                big += line;
+            }
+            const int lines = int(big.size() / line.size());
+            const int k = lines / 2;
+            QTest::newRow("a megabyte")
+                << big << k * int(line.size() - 1)
+                << big.left(k * line.size()) + QStringLiteral("X\r\nY") + big.mid(k * line.size());
+        }
         QTest::newRow("outside the basic plane")
             << QStringLiteral("\U0001F310\r\n\U0001F600") << 3
             << QStringLiteral("\U0001F310\r\nX\r\nY\U0001F600");
