@@ -177,10 +177,8 @@ private slots:
     void copyButtonsCopyTheStoredText();
     void stalledOrOversizedLoadEndsInTheBanner_data();
     void stalledOrOversizedLoadEndsInTheBanner();
-    void savedContractKeepsEveryByte_data();
-    void savedContractKeepsEveryByte();
-    void savedExampleKeepsEveryByte_data();
-    void savedExampleKeepsEveryByte();
+    void savedTextsKeepEveryByte_data();
+    void savedTextsKeepEveryByte();
     void refusedSaveBringsTheFormBack_data();
     void refusedSaveBringsTheFormBack();
     void cutCreateReloadsBeforeTheFormComesBack();
@@ -927,7 +925,8 @@ void typeInto(const EditorHarness& h, const QString& input, int at, const QStrin
 
 }  // namespace
 
-void EditorPageTest::savedContractKeepsEveryByte_data() {
+void EditorPageTest::savedTextsKeepEveryByte_data() {
+    QTest::addColumn<bool>("example");   // the example form, else the contract form
     QTest::addColumn<QString>("input");  // empty: nothing typed
     QTest::addColumn<int>("at");
     QTest::addColumn<QString>("typed");
@@ -935,23 +934,34 @@ void EditorPageTest::savedContractKeepsEveryByte_data() {
     QTest::addColumn<QString>("request");
     QTest::addColumn<QString>("response");
 
-    QTest::newRow("saved unchanged")
-        << QString() << 0 << QString() << "Listar pedidos" << kStoredRequest << kStoredResponse;
-    QTest::newRow("name edited") << "contractNameField" << 0 << " 2"
-                                 << "Listar pedidos 2" << kStoredRequest << kStoredResponse;
+    QTest::newRow("contract saved unchanged")
+        << false << QString() << 0 << QString() << "Listar pedidos" << kStoredRequest
+        << kStoredResponse;
+    QTest::newRow("contract name edited")
+        << false << "contractNameField" << 0 << " 2"
+        << "Listar pedidos 2" << kStoredRequest << kStoredResponse;
     QTest::newRow("request shape edited, its own line ends")
-        << "requestShapeField" << 1 << "X\nY"
+        << false << "requestShapeField" << 1 << "X\nY"
         << "Listar pedidos" << QStringLiteral("{X\r\nY\r\n  \"valor\": \"R$\u00a010,00\"\r\n}")
         << kStoredResponse;
     QTest::newRow("response shape edited after the separators")
-        << "responseShapeField" << int(kStoredResponse.size()) - 1 << "Z"
+        << false << "responseShapeField" << int(kStoredResponse.size()) - 1 << "Z"
         << "Listar pedidos" << kStoredRequest
         << QStringLiteral("{\"nota\": \"linha\u2028nova\tfim\",\r\"p\": \"a\u2029b\"Z}");
+    QTest::newRow("example saved unchanged")
+        << true << QString() << 0 << QString() << "Ok" << kStoredRequest << kStoredResponse;
+    QTest::newRow("example status edited") << true << "statusCodeField" << 0 << "1"
+                                           << "Ok" << kStoredRequest << kStoredResponse;
+    QTest::newRow("example request edited")
+        << true << "requestExampleField" << int(kStoredRequest.size()) - 4 << "\n"
+        << "Ok" << QStringLiteral("{\r\n  \"valor\": \"R$\u00a010,00\"\r\n\r\n}")
+        << kStoredResponse;
 }
 
-// The contract is opened with the pencil and saved: what the user did not
-// change goes back to the backend byte for byte.
-void EditorPageTest::savedContractKeepsEveryByte() {
+// A contract or example is opened with its pencil and saved: what the user
+// did not change goes back to the backend byte for byte.
+void EditorPageTest::savedTextsKeepEveryByte() {
+    QFETCH(bool, example);
     QFETCH(QString, input);
     QFETCH(int, at);
     QFETCH(QString, typed);
@@ -962,14 +972,21 @@ void EditorPageTest::savedContractKeepsEveryByte() {
     ContractFields f;
     f.requestShape = kStoredRequest;
     f.responseShape = kStoredResponse;
+    Json stored =
+        answers::example(QStringLiteral("e-1"), QStringLiteral("c-1"), QStringLiteral("Ok"));
+    stored["requestExample"] = utf8(kStoredRequest);
+    stored["responseExample"] = utf8(kStoredResponse);
     h.backend.on(QStringLiteral("contracts"),
                  FakeAnswer::data(answers::contracts({answers::contract(f)})));
+    h.backend.on(QStringLiteral("contractExamples"), FakeAnswer::data(answers::examples({stored})));
     h.backend.on(QStringLiteral("updateContract"),
                  FakeAnswer::data({{"updateContract", answers::contract(f)}}));
+    h.backend.on(QStringLiteral("updateContractExample"),
+                 FakeAnswer::data({{"updateContractExample", stored}}));
     h.open();
     h.clickRow(0);
     h.waitForExamples();
-    h.click(QStringLiteral("editContractButton"));
+    h.click(example ? QStringLiteral("editExampleButton") : QStringLiteral("editContractButton"));
     QTRY_VERIFY(h.topDialog());
     if (!input.isEmpty()) {
         typeInto(h, input, at, typed);
@@ -979,54 +996,10 @@ void EditorPageTest::savedContractKeepsEveryByte() {
     QVERIFY(h.backend.waitForRequests(1));
     const Json sent = h.backend.lastRequest().variables().at("input");
     QCOMPARE(sent.at("name").get<std::string>(), utf8(name));
-    QCOMPARE(sent.at("requestShape").get<std::string>(), utf8(request));
-    QCOMPARE(sent.at("responseShape").get<std::string>(), utf8(response));
-}
-
-void EditorPageTest::savedExampleKeepsEveryByte_data() {
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<int>("at");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("request");
-    QTest::addColumn<QString>("response");
-
-    QTest::newRow("saved unchanged")
-        << QString() << 0 << QString() << kStoredRequest << kStoredResponse;
-    QTest::newRow("status edited")
-        << "statusCodeField" << 0 << "1" << kStoredRequest << kStoredResponse;
-    QTest::newRow("request edited")
-        << "requestExampleField" << int(kStoredRequest.size()) - 4 << "\n"
-        << QStringLiteral("{\r\n  \"valor\": \"R$\u00a010,00\"\r\n\r\n}") << kStoredResponse;
-}
-
-void EditorPageTest::savedExampleKeepsEveryByte() {
-    QFETCH(QString, input);
-    QFETCH(int, at);
-    QFETCH(QString, typed);
-    QFETCH(QString, request);
-    QFETCH(QString, response);
-    EditorHarness h;
-    Json stored =
-        answers::example(QStringLiteral("e-1"), QStringLiteral("c-1"), QStringLiteral("Ok"));
-    stored["requestExample"] = utf8(kStoredRequest);
-    stored["responseExample"] = utf8(kStoredResponse);
-    h.backend.on(QStringLiteral("contractExamples"), FakeAnswer::data(answers::examples({stored})));
-    h.backend.on(QStringLiteral("updateContractExample"),
-                 FakeAnswer::data({{"updateContractExample", stored}}));
-    h.open();
-    h.clickRow(0);
-    h.waitForExamples();
-    h.click(QStringLiteral("editExampleButton"));
-    QTRY_VERIFY(h.topDialog());
-    if (!input.isEmpty()) {
-        typeInto(h, input, at, typed);
-    }
-    h.backend.clearRequests();
-    h.click(QStringLiteral("saveButton"));
-    QVERIFY(h.backend.waitForRequests(1));
-    const Json sent = h.backend.lastRequest().variables().at("input");
-    QCOMPARE(sent.at("requestExample").get<std::string>(), utf8(request));
-    QCOMPARE(sent.at("responseExample").get<std::string>(), utf8(response));
+    QCOMPARE(sent.at(example ? "requestExample" : "requestShape").get<std::string>(),
+             utf8(request));
+    QCOMPARE(sent.at(example ? "responseExample" : "responseShape").get<std::string>(),
+             utf8(response));
 }
 
 void EditorPageTest::refusedSaveBringsTheFormBack_data() {

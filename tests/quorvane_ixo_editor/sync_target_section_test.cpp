@@ -65,6 +65,24 @@ public:
         return section;
     }
 
+    // The editor page with the first project chosen, once its section shows
+    // the targets.
+    IxoEditorPage* openPage() {
+        auto* page = new IxoEditorPage(signedInClient());
+        navigator->push(page);
+        ui::Dropdown* picker = nullptr;
+        if (QTest::qWaitFor([this] { return visible(QStringLiteral("editorContent")); })) {
+            picker = find<ui::Dropdown>(QStringLiteral("projectSelector"));
+            picker->setCurrentIndex(1);
+            emit picker->activated(1);
+        }
+        if (picker == nullptr ||
+            !QTest::qWaitFor([&] { return page->syncTargetSection() && rows().size() == 2; })) {
+            failNow(QStringLiteral("the first project's targets never showed"));
+        }
+        return page;
+    }
+
     QList<QWidget*> rows() const {
         QList<QWidget*> shown;
         for (QWidget* row : window->findChildren<QWidget*>(QStringLiteral("syncTargetRow"))) {
@@ -454,13 +472,8 @@ void SyncTargetSectionTest::typedTargetOutlivesTheReloadAfterARun() {
                  FakeAnswer::data(
                      {{"createSyncTarget", answers::syncTarget(target(QStringLiteral("t-0"),
                                                                       QStringLiteral("novo")))}}));
-    auto* page = new IxoEditorPage(h.signedInClient());
-    h.navigator->push(page);
-    QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
+    IxoEditorPage* page = h.openPage();
     auto* picker = h.find<ui::Dropdown>(QStringLiteral("projectSelector"));
-    picker->setCurrentIndex(1);
-    emit picker->activated(1);
-    QTRY_VERIFY(page->syncTargetSection() && h.rows().size() == 2);
     const QPointer<SyncTargetSection> first = page->syncTargetSection();
 
     h.backend.hold();
@@ -684,13 +697,8 @@ void SyncTargetSectionTest::pageNamesWhatARunChanged() {
     h.backend.on(QStringLiteral("contractExamples"), FakeAnswer::data(answers::examples({})));
     h.backend.on(QStringLiteral("runSync"),
                  FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"), 1, 0, 1)));
-    auto* page = new IxoEditorPage(h.signedInClient());
-    h.navigator->push(page);
-    QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
+    IxoEditorPage* page = h.openPage();
     auto* picker = h.find<ui::Dropdown>(QStringLiteral("projectSelector"));
-    picker->setCurrentIndex(1);
-    emit picker->activated(1);
-    QTRY_VERIFY(page->syncTargetSection() && h.rows().size() == 2);
     QVERIFY(!h.visible(QStringLiteral("syncChangesStrip")));
 
     // After the run: one created, one deactivated.
@@ -744,13 +752,7 @@ void SyncTargetSectionTest::failedRunShowsNoStrip() {
     h.backend.on(
         QStringLiteral("runSync"),
         FakeAnswer::data(answers::runSync(QStringLiteral("FAILED"), 0, 0, 0, QStringLiteral("x"))));
-    auto* page = new IxoEditorPage(h.signedInClient());
-    h.navigator->push(page);
-    QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
-    auto* picker = h.find<ui::Dropdown>(QStringLiteral("projectSelector"));
-    picker->setCurrentIndex(1);
-    emit picker->activated(1);
-    QTRY_VERIFY(page->syncTargetSection() && h.rows().size() == 2);
+    h.openPage();
     h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
     QTRY_COMPARE(h.message(), QStringLiteral("pagamentos: falhou — x"));
     QVERIFY(!h.visible(QStringLiteral("syncChangesStrip")));

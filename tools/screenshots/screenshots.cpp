@@ -30,6 +30,7 @@
 #include "error_banner.h"
 #include "icon_button.h"
 #include "widgets/contract_list_view.h"
+#include "widgets/project_picker.h"
 
 #include <QListView>
 #include <QPlainTextEdit>
@@ -674,7 +675,10 @@ private:
         s.waitFor(QStringLiteral("noSyncTargetsText"));
         shot(s, QStringLiteral("sync-targets-none"));
 
+        // The section of a chosen project lives until another entry is chosen.
         s.backend.on(QStringLiteral("syncTargets"), FakeAnswer::data(demoTargets(true)));
+        chooseProject(s, ixo::ProjectPicker::globalId);
+        s.waitFor(QStringLiteral("editorContent"));
         chooseProject(s, QStringLiteral("proj-loja"));
         s.waitFor(QStringLiteral("syncTargetRow"));
         shot(s, QStringLiteral("sync-targets"));
