@@ -5,6 +5,7 @@
 #include "widgets/contract_form_dialog.h"
 #include "widgets/contract_list_view.h"
 #include "widgets/example_form_dialog.h"
+#include "widgets/failed_save.h"
 #include "widgets/project_picker.h"
 #include "widgets/sync_target_section.h"
 
@@ -461,8 +462,8 @@ QCoro::Task<> IxoEditorPage::_openExampleForm(QString contractId,
 
 QCoro::Task<> IxoEditorPage::_keepFailedForm(std::exception_ptr failure, FailedForm form) {
     QPointer<IxoEditorPage> self(this);
-    QString text = failureText(failure);
-    if (writeMayHaveLanded(failure)) {
+    const bool mayHaveLanded = writeMayHaveLanded(failure);
+    if (mayHaveLanded) {
         // Shown again only once the list tells whether it landed, so that a
         // second save does not make a copy unseen.
         if (form.contract) {
@@ -473,14 +474,10 @@ QCoro::Task<> IxoEditorPage::_keepFailedForm(std::exception_ptr failure, FailedF
         if (!self) {
             co_return;
         }
-        form.notice = QStringLiteral(
-            "Não se sabe se o quorvane_bff salvou este formulário: a lista foi recarregada. "
-            "Confira-a antes de salvar de novo.");
-        text += QStringLiteral(" — não se sabe se foi salvo; a lista foi recarregada.");
-    } else {
-        form.notice = QStringLiteral("Não foi salvo: ") + text;
     }
-    _error = std::move(text);
+    FailedSave said = FailedSave::of(failure, mayHaveLanded);
+    _error = std::move(said.error);
+    form.notice = std::move(said.notice);
     _failedForm = std::move(form);
     _render();
 }

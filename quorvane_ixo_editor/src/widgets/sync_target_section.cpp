@@ -1,6 +1,7 @@
 #include "widgets/sync_target_section.h"
 
 #include "client/failure_text.h"
+#include "widgets/failed_save.h"
 #include "widgets/sync_target_panel.h"
 
 #include "button.h"
@@ -137,21 +138,17 @@ QCoro::Task<> SyncTargetSection::_create(std::optional<SyncTargetFormResult> dra
         co_return;
     }
     if (failure) {
-        QString text = failureText(failure);
-        if (writeMayHaveLanded(failure)) {
+        const bool mayHaveLanded = writeMayHaveLanded(failure);
+        if (mayHaveLanded) {
             // Shown again only once the list tells whether it landed.
             co_await _load();
             if (!self) {
                 co_return;
             }
-            _failedFormNotice = QStringLiteral(
-                "Não se sabe se o quorvane_bff salvou este alvo: a lista foi recarregada. "
-                "Confira-a antes de salvar de novo.");
-            text += QStringLiteral(" — não se sabe se foi salvo; a lista foi recarregada.");
-        } else {
-            _failedFormNotice = QStringLiteral("Não foi salvo: ") + text;
         }
-        _error = std::move(text);
+        FailedSave said = FailedSave::of(failure, mayHaveLanded);
+        _error = std::move(said.error);
+        _failedFormNotice = std::move(said.notice);
         _failedForm = std::move(written);
     }
     _render();

@@ -1,0 +1,17 @@
+#include "widgets/failed_save.h"
+
+#include "client/failure_text.h"
+
+namespace ixo {
+
+FailedSave FailedSave::of(std::exception_ptr failure, bool reloaded) {
+    const QString text = failureText(failure);
+    if (!reloaded) {
+        return {text, QStringLiteral("Não foi salvo: ") + text};
+    }
+    return {text + QStringLiteral(" — não se sabe se foi salvo; a lista foi recarregada."),
+            QStringLiteral("Não se sabe se o quorvane_bff salvou este formulário: a lista foi "
+                           "recarregada. Confira-a antes de salvar de novo.")};
+}
+
+}  // namespace ixo
