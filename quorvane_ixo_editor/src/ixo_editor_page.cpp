@@ -191,7 +191,7 @@ QCoro::Task<bool> IxoEditorPage::_loadContracts() {
     try {
         // The common entry is never sent as a project.
         QList<Contract> contracts;
-        if (projectId == ProjectPicker::globalId) {
+        if (projectId == IxoProject::commonId) {
             contracts = co_await client.getContracts(std::nullopt, true);
         } else {
             contracts = co_await client.getContracts(projectId, false);
@@ -532,7 +532,7 @@ QCoro::Task<> IxoEditorPage::_deleteExample(ContractExample example) {
 // of the contracts (after a run, Ctrl+R) keeps it, with a form opened from
 // it, its failure text and its running marks. Another entry removes it.
 void IxoEditorPage::_renderSyncSection() {
-    const bool concrete = _projectId && *_projectId != ProjectPicker::globalId;
+    const bool concrete = _projectId && *_projectId != IxoProject::commonId;
     if (_section != nullptr && (!concrete || _section->projectId() != *_projectId)) {
         // Later: the click that led here may still be running in it.
         _section->hide();

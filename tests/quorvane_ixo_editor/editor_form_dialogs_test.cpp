@@ -430,7 +430,7 @@ void EditorFormDialogsTest::scopeEntries_data() {
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QString>("shown");  // empty: no entry shown
 
-    const QString common = QStringLiteral("__common__");
+    const QString common = IxoProject::commonId;
     const QStringList allTexts{kCommonEntry, QStringLiteral("Alfa"), QStringLiteral("Beta")};
     const QStringList allValues{common, QStringLiteral("p-1"), QStringLiteral("p-2")};
     Contract ofBeta = storedContract();

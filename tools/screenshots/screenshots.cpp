@@ -30,7 +30,6 @@
 #include "error_banner.h"
 #include "icon_button.h"
 #include "widgets/contract_list_view.h"
-#include "widgets/project_picker.h"
 
 #include <QListView>
 #include <QPlainTextEdit>
@@ -677,7 +676,7 @@ private:
 
         // The section of a chosen project lives until another entry is chosen.
         s.backend.on(QStringLiteral("syncTargets"), FakeAnswer::data(demoTargets(true)));
-        chooseProject(s, ixo::ProjectPicker::globalId);
+        chooseProject(s, ixo::IxoProject::commonId);
         s.waitFor(QStringLiteral("editorContent"));
         chooseProject(s, QStringLiteral("proj-loja"));
         s.waitFor(QStringLiteral("syncTargetRow"));

@@ -5,6 +5,8 @@
 
 namespace ixo {
 
+const QString IxoProject::commonId = QStringLiteral("__global__");
+
 IxoProject IxoProject::fromJson(const Json& object) {
     return fromJsonView(JsonDocument::copyOf(object).root());
 }

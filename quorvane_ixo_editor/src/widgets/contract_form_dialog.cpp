@@ -15,40 +15,23 @@ namespace ixo {
 
 namespace {
 
-// The scope selector's value for "no project"; it never leaves the dialog.
-const QString kCommonScope = QStringLiteral("__common__");
 const QString kRestValue = QStringLiteral("rest");
 const QString kGraphqlValue = QStringLiteral("graphql");
-
-std::optional<QString> trimmedOrNone(const QString& text) {
-    QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        return std::nullopt;
-    }
-    return trimmed;
-}
-
-ui::TextArea* makeShapeInput(const QString& label) {
-    auto* area = new ui::TextArea(label);
-    area->setLineCount(5);
-    area->setMonospace(true);
-    return area;
-}
 
 }  // namespace
 
 ContractFormDialog::ContractFormDialog(QList<IxoProject> projects, std::optional<Contract> existing,
                                        std::optional<Contract> draft, QString notice,
                                        QWidget* parent)
-    : ui::Dialog(existing ? QStringLiteral("Editar Contrato") : QStringLiteral("Novo Contrato"),
+    : FormDialog(existing ? QStringLiteral("Editar Contrato") : QStringLiteral("Novo Contrato"),
                  parent),
       _existing(std::move(existing)),
       _nameController(new ui::TextField(QStringLiteral("Nome do contrato"))),
       _kind(ContractKind::rest),
       _pathController(new ui::TextField),
-      _requestShapeController(makeShapeInput(QStringLiteral("Request shape (JSON livre)"))),
-      _responseShapeController(makeShapeInput(QStringLiteral("Response shape (JSON livre)"))),
-      _scope(kCommonScope),
+      _requestShapeController(makeJsonInput(QStringLiteral("Request shape (JSON livre)"))),
+      _responseShapeController(makeJsonInput(QStringLiteral("Response shape (JSON livre)"))),
+      _scope(IxoProject::commonId),
       _kindSelector(new ui::Dropdown(QStringLiteral("Tipo"))),
       _scopeSelector(new ui::Dropdown(QStringLiteral("Escopo"))) {
     setObjectName(QStringLiteral("contractFormDialog"));
@@ -69,7 +52,7 @@ ContractFormDialog::ContractFormDialog(QList<IxoProject> projects, std::optional
         _pathController->setText(typed->pathOrOperation.value_or(QString()));
         _requestShapeController->setText(typed->requestShape.value_or(QString()));
         _responseShapeController->setText(typed->responseShape.value_or(QString()));
-        _scope = typed->projectId.value_or(kCommonScope);
+        _scope = typed->projectId.value_or(IxoProject::commonId);
     }
 
     _kindSelector->addEntry(QStringLiteral("REST"), kRestValue);
@@ -78,7 +61,7 @@ ContractFormDialog::ContractFormDialog(QList<IxoProject> projects, std::optional
     // An existing contract's project that is not in `projects` (the list may
     // not be loaded yet) gets no entry: the selector shows nothing chosen and
     // _scope keeps the id until the user picks an entry.
-    _scopeSelector->addEntry(QStringLiteral("🌐 Comum a todos os projetos"), kCommonScope);
+    _scopeSelector->addEntry(QStringLiteral("🌐 Comum a todos os projetos"), IxoProject::commonId);
     for (const IxoProject& project : projects) {
         _scopeSelector->addEntry(project.name, project.id);
     }
@@ -90,22 +73,16 @@ ContractFormDialog::ContractFormDialog(QList<IxoProject> projects, std::optional
     content->addWidget(_requestShapeController);
     content->addWidget(_responseShapeController);
     content->addWidget(_scopeSelector);
-
-    ui::Button* cancel = addButton(QStringLiteral("Cancelar"), ui::Button::Kind::Text,
-                                   QStringLiteral("cancelButton"));
-    ui::Button* save =
-        addButton(QStringLiteral("Salvar"), ui::Button::Kind::Filled, QStringLiteral("saveButton"));
+    addCancelAndSave();
 
     connect(_kindSelector, &ui::Dropdown::valueChosen, this, [this](const QString& value) {
         _kind = value == kGraphqlValue ? ContractKind::graphql : ContractKind::rest;
         _render();
     });
     connect(_scopeSelector, &ui::Dropdown::valueChosen, this, [this](const QString& value) {
-        _scope = value.isEmpty() ? kCommonScope : value;
+        _scope = value.isEmpty() ? IxoProject::commonId : value;
         _render();
     });
-    connect(cancel, &QAbstractButton::clicked, this, [this] { reject(); });
-    connect(save, &QAbstractButton::clicked, this, [this] { _submit(); });
 
     _render();
 }
@@ -137,7 +114,8 @@ void ContractFormDialog::_submit() {
         contract.active = true;
     }
     contract.corporationId = std::nullopt;
-    contract.projectId = _scope == kCommonScope ? std::nullopt : std::optional<QString>(_scope);
+    contract.projectId =
+        _scope == IxoProject::commonId ? std::nullopt : std::optional<QString>(_scope);
     contract.name = name;
     contract.kind = _kind;
     contract.pathOrOperation = trimmedOrNone(_pathController->text());

@@ -3,7 +3,7 @@
 #include "models/contract.h"
 #include "models/ixo_project.h"
 
-#include "dialog.h"
+#include "widgets/form_dialog.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -23,7 +23,7 @@ class TextField;
 // Writes a new contract or changes an existing one. Talks to no backend: it
 // closes with the contract built from the input (the caller sends it), or
 // with nothing when dismissed.
-class ContractFormDialog : public ui::Dialog {
+class ContractFormDialog : public FormDialog {
     Q_OBJECT
 public:
     // A `draft` (what the form returned before, when its save failed) fills
@@ -41,7 +41,7 @@ public:
         std::optional<Contract> draft = std::nullopt, QString notice = {});
 
 private:
-    void _submit();
+    void _submit() override;
     void _render();
 
     const std::optional<Contract> _existing;
@@ -52,7 +52,7 @@ private:
     ui::TextField* _pathController;
     ui::TextArea* _requestShapeController;
     ui::TextArea* _responseShapeController;
-    // A project id, or kCommonScope for a contract common to all projects.
+    // A project id, or IxoProject::commonId for a contract common to all projects.
     QString _scope;
 
     ui::Dropdown* _kindSelector;

@@ -25,21 +25,6 @@ bool isAsciiHexDigit(QChar ch) {
     return isAsciiDigit(ch) || (ch >= u'a' && ch <= u'f') || (ch >= u'A' && ch <= u'F');
 }
 
-std::optional<QString> trimmedOrNone(const QString& text) {
-    QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        return std::nullopt;
-    }
-    return trimmed;
-}
-
-ui::TextArea* makeJsonInput(const QString& label) {
-    auto* area = new ui::TextArea(label);
-    area->setLineCount(5);
-    area->setMonospace(true);
-    return area;
-}
-
 }  // namespace
 
 qint64 statusCodeFromText(const QString& text) {
@@ -67,7 +52,7 @@ qint64 statusCodeFromText(const QString& text) {
 ExampleFormDialog::ExampleFormDialog(QString contractId, std::optional<ContractExample> existing,
                                      std::optional<ContractExample> draft, QString notice,
                                      QWidget* parent)
-    : ui::Dialog(existing ? QStringLiteral("Editar Exemplo") : QStringLiteral("Novo Exemplo"),
+    : FormDialog(existing ? QStringLiteral("Editar Exemplo") : QStringLiteral("Novo Exemplo"),
                  parent),
       _contractId(std::move(contractId)),
       _existing(std::move(existing)),
@@ -102,13 +87,7 @@ ExampleFormDialog::ExampleFormDialog(QString contractId, std::optional<ContractE
     content->addWidget(_statusController);
     content->addWidget(_requestController);
     content->addWidget(_responseController);
-
-    ui::Button* cancel = addButton(QStringLiteral("Cancelar"), ui::Button::Kind::Text,
-                                   QStringLiteral("cancelButton"));
-    ui::Button* save =
-        addButton(QStringLiteral("Salvar"), ui::Button::Kind::Filled, QStringLiteral("saveButton"));
-    connect(cancel, &QAbstractButton::clicked, this, [this] { reject(); });
-    connect(save, &QAbstractButton::clicked, this, [this] { _submit(); });
+    addCancelAndSave();
 }
 
 QCoro::Task<std::optional<ContractExample>> ExampleFormDialog::show(

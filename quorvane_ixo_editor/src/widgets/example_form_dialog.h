@@ -2,7 +2,7 @@
 
 #include "models/contract_example.h"
 
-#include "dialog.h"
+#include "widgets/form_dialog.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -26,7 +26,7 @@ qint64 statusCodeFromText(const QString& text);
 // Writes a new example of a contract or changes an existing one. Talks to no
 // backend: it closes with the example built from the input (the caller sends
 // it), or with nothing when dismissed.
-class ExampleFormDialog : public ui::Dialog {
+class ExampleFormDialog : public FormDialog {
     Q_OBJECT
 public:
     // A `draft` (what the form returned before, when its save failed) fills
@@ -43,7 +43,7 @@ public:
         std::optional<ContractExample> draft = std::nullopt, QString notice = {});
 
 private:
-    void _submit();
+    void _submit() override;
 
     const QString _contractId;
     const std::optional<ContractExample> _existing;

@@ -6,8 +6,6 @@
 
 namespace ixo {
 
-const QString ProjectPicker::globalId = QStringLiteral("__global__");
-
 ProjectPicker::ProjectPicker(QWidget* parent) : QWidget(parent), _dropdown(new ui::Dropdown) {
     setObjectName(QStringLiteral("projectPicker"));
     _dropdown->setObjectName(QStringLiteral("projectSelector"));
@@ -27,7 +25,8 @@ void ProjectPicker::setProjects(QList<IxoProject> projects, std::optional<QStrin
     const QSignalBlocker quiet(_dropdown);
     if (!_filled || projects != _projects) {
         _dropdown->clear();
-        _dropdown->addEntry(QStringLiteral("\U0001F310 Comuns a todos os projetos"), globalId);
+        _dropdown->addEntry(QStringLiteral("\U0001F310 Comuns a todos os projetos"),
+                            IxoProject::commonId);
         for (const IxoProject& project : std::as_const(projects)) {
             _dropdown->addEntry(project.name, project.id);
         }

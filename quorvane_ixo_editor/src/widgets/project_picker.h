@@ -19,9 +19,6 @@ class Dropdown;
 class ProjectPicker : public QWidget {
     Q_OBJECT
 public:
-    // The value of the entry of the contracts common to all projects.
-    static const QString globalId;
-
     explicit ProjectPicker(QWidget* parent = nullptr);
 
     void setProjects(QList<IxoProject> projects, std::optional<QString> selectedId);

@@ -16,22 +16,10 @@
 
 namespace ixo {
 
-namespace {
-
-std::optional<QString> trimmedOrNone(const QString& text) {
-    QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        return std::nullopt;
-    }
-    return trimmed;
-}
-
-}  // namespace
-
 SyncTargetFormDialog::SyncTargetFormDialog(QString projectId,
                                            std::optional<SyncTargetFormResult> draft,
                                            QString notice, QWidget* parent)
-    : ui::Dialog(QStringLiteral("Novo Alvo de Sincronização"), parent),
+    : FormDialog(QStringLiteral("Novo Alvo de Sincronização"), parent),
       _projectId(std::move(projectId)),
       _nameController(new ui::TextField(QStringLiteral("Nome (ex: plimtor_bff)"))),
       _baseUrlController(new ui::TextField(QStringLiteral("URL base (ex: ") + defaultBackendUrl() +
@@ -82,13 +70,7 @@ SyncTargetFormDialog::SyncTargetFormDialog(QString projectId,
     content->addWidget(phaseNotice);
     content->addWidget(_authHeaderNameController);
     content->addWidget(_authHeaderValueController);
-
-    ui::Button* cancel = addButton(QStringLiteral("Cancelar"), ui::Button::Kind::Text,
-                                   QStringLiteral("cancelButton"));
-    ui::Button* save =
-        addButton(QStringLiteral("Salvar"), ui::Button::Kind::Filled, QStringLiteral("saveButton"));
-    connect(cancel, &QAbstractButton::clicked, this, [this] { reject(); });
-    connect(save, &QAbstractButton::clicked, this, [this] { _submit(); });
+    addCancelAndSave();
 }
 
 QCoro::Task<std::optional<SyncTargetFormResult>> SyncTargetFormDialog::show(

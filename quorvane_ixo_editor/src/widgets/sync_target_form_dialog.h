@@ -2,7 +2,7 @@
 
 #include "models/sync_target.h"
 
-#include "dialog.h"
+#include "widgets/form_dialog.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -29,7 +29,7 @@ struct SyncTargetFormResult {
 // Configures a new sync target of a project (there is no edit mode). Talks to
 // no backend: it closes with the target and header built from the input (the
 // caller sends them), or with nothing when dismissed.
-class SyncTargetFormDialog : public ui::Dialog {
+class SyncTargetFormDialog : public FormDialog {
     Q_OBJECT
 public:
     // A `draft` (what the form returned before, when its save failed) fills
@@ -45,7 +45,7 @@ public:
         std::optional<SyncTargetFormResult> draft = std::nullopt, QString notice = {});
 
 private:
-    void _submit();
+    void _submit() override;
 
     const QString _projectId;
 

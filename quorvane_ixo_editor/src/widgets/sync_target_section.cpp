@@ -21,7 +21,7 @@ namespace {
 // The transient message of a finished run, named after the target as it was
 // when the run started.
 QString runMessage(const QString& name, const SyncResult& result) {
-    if (result.status == QStringLiteral("SUCCESS")) {
+    if (result.isSuccess()) {
         return name + QStringLiteral(": ") + QString::number(result.created) +
                QStringLiteral(" criados, ") + QString::number(result.updated) +
                QStringLiteral(" atualizados, ") + QString::number(result.deactivated) +
