@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QUuid>
 #include <QVBoxLayout>
 
 #include <any>
@@ -87,10 +86,7 @@ QCoro::Task<> AddWorkspaceManualView::_save() {
     QPointer<AddWorkspaceManualView> self(this);
     const WorkspaceStore store = _store;
     try {
-        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        const Workspace workspace(id, name, url, WorkspaceSource::manual);
-        co_await store.writeQuorvaneKey(id, key);
-        co_await store.upsert(workspace);
+        co_await store.add(Workspace(QString(), name, url, WorkspaceSource::manual), key);
         if (!self) {
             co_return;
         }

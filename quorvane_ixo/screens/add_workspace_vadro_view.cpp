@@ -4,6 +4,7 @@
 #include "client/failure_text.h"
 #include "models/workspace.h"
 #include "screens/add_workspace_result.h"
+#include "screens/sign_in_input.h"
 #include "widgets/ixo_text_field.h"
 
 #include "button.h"
@@ -19,7 +20,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QUuid>
 #include <QVBoxLayout>
 
 #include <any>
@@ -156,16 +156,14 @@ void AddWorkspaceVadroView::_buildProjectPicker() {
 }
 
 QCoro::Task<> AddWorkspaceVadroView::_login() {
-    const QString url = _urlController->text().trimmed();
-    const QString key = _keyController->text().trimmed();
-    const QString email = _emailController->text().trimmed();
-    // Used exactly as typed.
-    const QString password = _passwordController->text();
-    if (url.isEmpty() || key.isEmpty() || email.isEmpty() || password.isEmpty()) {
-        _error = QStringLiteral("Preencha URL, chave, e-mail e senha.");
+    const SignInInput input = SignInInput::read(*_urlController, *_keyController, *_emailController,
+                                                *_passwordController);
+    if (!input.isComplete()) {
+        _error = SignInInput::incompleteText();
         _render();
         co_return;
     }
+    const auto& [url, key, email, password] = input;
     _busy = true;
     _error.reset();
     _render();
@@ -218,12 +216,9 @@ QCoro::Task<> AddWorkspaceVadroView::_selectProject(IxoProject project) {
     QPointer<AddWorkspaceVadroView> self(this);
     const WorkspaceStore store = _store;
     try {
-        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        const Workspace workspace(id, project.name, url, WorkspaceSource::vadro, project.id,
-                                  project.name);
-        co_await store.writeQuorvaneKey(id, key);
-        co_await store.writeCachedToken(id, session.token);
-        co_await store.upsert(workspace);
+        co_await store.add(Workspace(QString(), project.name, url, WorkspaceSource::vadro,
+                                     project.id, project.name),
+                           key, session.token);
         if (!self) {
             co_return;
         }

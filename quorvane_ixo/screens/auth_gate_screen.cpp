@@ -4,6 +4,7 @@
 #include "client/failure_text.h"
 #include "client/ixo_client.h"
 #include "models/ixo_session.h"
+#include "screens/sign_in_input.h"
 #include "screens/workspace_list_screen.h"
 #include "widgets/ixo_text_field.h"
 
@@ -23,7 +24,6 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
-#include <QUuid>
 #include <QVBoxLayout>
 
 namespace ixo {
@@ -198,15 +198,14 @@ QCoro::Task<> AuthGateScreen::_checkExistingSession() {
 }
 
 QCoro::Task<> AuthGateScreen::_signIn() {
-    const QString url = _urlField->text().trimmed();
-    const QString key = _keyField->text().trimmed();
-    const QString email = _emailField->text().trimmed();
-    const QString password = _passwordField->text();
-    if (url.isEmpty() || key.isEmpty() || email.isEmpty() || password.isEmpty()) {
-        _error = QStringLiteral("Preencha URL, chave, e-mail e senha.");
+    const SignInInput input =
+        SignInInput::read(*_urlField, *_keyField, *_emailField, *_passwordField);
+    if (!input.isComplete()) {
+        _error = SignInInput::incompleteText();
         _render();
         co_return;
     }
+    const auto& [url, key, email, password] = input;
     _busy = true;
     _error.reset();
     _render();
@@ -219,14 +218,11 @@ QCoro::Task<> AuthGateScreen::_signIn() {
         if (!self) {
             co_return;
         }
-        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        const Workspace workspace(id, session.name.value_or(session.email), url,
-                                  WorkspaceSource::manual);
         // Once the first write has started, the others follow even if the
         // screen goes away meanwhile: no key is left without its workspace.
-        co_await store.writeQuorvaneKey(id, key);
-        co_await store.writeCachedToken(id, session.token);
-        co_await store.upsert(workspace);
+        co_await store.add(Workspace(QString(), session.name.value_or(session.email), url,
+                                     WorkspaceSource::manual),
+                           key, session.token);
         if (!self) {
             co_return;
         }

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QUuid>
 
 #include <filesystem>
 #include <system_error>
@@ -187,6 +188,19 @@ QCoro::Task<> WorkspaceStore::upsert(Workspace workspace) const {
     const QString active = workspace.id();
     workspaces.append(std::move(workspace));
     co_await saveAll(std::move(workspaces), active);
+}
+
+QCoro::Task<Workspace> WorkspaceStore::add(Workspace draft, QString key,
+                                           std::optional<QString> token) const {
+    Workspace workspace(QUuid::createUuid().toString(QUuid::WithoutBraces), draft.name(),
+                        draft.base_url(), draft.source(), draft.vadro_project_id(),
+                        draft.vadro_project_name());
+    co_await writeQuorvaneKey(workspace.id(), std::move(key));
+    if (token) {
+        co_await writeCachedToken(workspace.id(), std::move(*token));
+    }
+    co_await upsert(workspace);
+    co_return workspace;
 }
 
 QCoro::Task<> WorkspaceStore::remove(QString id) const {

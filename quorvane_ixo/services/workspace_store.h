@@ -46,6 +46,14 @@ public:
     // same id, and makes it the active one. Touches no secret.
     QCoro::Task<> upsert(Workspace workspace) const;
 
+    // Records a new workspace: `draft` with a new random id (its own id is
+    // not used), its key and then its token (when given) to the keychain,
+    // then the record to the file, made active; gives the stored workspace.
+    // The steps run in this order and a failed one stops the rest, so no
+    // record is left without its key.
+    QCoro::Task<Workspace> add(Workspace draft, QString key,
+                               std::optional<QString> token = std::nullopt) const;
+
     // Removes the workspace from the file (clearing the active identifier when
     // it names it), then its key, then its token; a failed step stops the rest.
     QCoro::Task<> remove(QString id) const;

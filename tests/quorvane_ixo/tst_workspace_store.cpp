@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 using namespace ixo;
@@ -59,6 +60,7 @@ private slots:
 
     void removeRewritesTheFileThenDeletesKeyThenToken_data();
     void removeRewritesTheFileThenDeletesKeyThenToken();
+    void addWritesKeyThenTokenThenTheActiveRecord();
     void failedFileWriteKeepsBothSecrets();
     void failedKeyDeletionKeepsTheToken();
     void failedTokenDeletionReachesTheCaller();
@@ -192,6 +194,36 @@ void TestWorkspaceStore::removeRewritesTheFileThenDeletesKeyThenToken() {
     QCOMPARE(await(_store->readQuorvaneKey(removed)), std::nullopt);
     QCOMPARE(await(_store->readCachedToken(removed)), std::nullopt);
     QCOMPARE(_secrets->entries().size(), 2 * remaining.size());
+}
+
+void TestWorkspaceStore::addWritesKeyThenTokenThenTheActiveRecord() {
+    await(_store->upsert(workspace("a")));
+    const Workspace added = await(_store->add(
+        Workspace(QStringLiteral("ignored"), QStringLiteral("Loja"), QStringLiteral("https://x"),
+                  WorkspaceSource::vadro, QStringLiteral("v-1"), QStringLiteral("Loja")),
+        QStringLiteral("qk"), QStringLiteral("tok")));
+    QCOMPARE(QUuid::fromString(added.id()).version(), QUuid::Random);
+    QCOMPARE(added.id().size(), 36);  // canonical, without braces
+    QCOMPARE(added.vadro_project_id(), QStringLiteral("v-1"));
+    QCOMPARE(_secrets->calls(), (QList<Call>{{Operation::write, "ixo_key_" + added.id()},
+                                             {Operation::write, "ixo_token_" + added.id()}}));
+    const WorkspaceLoadResult result = await(_store->loadAll());
+    QCOMPARE(ids(result.workspaces()), (QStringList{"a", added.id()}));
+    QCOMPARE(result.workspaces().last(), added);
+    QCOMPARE(result.active_workspace_id(), added.id());
+
+    // Without a token only the key is written; a failed key writes nothing more.
+    _secrets->clearCalls();
+    const Workspace manual =
+        await(_store->add(Workspace(QString(), QStringLiteral("M"), QStringLiteral("https://m")),
+                          QStringLiteral("k")));
+    QCOMPARE(_secrets->calls(), (QList<Call>{{Operation::write, "ixo_key_" + manual.id()}}));
+    _secrets->failOn(Operation::write, {}, QStringLiteral("Cannot store the item"));
+    QCOMPARE(failureOf(
+                 _store->add(Workspace(QString(), QStringLiteral("N"), QStringLiteral("https://n")),
+                             QStringLiteral("k"), QStringLiteral("t"))),
+             QStringLiteral("Cannot store the item"));
+    QCOMPARE(await(_store->loadAll()).workspaces().size(), 3);
 }
 
 void TestWorkspaceStore::failedFileWriteKeepsBothSecrets() {
