@@ -117,8 +117,43 @@ QString ContractRowDelegate::kindIconName(const Contract& contract) {
 
 void ContractRowDelegate::forgetMeasures() const {
     _rows.clear();
+    _measuredRows = 0;
     _badgeTexts.clear();
     _pathHeight = -1;
+}
+
+// Rows added: the others keep their measures, moved along.
+void ContractRowDelegate::insertMeasures(int first, int last) const {
+    const qsizetype count = last - first + 1;
+    if (!_measuredModel || first > qsizetype(_rows.size()) ||
+        qsizetype(_rows.size()) + count != _measuredModel->rowCount()) {
+        forgetMeasures();
+        return;
+    }
+    _rows.insert(_rows.begin() + first, count, RowMeasures{});
+}
+
+// Rows removed: the others keep their measures, moved along.
+void ContractRowDelegate::removeMeasures(int first, int last) const {
+    const qsizetype count = last - first + 1;
+    if (!_measuredModel || last >= qsizetype(_rows.size()) ||
+        qsizetype(_rows.size()) - count != _measuredModel->rowCount()) {
+        forgetMeasures();
+        return;
+    }
+    const auto from = _rows.begin() + first;
+    _measuredRows -= std::count_if(from, from + count,
+                                   [](const RowMeasures& row) { return row.nameHeight != 0; });
+    _rows.erase(from, from + count);
+}
+
+qsizetype ContractRowDelegate::unmeasuredRows(const QAbstractItemModel* model, int width) const {
+    const qsizetype rows = model ? model->rowCount() : 0;
+    if (model != _measuredModel || width != _measuredWidth ||
+        QApplication::font() != _measuredFont || qsizetype(_rows.size()) != rows) {
+        return rows;
+    }
+    return rows - _measuredRows;
 }
 
 // Keeps what was measured only while it still holds: for the same model, with
@@ -135,9 +170,15 @@ void ContractRowDelegate::useMeasuresOf(const QAbstractItemModel* model, int wid
             const auto forget = [self] { self->forgetMeasures(); };
             connect(model, &QAbstractItemModel::modelReset, self, forget);
             connect(model, &QAbstractItemModel::layoutChanged, self, forget);
-            connect(model, &QAbstractItemModel::rowsInserted, self, forget);
-            connect(model, &QAbstractItemModel::rowsRemoved, self, forget);
             connect(model, &QAbstractItemModel::rowsMoved, self, forget);
+            connect(model, &QAbstractItemModel::rowsInserted, self,
+                    [self](const QModelIndex&, int first, int last) {
+                        self->insertMeasures(first, last);
+                    });
+            connect(model, &QAbstractItemModel::rowsRemoved, self,
+                    [self](const QModelIndex&, int first, int last) {
+                        self->removeMeasures(first, last);
+                    });
             connect(
                 model, &QAbstractItemModel::dataChanged, self,
                 [self](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
@@ -147,6 +188,9 @@ void ContractRowDelegate::useMeasuresOf(const QAbstractItemModel* model, int wid
                     }
                     for (int row = std::max(0, from.row());
                          row <= to.row() && row < int(self->_rows.size()); ++row) {
+                        if (self->_rows[row].nameHeight != 0) {
+                            --self->_measuredRows;
+                        }
                         self->_rows[row] = {};
                     }
                 });
@@ -160,6 +204,7 @@ void ContractRowDelegate::useMeasuresOf(const QAbstractItemModel* model, int wid
     }
     if (model && int(_rows.size()) != model->rowCount()) {
         _rows.assign(model->rowCount(), {});
+        _measuredRows = 0;
     }
 }
 
@@ -199,6 +244,7 @@ ContractRowDelegate::Geometry ContractRowDelegate::layout(const QModelIndex& ind
                               contract.name.isEmpty() ? QStringLiteral(" ") : contract.name)
                 .height(),
             kBadgeHeight);
+        ++_measuredRows;
     }
     g.nameHeight = nameHeight;
     if (contract.pathOrOperation) {

@@ -18,8 +18,10 @@ namespace ixo {
 // when the view asks, that is as they scroll into view. The view asks for a
 // row's size again on every paint, so what measuring finds is kept: per row,
 // for the width it was measured at, the height of the wrapped name and the
-// path cut to the row; per badge, its width and laid-out text. It is
-// forgotten when the width, the application's font or the model's rows change.
+// path cut to the row; per badge, its width and laid-out text. A row's
+// measures are forgotten when its contract changes, and all of them when the
+// width, the application's font or the list changes; rows added or removed
+// leave the others' measures in place.
 class ContractRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -37,6 +39,10 @@ public:
     qint64 paintedRows() const { return _painted; }
     void resetPaintedRows() { _painted = 0; }
 
+    // How many rows of `model` have no measures kept for rows `width` wide:
+    // what laying out all its rows would measure anew.
+    qsizetype unmeasuredRows(const QAbstractItemModel* model, int width) const;
+
 private:
     struct Geometry;
     struct BadgeText {
@@ -50,6 +56,8 @@ private:
                               int width) const;
     void useMeasuresOf(const QAbstractItemModel* model, int width) const;
     void forgetMeasures() const;
+    void insertMeasures(int first, int last) const;
+    void removeMeasures(int first, int last) const;
 
     mutable qint64 _painted = 0;
 
@@ -64,6 +72,7 @@ private:
         QString elidedPath;
     };
     mutable std::vector<RowMeasures> _rows;  // by row
+    mutable qsizetype _measuredRows = 0;     // of _rows, those with a nameHeight
     mutable QHash<QString, BadgeText> _badgeTexts;
     mutable int _pathHeight = -1;
 };
