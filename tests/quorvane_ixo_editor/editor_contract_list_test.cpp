@@ -1,14 +1,22 @@
 // The contract list on its own: its model applying one edit as one change,
-// and the view keeping its place through it.
+// the view keeping its place through it, and rows that show a whole name or
+// the sign that it goes on.
 
 #include "widgets/contract_filter_model.h"
 #include "widgets/contract_list_model.h"
 #include "widgets/contract_list_view.h"
 #include "widgets/contract_row_delegate.h"
 
+#include "text_style.h"
+
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QImage>
+#include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QtTest>
 
 #include <optional>
@@ -134,6 +142,25 @@ QString currentId(const ContractListView& view) {
                              : QString();
 }
 
+// One row painted by the list's delegate, as the list paints it, on a
+// transparent image 40 pixels taller than the row.
+QImage paintRow(const ContractListView& view, int row) {
+    QListView* list = view.listView();
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.widget = list;
+    option.state &= ~QStyle::State_MouseOver;
+    const QModelIndex index = list->model()->index(row, 0);
+    const QSize size = view.delegate()->sizeHint(option, index);
+    option.rect = QRect(QPoint(0, 0), size);
+    QImage image(size.width(), size.height() + 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    view.delegate()->paint(&painter, option, index);
+    painter.end();
+    return image;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Edit)
@@ -149,6 +176,11 @@ private slots:
     void viewKeepsItsPlaceThroughAnEdit_data();
     void viewKeepsItsPlaceThroughAnEdit();
     void keyWalkGoesOnThroughAnEditOfAnotherRow();
+    void nameWrapsOrEndsWithAnEllipsis_data();
+    void nameWrapsOrEndsWithAnEllipsis();
+    void rowPaintsItsCutNameAsTheEllipsis_data();
+    void rowPaintsItsCutNameAsTheEllipsis();
+    void rowTellsItsWholeName();
 };
 
 void ContractListTest::oneEditIsOneChange_data() {
@@ -446,6 +478,137 @@ void ContractListTest::keyWalkGoesOnThroughAnEditOfAnotherRow() {
                       contracts[5].id);
     QCOMPARE(currentId(view), contracts[6].id);
     QTRY_COMPARE(chosen, contracts[6].id);
+}
+
+void ContractListTest::nameWrapsOrEndsWithAnEllipsis_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("widthOf");  // the width is this text's, and a pixel
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("cut");
+
+    QTest::newRow("fits") << "Listar pedidos"
+                          << "Listar pedidos" << 1 << false;
+    QTest::newRow("wraps at the blank") << "Listar pedidos"
+                                        << "Listar pedido" << 2 << false;
+    QTest::newRow("one long word") << "getDomains"
+                                   << "getDo" << 1 << true;
+    QTest::newRow("a dotted word") << "Query.orders"
+                                   << "Query" << 1 << true;
+    QTest::newRow("a long word among short ones") << "a getDomainsVeryLongName b"
+                                                  << "a getDom" << 3 << true;
+    QTest::newRow("breaks after a slash") << "GET /v1/pedidos"
+                                          << "GET /v1/pedido" << 2 << false;
+    QTest::newRow("empty") << ""
+                           << "x" << 1 << false;
+}
+
+void ContractListTest::nameWrapsOrEndsWithAnEllipsis() {
+    QFETCH(QString, name);
+    QFETCH(QString, widthOf);
+    QFETCH(int, lines);
+    QFETCH(bool, cut);
+
+    const QFontMetrics metrics(ui::textFont(ui::TextStyle::Body));
+    const int width = metrics.horizontalAdvance(widthOf) + 1;
+    const QStringList shown = ContractRowDelegate::nameLines(name, width);
+    QCOMPARE(shown.size(), lines);
+    int cutLines = 0;
+    for (const QString& line : shown) {
+        QVERIFY2(metrics.horizontalAdvance(line.trimmed()) <= width, qPrintable(line));
+        if (line.endsWith(QChar(0x2026))) {
+            ++cutLines;
+            QVERIFY(line.size() > 1);
+            QVERIFY(name.contains(line.chopped(1)));
+        }
+    }
+    if (cut) {
+        QCOMPARE(cutLines, 1);
+    } else {
+        QCOMPARE(shown.join(QString()), name);
+    }
+}
+
+void ContractListTest::rowPaintsItsCutNameAsTheEllipsis_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("badges");
+    QTest::addColumn<QString>("filter");  // its match is shaded
+
+    QTest::newRow("one word beside both badges") << "Query.ordersByCustomerAndDay" << true << "";
+    QTest::newRow("one word, no badge")
+        << "getDomainsOfEveryProjectAndRepositoryAtOnce" << false << "";
+    QTest::newRow("a long word after a short one")
+        << "Listar getDomainsOfEveryProjectAndRepositoryAtOnce" << false << "";
+    QTest::newRow("one word beside both badges, filtered")
+        << "Query.ordersByCustomerAndDay" << true << "uery";
+    QTest::newRow("a long word after a short one, filtered")
+        << "Listar getDomainsOfEveryProjectAndRepositoryAtOnce" << false << "domains";
+}
+
+// A name cut short is painted as the text its lines give: with the ellipsis,
+// in the row's measured height.
+void ContractListTest::rowPaintsItsCutNameAsTheEllipsis() {
+    QFETCH(QString, name);
+    QFETCH(bool, badges);
+    QFETCH(QString, filter);
+
+    Contract full = contract(QStringLiteral("c-1"), name);
+    if (badges) {
+        full.projectId.reset();
+        full.source = ContractSource::introspected;
+    }
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setContracts({full}, std::nullopt);
+    QListView* list = view.listView();
+    QTRY_VERIFY(laidOut(list));
+    const int nameWidth = view.delegate()->nameWidth(full, list->viewport()->width());
+    const QStringList lines = ContractRowDelegate::nameLines(name, nameWidth);
+    QVERIFY(lines.last().endsWith(QChar(0x2026)));
+    Contract asCut = full;
+    asCut.name = lines.join(QString());
+    view.setContracts({full, asCut}, std::nullopt);
+    view.filterField()->setText(filter);
+    QCOMPARE(list->model()->rowCount(), 2);
+
+    const QImage painted = paintRow(view, 0);
+    QCOMPARE(painted, paintRow(view, 1));
+    // Nothing is painted below the row's measured height.
+    const int height = painted.height() - 40;
+    for (int y = height; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x) {
+            QCOMPARE(qAlpha(painted.pixel(x, y)), 0);
+        }
+    }
+}
+
+void ContractListTest::rowTellsItsWholeName() {
+    const QString name = QStringLiteral("getDomainsOfEveryProjectAndRepositoryAtOnce");
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setContracts({contract(QStringLiteral("c-1"), name, QStringLiteral("query getDomains")),
+                       contract(QStringLiteral("c-2"), QStringLiteral("Query.orders"))},
+                      std::nullopt);
+    QListView* list = view.listView();
+    QTRY_VERIFY(laidOut(list));
+
+    // The tooltip of the row under the pointer.
+    const QRect rect = list->visualRect(list->model()->index(0, 0));
+    QHelpEvent help(QEvent::ToolTip, rect.center(), list->viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(list->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), name + QStringLiteral("\nquery getDomains"));
+    QCOMPARE(list->model()->index(1, 0).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Query.orders"));
+
+    // What a screen reader says of each row.
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(rows);
+    QCOMPARE(rows->childCount(), 2);
+    QCOMPARE(rows->child(0)->text(QAccessible::Name), name);
+    QCOMPARE(rows->child(1)->text(QAccessible::Name), QStringLiteral("Query.orders"));
 }
 
 QTEST_MAIN(ContractListTest)

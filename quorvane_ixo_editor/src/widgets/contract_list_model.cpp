@@ -216,6 +216,11 @@ QVariant ContractListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             return contract.name;
+        case Qt::ToolTipRole:
+            // The row may show both cut short.
+            return contract.pathOrOperation
+                       ? contract.name + QLatin1Char('\n') + *contract.pathOrOperation
+                       : contract.name;
         case ContractRole:
             return QVariant::fromValue(contract);
         case SelectedRole:
