@@ -5,7 +5,11 @@
 //    worst of 100 keystrokes, as a ratio to a 60 Hz frame;
 //  - loading 100,000 contracts (answer bytes to the first paint of the list)
 //    beside decoding alone, and the growth of resident memory beside the
-//    answer's size.
+//    answer's size;
+//  - editing one contract of 100,000: the list with that contract replaced,
+//    handed to the view as the editor page hands it, laid out to its last row
+//    and painted, beside setting the same rows as a new list (a reset), with
+//    whether the scroll position held.
 
 #include "contracts_answer.h"
 
@@ -19,6 +23,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPixmap>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cstdio>
@@ -119,6 +124,82 @@ void keystrokeFigures(int count, double worstTargetFrames) {
         worst / kFrameMs <= worstTargetFrames ? "ok" : "OVER");
 }
 
+// Lets the list view lay out all its rows (a batched layout goes on from the
+// event loop and sets the scroll range once it is done): returns once the last
+// row has its place within the scroll range.
+void waitForLayout(QListView* view) {
+    QScrollBar* bar = view->verticalScrollBar();
+    const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);
+    while (true) {
+        const QRect rect = view->visualRect(last);
+        if (rect.isValid() &&
+            rect.bottom() + 1 + bar->value() <= bar->maximum() + view->viewport()->height()) {
+            return;
+        }
+        QApplication::processEvents();
+    }
+}
+
+void editFigures() {
+    constexpr int kCount = 100'000;
+    constexpr int kRow = kCount / 2;
+    const QByteArray answer = bench::contractsAnswer(kCount);
+    // The same rows twice, as records of their own: setting one after the
+    // other is setting a new list.
+    const QList<Contract> first = decode(bench::asReceived(answer));
+    const QList<Contract> second = decode(bench::asReceived(answer));
+    const QString id = first[kRow].id;
+
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 800);
+    view.show();
+    QListView* list = view.listView();
+    view.setContracts(first, id);
+    waitForLayout(list);
+    list->scrollTo(list->model()->index(kRow, 0), QAbstractItemView::PositionAtCenter);
+    QPixmap painted = list->viewport()->grab();
+    const int scrolled = list->verticalScrollBar()->value();
+
+    // As the editor page does after an edit: a new list holding the other
+    // contracts as they were and the answer's record in place of the edited one.
+    QList<Contract> shown = first;
+    std::vector<double> edits;
+    int kept = 0;
+    for (int round = 0; round < 7; ++round) {
+        Contract updated = shown[kRow];
+        updated.name = QStringLiteral("Listar pedidos editado %1").arg(round);
+        QList<Contract> contracts;
+        contracts.reserve(shown.size());
+        for (const Contract& contract : std::as_const(shown)) {
+            contracts.append(contract.id == updated.id ? updated : contract);
+        }
+        shown = contracts;
+        edits.push_back(millisecondsOf([&] {
+            view.setContracts(std::move(contracts), id);
+            waitForLayout(list);
+            painted = list->viewport()->grab();
+        }));
+        kept += list->verticalScrollBar()->value() == scrolled ? 1 : 0;
+    }
+
+    std::vector<double> resets;
+    for (int round = 0; round < 5; ++round) {
+        const QList<Contract>& rows = round % 2 == 0 ? second : first;
+        resets.push_back(millisecondsOf([&] {
+            view.setContracts(rows, id);
+            waitForLayout(list);
+            painted = list->viewport()->grab();
+        }));
+    }
+    const double edit = median(edits);
+    const double reset = median(resets);
+    std::printf(
+        "100000 contracts, one contract edited (setContracts with it replaced, layout to the "
+        "last row, paint): %.1f ms vs a reset to the same rows %.1f ms, ratio %.3f; the scroll "
+        "position held in %d of %zu edits\n",
+        edit, reset, edit / reset, kept, edits.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,5 +252,7 @@ int main(int argc, char** argv) {
         "100000 contracts, resident growth once shown (heap trimmed): %ld bytes vs answer %lld "
         "bytes, ratio %.2f (target at most 3.0) %s\n",
         growth, static_cast<long long>(answer.size()), memory, memory <= 3.0 ? "ok" : "OVER");
+
+    editFigures();
     return 0;
 }

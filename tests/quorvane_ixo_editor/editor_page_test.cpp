@@ -27,8 +27,10 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace ixo;
@@ -174,6 +176,8 @@ private slots:
     void ctrlReturnSavesAndReturnDoesNot();
     void shapeColouringNeverChangesTheText_data();
     void shapeColouringNeverChangesTheText();
+    void shapeBoxFitsItsText_data();
+    void shapeBoxFitsItsText();
     void copyButtonsCopyTheStoredText();
     void stalledOrOversizedLoadEndsInTheBanner_data();
     void stalledOrOversizedLoadEndsInTheBanner();
@@ -828,6 +832,44 @@ void EditorPageTest::shapeColouringNeverChangesTheText() {
     QCOMPARE(box.toPlainText(), shape);
     QCOMPARE(box.isColoured(), coloured);
     QCOMPARE(formatted(), coloured);
+}
+
+void EditorPageTest::shapeBoxFitsItsText_data() {
+    QTest::addColumn<QString>("shape");
+    QTest::newRow("one line") << "{}";
+    QTest::newRow("ending in CR") << "{}\r";
+    QTest::newRow("ending in LF") << "{}\n";
+    QTest::newRow("ending in CR LF") << "{}\r\n";
+    QTest::newRow("lines split by CR") << "{\r  \"a\": 1,\r  \"b\": 2\r}";
+    QTest::newRow("paragraph separator") << QStringLiteral("{}\u2029{}");
+    QTest::newRow("blank lines at the end") << "{}\n\n\r\n";
+    QTest::newRow("one word wider than the box") << QString(300, QLatin1Char('x'));
+    QTest::newRow("words wider than the box")
+        << QStringLiteral("{\"description\": \"%1\"}")
+               .arg(QStringLiteral("um texto longo com palavras ").repeated(8));
+}
+
+// The box takes the height of its lines: it shows them all, with no scroll
+// bar, and no more than a line's height besides.
+void EditorPageTest::shapeBoxFitsItsText() {
+    QFETCH(QString, shape);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new ShapeBox;
+    layout->addWidget(box);
+    layout->addStretch();
+    window.resize(320, 600);
+    box->setShape(shape);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(box->height() < ShapeBox::kMaxHeight);
+    QVERIFY(!box->verticalScrollBar()->isVisible());
+    QCOMPARE(box->verticalScrollBar()->maximum(), 0);
+    const int lines = box->document()->lineCount();
+    const int margins = 2 * int(box->document()->documentMargin());
+    QVERIFY2(box->height() < (lines + 1) * box->fontMetrics().lineSpacing() + margins,
+             qPrintable(QStringLiteral("%1 px for %2 lines").arg(box->height()).arg(lines)));
 }
 
 void EditorPageTest::copyButtonsCopyTheStoredText() {

@@ -12,7 +12,9 @@
 namespace ixo {
 
 // The contracts of the editor's list as a model: one row per contract, in the
-// order given. Replacing the list resets the model once; changing the
+// order given. A list that differs from the shown one by one edit (a contract
+// replaced where it stands, contracts appended, a contract removed) changes
+// only those rows; any other list resets the model once. Changing the
 // selected id repaints only the rows it concerns.
 class ContractListModel : public QAbstractListModel {
     Q_OBJECT
@@ -23,11 +25,20 @@ public:
         ChangedRole,                      // bool: the last sync run changed the contract
     };
 
+    // What setContracts() did to the rows.
+    enum class Change {
+        None,   // the same records in the same order
+        Rows,   // some rows changed, came or went; the others stayed
+        Reset,  // a new list
+    };
+
     explicit ContractListModel(QObject* parent = nullptr);
 
-    // Resets the model unless `contracts` is the very list already shown.
-    // Both tell whether anything changed.
-    bool setContracts(QList<Contract> contracts);
+    // Rows are told apart by record, not by value: the page builds the list
+    // after an edit from the shown one, so every contract it kept shares its
+    // texts with the shown row, and a list decoded anew shares none. A row
+    // whose id repeats is replaced or removed together with its namesakes.
+    Change setContracts(QList<Contract> contracts);
     const QList<Contract>& contracts() const { return _contracts; }
     bool setSelectedId(std::optional<QString> id);
     const std::optional<QString>& selectedId() const { return _selectedId; }
@@ -43,7 +54,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    void emitChangedFor(const std::optional<QString>& id);
+    bool applyReplaced(QList<Contract>& contracts, qsizetype from);
+    bool applyRemoved(QList<Contract>& contracts, qsizetype from);
+    void emitChanged(const QList<qsizetype>& rows, const QList<int>& roles);
 
     QList<Contract> _contracts;
     QList<QString> _searchKeys;

@@ -18,7 +18,72 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace ixo {
+
+namespace {
+
+// The view of the rows. QListView lays out all its rows again after any
+// change of its model, in batches from the event loop; until the last batch
+// its scroll range covers only the rows laid out so far, so a list scrolled
+// down jumps to near the top. Here a change that leaves every row's height
+// (the selection, the marks of a sync run) only repaints its rows, and the
+// layout after a change of some rows (edited, added, removed) is done at
+// once while the delegate keeps the other rows' measures, so the scroll
+// position holds. A new list is laid out in batches, as it is measured.
+class RowList final : public QListView {
+public:
+    RowList(const ContractListModel* rows, const ContractRowDelegate* delegate)
+        : _rows(rows), _delegate(delegate) {}
+
+    void doItemsLayout() override {
+        const bool atOnce = std::exchange(_rowsChanged, false) &&
+                            _delegate->unmeasuredRows(_rows, viewport()->width()) <= batchSize();
+        setLayoutMode(atOnce ? SinglePass : Batched);
+        QListView::doItemsLayout();
+        setLayoutMode(Batched);
+    }
+
+    void reset() override {
+        _rowsChanged = false;
+        QListView::reset();
+    }
+
+protected:
+    void dataChanged(const QModelIndex& from, const QModelIndex& to,
+                     const QList<int>& roles) override {
+        const bool sameHeights =
+            !roles.isEmpty() && std::all_of(roles.cbegin(), roles.cend(), [](int role) {
+                return role == ContractListModel::SelectedRole ||
+                       role == ContractListModel::ChangedRole;
+            });
+        if (sameHeights) {
+            QAbstractItemView::dataChanged(from, to, roles);
+            return;
+        }
+        _rowsChanged = true;
+        QListView::dataChanged(from, to, roles);
+    }
+
+    void rowsInserted(const QModelIndex& parent, int first, int last) override {
+        _rowsChanged = true;
+        QListView::rowsInserted(parent, first, last);
+    }
+
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) override {
+        _rowsChanged = true;
+        QListView::rowsAboutToBeRemoved(parent, first, last);
+    }
+
+private:
+    const ContractListModel* _rows;
+    const ContractRowDelegate* _delegate;
+    bool _rowsChanged = false;
+};
+
+}  // namespace
 
 ContractListView::ContractListView(QWidget* parent)
     : QWidget(parent),
@@ -28,7 +93,7 @@ ContractListView::ContractListView(QWidget* parent)
       _createButton(new ui::Button(QStringLiteral("Novo Contrato"), ui::Button::Kind::Filled)),
       _filter(new QLineEdit),
       _count(ui::makeLabel({}, ui::TextStyle::BodySmall, ui::TextTone::Dim)),
-      _list(new QListView),
+      _list(new RowList(_model, _delegate)),
       _emptyText(ui::makeLabel(QStringLiteral("Nenhum contrato ainda."), ui::TextStyle::Body,
                                ui::TextTone::Dim)),
       _noMatchText(ui::makeLabel(QStringLiteral("Nenhum contrato encontrado."), ui::TextStyle::Body,
@@ -111,14 +176,15 @@ ContractListView::ContractListView(QWidget* parent)
 }
 
 void ContractListView::setContracts(QList<Contract> contracts, std::optional<QString> selectedId) {
-    const bool replaced = _model->setContracts(std::move(contracts));
+    const ContractListModel::Change change = _model->setContracts(std::move(contracts));
     const bool reselected = _model->setSelectedId(std::move(selectedId));
-    // A redraw of the same list and selection leaves a walk by keys where
-    // it is; a new list ends it, since its rows are gone.
-    if (replaced) {
+    // A redraw of the same list and selection, or a change of some of its
+    // rows, leaves a walk by keys where it is; a new list ends it, since its
+    // rows are gone.
+    if (change == ContractListModel::Change::Reset) {
         _keyRest.stop();
     }
-    if (replaced || reselected) {
+    if (change == ContractListModel::Change::Reset || reselected) {
         _followSelection();
     }
     _render();

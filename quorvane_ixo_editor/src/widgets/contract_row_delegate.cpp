@@ -17,6 +17,8 @@
 #include <QStaticText>
 #include <QTextLayout>
 
+#include <cmath>
+
 namespace ixo {
 
 namespace {
@@ -47,37 +49,41 @@ const Contract& contractAt(const QModelIndex& index) {
     return model->contracts()[index.row()];
 }
 
-// Draws the name wrapped in `box` with the first match of the folded
-// `needle` shaded; false (and nothing drawn) when the name holds no match.
-bool paintHighlightedName(QPainter* painter, const QString& name, const QString& needle,
-                          const QRect& box) {
-    const FoldedText folded = foldWithOrigins(name);
-    const qsizetype at = folded.folded.indexOf(needle);
-    if (at < 0) {
-        return false;
+// The name as one paragraph of a text layout: a line feed breaks the line
+// and a carriage return is a blank, as when drawn by QPainter::drawText().
+QString paragraphOf(const QString& name) {
+    if (!name.contains(QLatin1Char('\n')) && !name.contains(QLatin1Char('\r'))) {
+        return name;
     }
-    const int start = folded.origin[at];
-    const int end = folded.origin[at + needle.size() - 1] + 1;
-    QTextLayout layout(name, painter->font());
+    QString text = name;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+// Lays the name out in lines of `width`, broken where the text lets it break.
+// A word wider than the width keeps a line of its own and overflows it.
+void breakLines(QTextLayout& layout, int width) {
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
-    QTextCharFormat shade;
-    shade.setBackground(ui::Theme::withAlpha(ui::Theme::colors().primary, 0.35));
-    layout.setFormats({QTextLayout::FormatRange{start, end - start, shade}});
     layout.beginLayout();
-    qreal height = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(box.width());
-        line.setPosition(QPointF(0, height));
-        height += line.height();
+        line.setLineWidth(width);
     }
     layout.endLayout();
-    painter->save();
-    painter->setClipRect(box);
-    layout.draw(painter, box.topLeft());
-    painter->restore();
-    return true;
+}
+
+// From one line of the name to the next, in whole pixels, as drawText()
+// steps through wrapped text.
+int linePitch(const QFont& font) {
+    return int(std::ceil(QFontMetricsF(font).lineSpacing()));
+}
+
+// The height of `lines` lines of the name, as painted.
+int heightOfLines(const QFont& font, int lines) {
+    return (std::max(lines, 1) - 1) * linePitch(font) +
+           int(std::ceil(QFontMetricsF(font).height()));
 }
 
 QColor badgeHue(const QString& text) {
@@ -85,6 +91,40 @@ QColor badgeHue(const QString& text) {
 }
 
 }  // namespace
+
+// Draws the name's lines in `box` with the first match of the folded `needle`
+// shaded; false (and nothing drawn) when the name holds no match.
+bool ContractRowDelegate::paintHighlightedName(QPainter* painter, const QString& name,
+                                               const QList<NameLine>& lines, const QString& needle,
+                                               const QRect& box) {
+    const FoldedText folded = foldWithOrigins(name);
+    const qsizetype at = folded.folded.indexOf(needle);
+    if (at < 0) {
+        return false;
+    }
+    const int start = folded.origin[at];
+    const int end = folded.origin[at + needle.size() - 1] + 1;
+    QTextCharFormat shade;
+    shade.setBackground(ui::Theme::withAlpha(ui::Theme::colors().primary, 0.35));
+    const int pitch = linePitch(painter->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    for (int i = 0; i < lines.size(); ++i) {
+        const NameLine& line = lines[i];
+        QTextLayout layout(line.text, painter->font());
+        layout.setTextOption(option);
+        const int from = std::max(start, line.start) - line.start;
+        const int to = std::min(end, line.start + line.shown) - line.start;
+        if (from < to) {
+            layout.setFormats({QTextLayout::FormatRange{from, to - from, shade}});
+        }
+        layout.beginLayout();
+        layout.createLine().setLineWidth(box.width());
+        layout.endLayout();
+        layout.draw(painter, QPointF(box.x(), box.y() + i * pitch));
+    }
+    return true;
+}
 
 struct ContractRowDelegate::Geometry {
     QStringList badges;
@@ -117,8 +157,43 @@ QString ContractRowDelegate::kindIconName(const Contract& contract) {
 
 void ContractRowDelegate::forgetMeasures() const {
     _rows.clear();
+    _measuredRows = 0;
     _badgeTexts.clear();
     _pathHeight = -1;
+}
+
+// Rows added: the others keep their measures, moved along.
+void ContractRowDelegate::insertMeasures(int first, int last) const {
+    const qsizetype count = last - first + 1;
+    if (!_measuredModel || first > qsizetype(_rows.size()) ||
+        qsizetype(_rows.size()) + count != _measuredModel->rowCount()) {
+        forgetMeasures();
+        return;
+    }
+    _rows.insert(_rows.begin() + first, count, RowMeasures{});
+}
+
+// Rows removed: the others keep their measures, moved along.
+void ContractRowDelegate::removeMeasures(int first, int last) const {
+    const qsizetype count = last - first + 1;
+    if (!_measuredModel || last >= qsizetype(_rows.size()) ||
+        qsizetype(_rows.size()) - count != _measuredModel->rowCount()) {
+        forgetMeasures();
+        return;
+    }
+    const auto from = _rows.begin() + first;
+    _measuredRows -= std::count_if(from, from + count,
+                                   [](const RowMeasures& row) { return row.nameHeight != 0; });
+    _rows.erase(from, from + count);
+}
+
+qsizetype ContractRowDelegate::unmeasuredRows(const QAbstractItemModel* model, int width) const {
+    const qsizetype rows = model ? model->rowCount() : 0;
+    if (model != _measuredModel || width != _measuredWidth ||
+        QApplication::font() != _measuredFont || qsizetype(_rows.size()) != rows) {
+        return rows;
+    }
+    return rows - _measuredRows;
 }
 
 // Keeps what was measured only while it still holds: for the same model, with
@@ -135,9 +210,15 @@ void ContractRowDelegate::useMeasuresOf(const QAbstractItemModel* model, int wid
             const auto forget = [self] { self->forgetMeasures(); };
             connect(model, &QAbstractItemModel::modelReset, self, forget);
             connect(model, &QAbstractItemModel::layoutChanged, self, forget);
-            connect(model, &QAbstractItemModel::rowsInserted, self, forget);
-            connect(model, &QAbstractItemModel::rowsRemoved, self, forget);
             connect(model, &QAbstractItemModel::rowsMoved, self, forget);
+            connect(model, &QAbstractItemModel::rowsInserted, self,
+                    [self](const QModelIndex&, int first, int last) {
+                        self->insertMeasures(first, last);
+                    });
+            connect(model, &QAbstractItemModel::rowsRemoved, self,
+                    [self](const QModelIndex&, int first, int last) {
+                        self->removeMeasures(first, last);
+                    });
             connect(
                 model, &QAbstractItemModel::dataChanged, self,
                 [self](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
@@ -147,6 +228,9 @@ void ContractRowDelegate::useMeasuresOf(const QAbstractItemModel* model, int wid
                     }
                     for (int row = std::max(0, from.row());
                          row <= to.row() && row < int(self->_rows.size()); ++row) {
+                        if (self->_rows[row].nameHeight != 0) {
+                            --self->_measuredRows;
+                        }
                         self->_rows[row] = {};
                     }
                 });
@@ -160,6 +244,7 @@ void ContractRowDelegate::useMeasuresOf(const QAbstractItemModel* model, int wid
     }
     if (model && int(_rows.size()) != model->rowCount()) {
         _rows.assign(model->rowCount(), {});
+        _measuredRows = 0;
     }
 }
 
@@ -189,16 +274,14 @@ ContractRowDelegate::Geometry ContractRowDelegate::layout(const QModelIndex& ind
         g.badgeWidths.append(w);
         g.badgesWidth += kBadgeGap + w;
     }
-    g.nameWidth = std::max(40, width - 2 * kPadX - kIcon - kGap - g.badgesWidth);
+    g.nameWidth = nameWidthBeside(g.badgesWidth, width);
     int& nameHeight = _rows[index.row()].nameHeight;
     if (nameHeight == 0) {
-        const QFontMetrics nameMetrics(ui::textFont(ui::TextStyle::Body));
-        nameHeight = std::max(
-            nameMetrics
-                .boundingRect(QRect(0, 0, g.nameWidth, 100000), Qt::TextWordWrap,
-                              contract.name.isEmpty() ? QStringLiteral(" ") : contract.name)
-                .height(),
-            kBadgeHeight);
+        const QFont font = ui::textFont(ui::TextStyle::Body);
+        QTextLayout name(paragraphOf(contract.name), font);
+        breakLines(name, g.nameWidth);
+        nameHeight = std::max(heightOfLines(font, name.lineCount()), kBadgeHeight);
+        ++_measuredRows;
     }
     g.nameHeight = nameHeight;
     if (contract.pathOrOperation) {
@@ -219,6 +302,67 @@ const QString& ContractRowDelegate::elidedPath(const QModelIndex& index, const Q
         row.pathElided = true;
     }
     return row.elidedPath;
+}
+
+int ContractRowDelegate::nameWidthBeside(int badgesWidth, int width) {
+    return std::max(40, width - 2 * kPadX - kIcon - kGap - badgesWidth);
+}
+
+int ContractRowDelegate::nameWidth(const Contract& contract, int width) const {
+    int badgesWidth = 0;
+    for (const QString& badge : badgesOf(contract)) {
+        badgesWidth += kBadgeGap + badgeText(badge).width;
+    }
+    return nameWidthBeside(badgesWidth, width);
+}
+
+QList<ContractRowDelegate::NameLine> ContractRowDelegate::breakName(const QString& name,
+                                                                    const QFont& font, int width) {
+    const QString text = paragraphOf(name);
+    QTextLayout layout(text, font);
+    breakLines(layout, width);
+    const QFontMetrics metrics(font);
+    QList<NameLine> lines;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        NameLine shown{line.textStart(), line.textLength(),
+                       text.mid(line.textStart(), line.textLength())};
+        if (line.naturalTextWidth() > width) {
+            // A word that cannot break: as much of it as fits, and the sign
+            // that it goes on.
+            const QString elided = metrics.elidedText(shown.text, Qt::ElideRight, width);
+            qsizetype kept = 0;
+            while (kept < elided.size() && kept < shown.text.size() &&
+                   elided[kept] == shown.text[kept]) {
+                ++kept;
+            }
+            shown.shown = int(kept);
+            shown.text = elided;
+        }
+        lines.append(std::move(shown));
+    }
+    if (lines.isEmpty()) {
+        lines.append(NameLine{});
+    }
+    return lines;
+}
+
+QStringList ContractRowDelegate::nameLines(const QString& name, int width) {
+    QStringList texts;
+    for (const NameLine& line : breakName(name, ui::textFont(ui::TextStyle::Body), width)) {
+        texts.append(line.text);
+    }
+    return texts;
+}
+
+const QList<ContractRowDelegate::NameLine>& ContractRowDelegate::nameLinesOf(
+    const QModelIndex& index, const QString& name, const QFont& font, int width) const {
+    RowMeasures& row = _rows[index.row()];
+    if (!row.nameBroken) {
+        row.nameLines = breakName(name, font, width);
+        row.nameBroken = true;
+    }
+    return row.nameLines;
 }
 
 QSize ContractRowDelegate::sizeHint(const QStyleOptionViewItem& option,
@@ -256,21 +400,24 @@ void ContractRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         .paint(painter, QRect(x, y, kIcon, kIcon));
 
     const int textX = x + kIcon + kGap;
-    painter->setFont(ui::textFont(ui::TextStyle::Body));
+    const QFont nameFont = ui::textFont(ui::TextStyle::Body);
+    painter->setFont(nameFont);
     painter->setPen(selected ? colors.onSecondaryContainer : colors.onSurface);
     const auto* filter = qobject_cast<const ContractFilterModel*>(index.model());
     const QString needle = filter ? filter->foldedFilter() : QString();
+    const QList<NameLine>& nameLines = nameLinesOf(row, contract.name, nameFont, g.nameWidth);
+    const QRect nameBox(textX, y, g.nameWidth, g.nameHeight);
     bool pathMatched = false;
-    if (!needle.isEmpty()) {
-        if (!paintHighlightedName(painter, contract.name, needle,
-                                  QRect(textX, y, g.nameWidth, g.nameHeight))) {
-            painter->drawText(QRect(textX, y, g.nameWidth, g.nameHeight),
-                              Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, contract.name);
-            pathMatched = true;
+    if (needle.isEmpty() ||
+        !paintHighlightedName(painter, contract.name, nameLines, needle, nameBox)) {
+        // The lines as measured: each within the name's width, none below
+        // the name's height.
+        const int pitch = linePitch(nameFont);
+        for (int i = 0; i < nameLines.size(); ++i) {
+            painter->drawText(QRect(textX, y + i * pitch, g.nameWidth, pitch),
+                              Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, nameLines[i].text);
         }
-    } else {
-        painter->drawText(QRect(textX, y, g.nameWidth, g.nameHeight),
-                          Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, contract.name);
+        pathMatched = !needle.isEmpty();
     }
     if (index.data(ContractListModel::ChangedRole).toBool()) {
         // The mark of a contract that the last sync run created or changed.

@@ -4,9 +4,13 @@
 
 #include "theme.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QTextBlock>
+
+#include <cmath>
 
 namespace ixo {
 
@@ -75,15 +79,24 @@ void ShapeBox::resizeEvent(QResizeEvent* event) {
     }
 }
 
+// The box's height is that of the text as the box lays it out. The document
+// breaks blocks at every line end: "\n", "\r\n", a lone "\r" and U+2029.
+// (Measured with QFontMetrics, a lone "\r" is a blank, and a text ending in
+// one was given a line too few, so it scrolled.)
 void ShapeBox::fitHeight() {
     int content = kMaxHeight;
     if (_shown.size() <= kMeasuredLength) {
-        const int width = std::max(40, viewport()->width() - 2 * int(document()->documentMargin()));
-        const QFontMetrics metrics = fontMetrics();
-        const QRect bounds = metrics.boundingRect(QRect(0, 0, width, 1000000),
-                                                  Qt::TextWordWrap | Qt::TextWrapAnywhere, _shown);
-        const int lines = std::max(1, (bounds.height() + metrics.height() / 2) / metrics.height());
-        content = lines * metrics.lineSpacing() + 2 * int(document()->documentMargin()) + 10;
+        const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        qreal height = 0;
+        for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
+            // The last block's height includes the bottom margin.
+            height += layout->blockBoundingRect(block).height();
+        }
+        // Above the first line, the top margin; the view wants a pixel more
+        // than the lines before it shows no scroll bar; around the view, what
+        // the style puts there.
+        content = int(std::ceil(height + document()->documentMargin())) + 1 +
+                  (this->height() - viewport()->height());
     }
     const int h = std::min(content, kMaxHeight);
     if (h != height()) {

@@ -1,0 +1,615 @@
+// The contract list on its own: its model applying one edit as one change,
+// the view keeping its place through it, and rows that show a whole name or
+// the sign that it goes on.
+
+#include "widgets/contract_filter_model.h"
+#include "widgets/contract_list_model.h"
+#include "widgets/contract_list_view.h"
+#include "widgets/contract_row_delegate.h"
+
+#include "text_style.h"
+
+#include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QImage>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QtTest>
+
+#include <optional>
+
+using namespace ixo;
+
+Q_DECLARE_METATYPE(QList<ixo::Contract>)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+// Every text of its own, as an answer decodes them.
+Contract contract(const QString& id, const QString& name,
+                  std::optional<QString> path = std::nullopt) {
+    Contract c;
+    c.id = QString(id.constData(), id.size());
+    c.name = QString(name.constData(), name.size());
+    c.projectId = QStringLiteral("p-1");
+    if (path) {
+        c.pathOrOperation = QString(path->constData(), path->size());
+    }
+    return c;
+}
+
+// The same contract as a record of its own: equal, sharing no text.
+Contract anew(const Contract& c) {
+    Contract copy = contract(c.id, c.name, c.pathOrOperation);
+    copy.projectId = c.projectId;
+    return copy;
+}
+
+Contract renamed(const Contract& c, const QString& name) {
+    Contract edited = c;
+    edited.name = QString(name.constData(), name.size());
+    return edited;
+}
+
+// The lists the editor page hands over after an edit, a creation and a
+// deletion: the other contracts are the shown records.
+QList<Contract> replaced(const QList<Contract>& shown, const Contract& updated) {
+    QList<Contract> contracts;
+    for (const Contract& c : shown) {
+        contracts.append(c.id == updated.id ? updated : c);
+    }
+    return contracts;
+}
+
+QList<Contract> appended(QList<Contract> shown, const QList<Contract>& created) {
+    shown.append(created);
+    return shown;
+}
+
+QList<Contract> without(const QList<Contract>& shown, const QString& id) {
+    QList<Contract> contracts;
+    for (const Contract& c : shown) {
+        if (c.id != id) {
+            contracts.append(c);
+        }
+    }
+    return contracts;
+}
+
+QList<Contract> fiveContracts() {
+    return {
+        contract(QStringLiteral("c-0"), QStringLiteral("Listar pedidos"),
+                 QStringLiteral("GET /v1/pedidos")),
+        contract(QStringLiteral("c-1"), QStringLiteral("Criar pedido"),
+                 QStringLiteral("POST /v1/pedidos")),
+        contract(QStringLiteral("c-2"), QStringLiteral("Query.orders"), QStringLiteral("orders")),
+        contract(QStringLiteral("c-3"), QStringLiteral("getDomains")),
+        contract(QStringLiteral("c-4"), QStringLiteral("Excluir pedido"),
+                 QStringLiteral("DELETE /v1/pedidos/{id}"))};
+}
+
+// The model's signals about its rows, in order.
+class RowSignals : public QObject {
+public:
+    explicit RowSignals(const QAbstractItemModel* model) {
+        connect(model, &QAbstractItemModel::modelReset, this,
+                [this] { seen.append(QStringLiteral("reset")); });
+        connect(model, &QAbstractItemModel::layoutChanged, this,
+                [this] { seen.append(QStringLiteral("layout")); });
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex&, int first, int last) {
+                    seen.append(QStringLiteral("inserted %1-%2").arg(first).arg(last));
+                });
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex&, int first, int last) {
+                    seen.append(QStringLiteral("removed %1-%2").arg(first).arg(last));
+                });
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                    QString what = QStringLiteral("changed %1-%2").arg(from.row()).arg(to.row());
+                    if (roles == QList<int>{ContractListModel::SelectedRole}) {
+                        what += QStringLiteral(" selected");
+                    } else if (!roles.isEmpty()) {
+                        what += QStringLiteral(" some roles");
+                    }
+                    seen.append(what);
+                });
+    }
+
+    QStringList seen;
+};
+
+// What happens to one row of the list in viewKeepsItsPlaceThroughAnEdit().
+enum class Edit { Rename, Append, Delete };
+
+// Whether the list view has placed its last row within its scroll range.
+bool laidOut(QListView* view) {
+    if (view->model()->rowCount() == 0) {
+        return true;
+    }
+    const QScrollBar* bar = view->verticalScrollBar();
+    const QRect last = view->visualRect(view->model()->index(view->model()->rowCount() - 1, 0));
+    return last.isValid() &&
+           last.bottom() + 1 + bar->value() <= bar->maximum() + view->viewport()->height();
+}
+
+QString currentId(const ContractListView& view) {
+    const QModelIndex current = view.listView()->currentIndex();
+    return current.isValid() ? current.data(ContractListModel::ContractRole).value<Contract>().id
+                             : QString();
+}
+
+// One row painted by the list's delegate, as the list paints it, on a
+// transparent image 40 pixels taller than the row.
+QImage paintRow(const ContractListView& view, int row) {
+    QListView* list = view.listView();
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.widget = list;
+    option.state &= ~QStyle::State_MouseOver;
+    const QModelIndex index = list->model()->index(row, 0);
+    const QSize size = view.delegate()->sizeHint(option, index);
+    option.rect = QRect(QPoint(0, 0), size);
+    QImage image(size.width(), size.height() + 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    view.delegate()->paint(&painter, option, index);
+    painter.end();
+    return image;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Edit)
+
+class ContractListTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void oneEditIsOneChange_data();
+    void oneEditIsOneChange();
+    void selectionRepaintsEveryRowOfItsId_data();
+    void selectionRepaintsEveryRowOfItsId();
+    void viewKeepsItsPlaceThroughAnEdit_data();
+    void viewKeepsItsPlaceThroughAnEdit();
+    void keyWalkGoesOnThroughAnEditOfAnotherRow();
+    void nameWrapsOrEndsWithAnEllipsis_data();
+    void nameWrapsOrEndsWithAnEllipsis();
+    void rowPaintsItsCutNameAsTheEllipsis_data();
+    void rowPaintsItsCutNameAsTheEllipsis();
+    void rowTellsItsWholeName();
+};
+
+void ContractListTest::oneEditIsOneChange_data() {
+    QTest::addColumn<QList<Contract>>("shown");
+    QTest::addColumn<QList<Contract>>("given");
+    QTest::addColumn<QStringList>("expected");
+    // A text that no row's search key holds any more.
+    QTest::addColumn<QString>("gone");
+
+    const QList<Contract> five = fiveContracts();
+    QList<Contract> eachCopied;
+    for (const Contract& c : five) {
+        eachCopied.append(c);
+    }
+    QList<Contract> eachAnew;
+    for (const Contract& c : five) {
+        eachAnew.append(anew(c));
+    }
+    const Contract a = five[0];
+    const Contract b = five[1];
+    const Contract c = five[2];
+    const Contract d = five[3];
+    const Contract created = contract(QStringLiteral("c-9"), QStringLiteral("Novo contrato"));
+    const Contract other = contract(QStringLiteral("c-8"), QStringLiteral("Outro contrato"));
+
+    QTest::newRow("the very list") << five << five << QStringList{} << QString();
+    QTest::newRow("a list of the same records") << five << eachCopied << QStringList{} << QString();
+    QTest::newRow("one edited in the middle")
+        << five << replaced(five, renamed(c, QStringLiteral("Consultar pedidos")))
+        << QStringList{"changed 2-2"} << QStringLiteral("query");
+    QTest::newRow("the first edited")
+        << five << replaced(five, renamed(a, QStringLiteral("Buscar pedidos")))
+        << QStringList{"changed 0-0"} << QStringLiteral("listar");
+    QTest::newRow("the last edited")
+        << five << replaced(five, renamed(five[4], QStringLiteral("Apagar pedido")))
+        << QStringList{"changed 4-4"} << QStringLiteral("excluir");
+    QTest::newRow("one answered anew, unchanged")
+        << five << replaced(five, anew(b)) << QStringList{"changed 1-1"} << QString();
+    QTest::newRow("one edited where its id repeats")
+        << QList<Contract>{a, c, b, c, d}
+        << replaced({a, c, b, c, d}, renamed(c, QStringLiteral("Consultar pedidos")))
+        << QStringList{"changed 1-1", "changed 3-3"} << QStringLiteral("query");
+    QTest::newRow("one edited at neighbouring rows")
+        << QList<Contract>{a, c, c, d}
+        << replaced({a, c, c, d}, renamed(c, QStringLiteral("Consultar pedidos")))
+        << QStringList{"changed 1-2"} << QStringLiteral("query");
+    QTest::newRow("one created") << five << appended(five, {created}) << QStringList{"inserted 5-5"}
+                                 << QString();
+    QTest::newRow("two appended") << five << appended(five, {created, other})
+                                  << QStringList{"inserted 5-6"} << QString();
+    QTest::newRow("rows where there were none")
+        << QList<Contract>{} << five << QStringList{"reset"} << QString();
+    QTest::newRow("one deleted in the middle")
+        << five << without(five, c.id) << QStringList{"removed 2-2"} << QStringLiteral("query");
+    QTest::newRow("the first deleted")
+        << five << without(five, a.id) << QStringList{"removed 0-0"} << QStringLiteral("listar");
+    QTest::newRow("the last deleted") << five << without(five, five[4].id)
+                                      << QStringList{"removed 4-4"} << QStringLiteral("excluir");
+    QTest::newRow("one deleted where its id repeats")
+        << QList<Contract>{a, c, b, c, d} << without({a, c, b, c, d}, c.id)
+        << QStringList{"removed 3-3", "removed 1-1"} << QStringLiteral("query");
+    QTest::newRow("one deleted at neighbouring rows")
+        << QList<Contract>{a, c, c, d} << without({a, c, c, d}, c.id) << QStringList{"removed 1-2"}
+        << QStringLiteral("query");
+    QTest::newRow("the only one deleted")
+        << QList<Contract>{c} << QList<Contract>{} << QStringList{"removed 0-0"} << QString();
+    QTest::newRow("all gone") << five << QList<Contract>{} << QStringList{"reset"} << QString();
+    QTest::newRow("two edited") << five
+                                << replaced(replaced(five, renamed(a, QStringLiteral("x"))),
+                                            renamed(d, QStringLiteral("y")))
+                                << QStringList{"reset"} << QString();
+    QTest::newRow("one edited, one appended")
+        << five << appended(replaced(five, renamed(a, QStringLiteral("x"))), {created})
+        << QStringList{"reset"} << QString();
+    QTest::newRow("two deleted") << five << without(without(five, a.id), d.id)
+                                 << QStringList{"reset"} << QString();
+    QTest::newRow("one deleted, one appended")
+        << five << appended(without(five, b.id), {created}) << QStringList{"reset"} << QString();
+    QTest::newRow("one given another id in its place")
+        << five << QList<Contract>{a, b, other, d, five[4]} << QStringList{"reset"} << QString();
+    QTest::newRow("two swapped") << five << QList<Contract>{b, a, c, d, five[4]}
+                                 << QStringList{"reset"} << QString();
+    QTest::newRow("the same rows decoded anew")
+        << five << eachAnew << QStringList{"reset"} << QString();
+    QTest::newRow("another list") << five << QList<Contract>{created, other} << QStringList{"reset"}
+                                  << QString();
+}
+
+void ContractListTest::oneEditIsOneChange() {
+    QFETCH(QList<Contract>, shown);
+    QFETCH(QList<Contract>, given);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, gone);
+
+    ContractListModel model;
+    model.setContracts(shown);
+    ContractFilterModel filter(&model);
+    QAbstractItemModelTester modelTester(&model,
+                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester filterTester(&filter,
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const RowSignals seen(&model);
+    const RowSignals seenThroughFilter(&filter);
+
+    const ContractListModel::Change change = model.setContracts(given);
+    QCOMPARE(seen.seen, expected);
+    QCOMPARE(seenThroughFilter.seen, expected);
+    const ContractListModel::Change expectedChange =
+        expected.isEmpty()                 ? ContractListModel::Change::None
+        : expected == QStringList{"reset"} ? ContractListModel::Change::Reset
+                                           : ContractListModel::Change::Rows;
+    QCOMPARE(int(change), int(expectedChange));
+    QCOMPARE(model.contracts(), given);
+
+    // The filter finds every row by its name and path as they are now ...
+    for (int row = 0; row < given.size(); ++row) {
+        for (const QString& text : {given[row].name, given[row].pathOrOperation.value_or("")}) {
+            filter.setFilterText(text);
+            bool found = false;
+            for (int shownRow = 0; shownRow < filter.rowCount(); ++shownRow) {
+                found = found || filter.mapToSource(filter.index(shownRow, 0)).row() == row;
+            }
+            QVERIFY2(found, qPrintable(QStringLiteral("row %1 by \"%2\"").arg(row).arg(text)));
+        }
+    }
+    // ... and none by what it showed before.
+    if (!gone.isEmpty()) {
+        filter.setFilterText(gone);
+        QCOMPARE(filter.rowCount(), 0);
+    }
+}
+
+void ContractListTest::selectionRepaintsEveryRowOfItsId_data() {
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<std::optional<QString>>("from");
+    QTest::addColumn<std::optional<QString>>("to");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QList<int>>("selectedRows");
+
+    const QStringList repeated{"a", "b", "a", "c", "a"};
+    const std::optional<QString> none;
+    const std::optional<QString> a = QStringLiteral("a");
+    const std::optional<QString> b = QStringLiteral("b");
+    QTest::newRow("none to an id that repeats")
+        << repeated << none << a
+        << QStringList{"changed 0-0 selected", "changed 2-2 selected", "changed 4-4 selected"}
+        << QList<int>{0, 2, 4};
+    QTest::newRow("an id that repeats to another")
+        << repeated << a << b << QStringList{"changed 0-2 selected", "changed 4-4 selected"}
+        << QList<int>{1};
+    QTest::newRow("an id that repeats to none")
+        << repeated << a << none
+        << QStringList{"changed 0-0 selected", "changed 2-2 selected", "changed 4-4 selected"}
+        << QList<int>{};
+    QTest::newRow("an id no row shows")
+        << repeated << b << std::optional<QString>(QStringLiteral("z"))
+        << QStringList{"changed 1-1 selected"} << QList<int>{};
+    QTest::newRow("the same id") << repeated << a << a << QStringList{} << QList<int>{0, 2, 4};
+    QTest::newRow("rows side by side") << QStringList{"a", "a", "b"} << none << a
+                                       << QStringList{"changed 0-1 selected"} << QList<int>{0, 1};
+}
+
+void ContractListTest::selectionRepaintsEveryRowOfItsId() {
+    QFETCH(QStringList, ids);
+    QFETCH(std::optional<QString>, from);
+    QFETCH(std::optional<QString>, to);
+    QFETCH(QStringList, expected);
+    QFETCH(QList<int>, selectedRows);
+
+    QList<Contract> contracts;
+    for (const QString& id : ids) {
+        contracts.append(contract(id, QStringLiteral("Contrato ") + id));
+    }
+    ContractListModel model;
+    model.setContracts(contracts);
+    model.setSelectedId(from);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const RowSignals seen(&model);
+
+    QCOMPARE(model.setSelectedId(to), from != to);
+    QCOMPARE(seen.seen, expected);
+    QList<int> selected;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.index(row).data(ContractListModel::SelectedRole).toBool()) {
+            selected.append(row);
+        }
+    }
+    QCOMPARE(selected, selectedRows);
+}
+
+void ContractListTest::viewKeepsItsPlaceThroughAnEdit_data() {
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<qsizetype>("unmeasured");  // rows the delegate measures anew
+
+    QTest::newRow("the current one renamed") << Edit::Rename << 150 << qsizetype(1);
+    QTest::newRow("a row above renamed") << Edit::Rename << 20 << qsizetype(1);
+    QTest::newRow("a row below renamed") << Edit::Rename << 290 << qsizetype(1);
+    QTest::newRow("one created") << Edit::Append << -1 << qsizetype(1);
+    QTest::newRow("a row above deleted") << Edit::Delete << 20 << qsizetype(0);
+    QTest::newRow("a row below deleted") << Edit::Delete << 290 << qsizetype(0);
+}
+
+void ContractListTest::viewKeepsItsPlaceThroughAnEdit() {
+    QFETCH(Edit, edit);
+    QFETCH(int, row);
+    QFETCH(qsizetype, unmeasured);
+
+    // Rows of one, two and three lines.
+    QList<Contract> contracts;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = i % 3 == 0   ? QStringLiteral("Listar pedidos %1").arg(i)
+                             : i % 3 == 1 ? QStringLiteral(
+                                                "Consultar os pedidos de um cliente "
+                                                "pelo seu código %1")
+                                                .arg(i)
+                                          : QStringLiteral(
+                                                "Consultar os pedidos de um cliente, "
+                                                "de uma loja e de um dia inteiro %1")
+                                                .arg(i);
+        contracts.append(contract(QStringLiteral("c-%1").arg(i), name,
+                                  QStringLiteral("GET /v1/pedidos/%1").arg(i)));
+    }
+    const QString selected = contracts[150].id;
+
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QListView* list = view.listView();
+    view.setContracts(contracts, selected);
+    QTRY_VERIFY(laidOut(list));
+    list->scrollTo(list->model()->index(150, 0), QAbstractItemView::PositionAtCenter);
+    QScrollBar* bar = list->verticalScrollBar();
+    const int scrolled = bar->value();
+    QVERIFY(scrolled > 0);
+    QCOMPARE(currentId(view), selected);
+
+    QList<Contract> given;
+    QString changedId;
+    if (edit == Edit::Rename) {
+        // Renamed to two lines where there were one, or the other way round.
+        const QString name = contracts[row].name.size() < 25
+                                 ? QStringLiteral("Consultar os pedidos de um cliente novo")
+                                 : QStringLiteral("Listar");
+        given = replaced(contracts, renamed(contracts[row], name));
+        changedId = contracts[row].id;
+    } else if (edit == Edit::Append) {
+        given = appended(contracts, {contract(QStringLiteral("c-new"), QStringLiteral("Novo"))});
+        changedId = QStringLiteral("c-new");
+    } else {
+        given = without(contracts, contracts[row].id);
+    }
+    const QSignalSpy moved(bar, &QScrollBar::valueChanged);
+    view.setContracts(given, selected);
+    // Only the rows that changed lost their measures ...
+    QCOMPARE(view.delegate()->unmeasuredRows(view.model(), list->viewport()->width()), unmeasured);
+    // ... and once laid out again, the list shows the same place, the same
+    // current row, and the changed row in its new height.
+    QTRY_VERIFY(laidOut(list));
+    QCOMPARE(bar->value(), scrolled);
+    QCOMPARE(moved.count(), 0);
+    QCOMPARE(currentId(view), selected);
+    if (!changedId.isEmpty()) {
+        // The rows after it were placed by its new height.
+        const int at = view.model()->rowOf(changedId);
+        const QModelIndex index = list->model()->index(at, 0);
+        if (at + 1 < list->model()->rowCount()) {
+            QCOMPARE(list->visualRect(list->model()->index(at + 1, 0)).top(),
+                     list->visualRect(index).bottom() + 1);
+        }
+    }
+}
+
+void ContractListTest::keyWalkGoesOnThroughAnEditOfAnotherRow() {
+    QList<Contract> contracts;
+    for (int i = 0; i < 20; ++i) {
+        contracts.append(
+            contract(QStringLiteral("c-%1").arg(i), QStringLiteral("Listar pedidos %1").arg(i)));
+    }
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QString chosen;
+    view.onSelect = [&chosen](Contract c) { chosen = c.id; };
+    view.setContracts(contracts, contracts[5].id);
+    QListView* list = view.listView();
+    list->setFocus();
+    QCOMPARE(currentId(view), contracts[5].id);
+
+    QTest::keyClick(list, Qt::Key_Down);
+    // Before the walk rests, an edit of another contract comes in.
+    view.setContracts(replaced(contracts, renamed(contracts[12], QStringLiteral("Editado"))),
+                      contracts[5].id);
+    QCOMPARE(currentId(view), contracts[6].id);
+    QTRY_COMPARE(chosen, contracts[6].id);
+}
+
+void ContractListTest::nameWrapsOrEndsWithAnEllipsis_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("widthOf");  // the width is this text's, and a pixel
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("cut");
+
+    QTest::newRow("fits") << "Listar pedidos"
+                          << "Listar pedidos" << 1 << false;
+    QTest::newRow("wraps at the blank") << "Listar pedidos"
+                                        << "Listar pedido" << 2 << false;
+    QTest::newRow("one long word") << "getDomains"
+                                   << "getDo" << 1 << true;
+    QTest::newRow("a dotted word") << "Query.orders"
+                                   << "Query" << 1 << true;
+    QTest::newRow("a long word among short ones") << "a getDomainsVeryLongName b"
+                                                  << "a getDom" << 3 << true;
+    QTest::newRow("breaks after a slash") << "GET /v1/pedidos"
+                                          << "GET /v1/pedido" << 2 << false;
+    QTest::newRow("empty") << ""
+                           << "x" << 1 << false;
+}
+
+void ContractListTest::nameWrapsOrEndsWithAnEllipsis() {
+    QFETCH(QString, name);
+    QFETCH(QString, widthOf);
+    QFETCH(int, lines);
+    QFETCH(bool, cut);
+
+    const QFontMetrics metrics(ui::textFont(ui::TextStyle::Body));
+    const int width = metrics.horizontalAdvance(widthOf) + 1;
+    const QStringList shown = ContractRowDelegate::nameLines(name, width);
+    QCOMPARE(shown.size(), lines);
+    int cutLines = 0;
+    for (const QString& line : shown) {
+        QVERIFY2(metrics.horizontalAdvance(line.trimmed()) <= width, qPrintable(line));
+        if (line.endsWith(QChar(0x2026))) {
+            ++cutLines;
+            QVERIFY(line.size() > 1);
+            QVERIFY(name.contains(line.chopped(1)));
+        }
+    }
+    if (cut) {
+        QCOMPARE(cutLines, 1);
+    } else {
+        QCOMPARE(shown.join(QString()), name);
+    }
+}
+
+void ContractListTest::rowPaintsItsCutNameAsTheEllipsis_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("badges");
+    QTest::addColumn<QString>("filter");  // its match is shaded
+
+    QTest::newRow("one word beside both badges") << "Query.ordersByCustomerAndDay" << true << "";
+    QTest::newRow("one word, no badge")
+        << "getDomainsOfEveryProjectAndRepositoryAtOnce" << false << "";
+    QTest::newRow("a long word after a short one")
+        << "Listar getDomainsOfEveryProjectAndRepositoryAtOnce" << false << "";
+    QTest::newRow("one word beside both badges, filtered")
+        << "Query.ordersByCustomerAndDay" << true << "uery";
+    QTest::newRow("a long word after a short one, filtered")
+        << "Listar getDomainsOfEveryProjectAndRepositoryAtOnce" << false << "domains";
+}
+
+// A name cut short is painted as the text its lines give: with the ellipsis,
+// in the row's measured height.
+void ContractListTest::rowPaintsItsCutNameAsTheEllipsis() {
+    QFETCH(QString, name);
+    QFETCH(bool, badges);
+    QFETCH(QString, filter);
+
+    Contract full = contract(QStringLiteral("c-1"), name);
+    if (badges) {
+        full.projectId.reset();
+        full.source = ContractSource::introspected;
+    }
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setContracts({full}, std::nullopt);
+    QListView* list = view.listView();
+    QTRY_VERIFY(laidOut(list));
+    const int nameWidth = view.delegate()->nameWidth(full, list->viewport()->width());
+    const QStringList lines = ContractRowDelegate::nameLines(name, nameWidth);
+    QVERIFY(lines.last().endsWith(QChar(0x2026)));
+    Contract asCut = full;
+    asCut.name = lines.join(QString());
+    view.setContracts({full, asCut}, std::nullopt);
+    view.filterField()->setText(filter);
+    QCOMPARE(list->model()->rowCount(), 2);
+
+    const QImage painted = paintRow(view, 0);
+    QCOMPARE(painted, paintRow(view, 1));
+    // Nothing is painted below the row's measured height.
+    const int height = painted.height() - 40;
+    for (int y = height; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x) {
+            QCOMPARE(qAlpha(painted.pixel(x, y)), 0);
+        }
+    }
+}
+
+void ContractListTest::rowTellsItsWholeName() {
+    const QString name = QStringLiteral("getDomainsOfEveryProjectAndRepositoryAtOnce");
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setContracts({contract(QStringLiteral("c-1"), name, QStringLiteral("query getDomains")),
+                       contract(QStringLiteral("c-2"), QStringLiteral("Query.orders"))},
+                      std::nullopt);
+    QListView* list = view.listView();
+    QTRY_VERIFY(laidOut(list));
+
+    // The tooltip of the row under the pointer.
+    const QRect rect = list->visualRect(list->model()->index(0, 0));
+    QHelpEvent help(QEvent::ToolTip, rect.center(), list->viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(list->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), name + QStringLiteral("\nquery getDomains"));
+    QCOMPARE(list->model()->index(1, 0).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Query.orders"));
+
+    // What a screen reader says of each row.
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(rows);
+    QCOMPARE(rows->childCount(), 2);
+    QCOMPARE(rows->child(0)->text(QAccessible::Name), name);
+    QCOMPARE(rows->child(1)->text(QAccessible::Name), QStringLiteral("Query.orders"));
+}
+
+QTEST_MAIN(ContractListTest)
+#include "editor_contract_list_test.moc"
