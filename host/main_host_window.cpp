@@ -14,7 +14,6 @@ MainHostWindow::MainHostWindow(QWidget* root, QWidget* parent) : QMainWindow(par
     const QRect frame = geometry();
 
     if (root == nullptr) {
-        registerSecretStorePlatform();
         root = appMain();
     }
     setCentralWidget(root);

@@ -30,12 +30,8 @@ void QuorvaneIxoApp::prepareApplication() {
     }
 }
 
-QuorvaneIxoApp::QuorvaneIxoApp(QWidget* parent) : QuorvaneIxoApp(std::nullopt, parent) {}
-
-QuorvaneIxoApp::QuorvaneIxoApp(std::optional<WorkspaceStore> store, QWidget* parent)
-    : QWidget(parent),
-      _store((prepareApplication(), store ? std::move(*store) : WorkspaceStore::forApplication())),
-      _navigator(new ui::Navigator(this)) {
+QuorvaneIxoApp::QuorvaneIxoApp(WorkspaceStore store, QWidget* parent)
+    : QWidget(parent), _store(std::move(store)), _navigator(new ui::Navigator(this)) {
     setObjectName(QStringLiteral("quorvaneIxoApp"));
     setWindowTitle(QString::fromUtf8(title));
     auto* layout = new QVBoxLayout(this);

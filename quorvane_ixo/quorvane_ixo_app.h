@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-#include <optional>
-
 namespace ixo::ui {
 class Navigator;
 }
@@ -23,17 +21,17 @@ public:
     // metainfo (and on macOS the bundle).
     static constexpr const char* applicationId = "com.quorvane.ixo";
 
-    // The application's one workspace store is made here and handed down to
-    // every screen; tests and tools give their own.
-    explicit QuorvaneIxoApp(QWidget* parent = nullptr);
-    explicit QuorvaneIxoApp(std::optional<WorkspaceStore> store, QWidget* parent = nullptr);
+    // `store` is the application's one workspace store, handed down to every
+    // screen (appMain() gives the system's; tests and tools their own).
+    explicit QuorvaneIxoApp(WorkspaceStore store, QWidget* parent = nullptr);
 
     const WorkspaceStore& store() const { return _store; }
 
     ui::Navigator* navigator() const { return _navigator; }
 
     // Identity (application id, which names the application-data folder;
-    // version), locale and theme of the process.
+    // version), locale and theme of the process; called once, before any
+    // window.
     static void prepareApplication();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "services/secure_secret_store.h"
 #include "services/storage_error.h"
+#include "services/workspaces_file_move.h"
 #include "services/workspaces_yaml_reader.h"
 #include "services/workspaces_yaml_writer.h"
 
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -126,6 +128,37 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
+namespace {
+
+// The application-data folder of the first versions, named after an
+// organisation and an application name instead of the application id.
+QString earlierDataFolder() {
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return root.isEmpty() ? QString() : QDir(root).filePath(QStringLiteral("Quorvane/QuorvaneIxo"));
+}
+
+// The folder of the workspaces file. A file left in the earlier folder is
+// moved to the application's folder once, when that holds none; if it cannot
+// be moved, it is used where it is and the move is tried again next time.
+QString workspacesFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString earlier = earlierDataFolder();
+    const WorkspacesFileMove move = moveWorkspacesFile(earlier, folder);
+    switch (move.outcome) {
+        case WorkspacesFileMove::Outcome::moved:
+            // The organisation's folder goes too once it is empty.
+            QDir().rmdir(QFileInfo(earlier).path());
+            return folder;
+        case WorkspacesFileMove::Outcome::failed:
+            std::fprintf(stderr, "QuorvaneIxo: %s\n", qPrintable(move.failureText()));
+            return earlier;
+        default:
+            return folder;
+    }
+}
+
+}  // namespace
+
 WorkspaceStore::WorkspaceStore(std::shared_ptr<SecretStore> secretStore,
                                DirectoryProvider directoryProvider)
     : _secretStore(std::move(secretStore)), _directoryProvider(std::move(directoryProvider)) {}
@@ -134,9 +167,7 @@ WorkspaceStore::WorkspaceStore(std::shared_ptr<SecretStore> secretStore, QString
     : WorkspaceStore(std::move(secretStore), [directory] { return directory; }) {}
 
 WorkspaceStore WorkspaceStore::forApplication() {
-    return WorkspaceStore(std::make_shared<SecureSecretStore>(), [] {
-        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    });
+    return WorkspaceStore(std::make_shared<SecureSecretStore>(), workspacesFolder());
 }
 
 QString WorkspaceStore::_keySecretKey(const QString& id) {

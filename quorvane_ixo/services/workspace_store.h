@@ -30,7 +30,10 @@ public:
 
     // The store the application makes once and hands to its screens: the
     // system keychain and the platform's application data folder
-    // (QStandardPaths::AppDataLocation).
+    // (QStandardPaths::AppDataLocation). A workspaces file left in the first
+    // versions' folder is moved there first, once, when that holds none; if
+    // it cannot be moved, the store uses it where it is (and says so on the
+    // standard error) and the move is tried again next time.
     static WorkspaceStore forApplication();
 
     const std::shared_ptr<SecretStore>& secretStore() const { return _secretStore; }

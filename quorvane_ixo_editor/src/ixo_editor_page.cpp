@@ -91,16 +91,19 @@ IxoEditorPage::IxoEditorPage(IxoClient client, QWidget* parent)
     });
     _banner->actionButton()->setObjectName(QStringLiteral("reopenFormButton"));
     connect(_banner, &ui::ErrorBanner::actionTriggered, this, [this] { _reopenFailedForm(); });
-    _picker->onChanged = [this](QString id) { _selectProject(std::move(id)); };
-    _list->onSelect = [this](Contract contract) { _selectContract(std::move(contract)); };
-    _list->onCreate = [this] { _createContract(); };
-    _detail->onEdit = [this] { _editContract(); };
-    _detail->onDelete = [this] { _deleteContract(); };
-    _detail->onCreateExample = [this] { _createExample(); };
-    _detail->onEditExample = [this](ContractExample example) { _editExample(std::move(example)); };
-    _detail->onDeleteExample = [this](ContractExample example) {
-        _deleteExample(std::move(example));
-    };
+    connect(_picker, &ProjectPicker::entryChosen, this,
+            [this](const QString& id) { _selectProject(id); });
+    connect(_list, &ContractListView::contractChosen, this,
+            [this](Contract contract) { _selectContract(std::move(contract)); });
+    connect(_list, &ContractListView::createRequested, this, [this] { _createContract(); });
+    connect(_detail, &ContractDetailView::editRequested, this, [this] { _editContract(); });
+    connect(_detail, &ContractDetailView::deleteRequested, this, [this] { _deleteContract(); });
+    connect(_detail, &ContractDetailView::createExampleRequested, this,
+            [this] { _createExample(); });
+    connect(_detail, &ContractDetailView::editExampleRequested, this,
+            [this](ContractExample example) { _editExample(std::move(example)); });
+    connect(_detail, &ContractDetailView::deleteExampleRequested, this,
+            [this](ContractExample example) { _deleteExample(std::move(example)); });
 
     // Keys of the page, anywhere in its window while it is shown and no
     // dialog is open. None of them deletes anything.

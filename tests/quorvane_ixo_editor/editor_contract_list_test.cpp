@@ -466,7 +466,8 @@ void ContractListTest::keyWalkGoesOnThroughAnEditOfAnotherRow() {
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QString chosen;
-    view.onSelect = [&chosen](Contract c) { chosen = c.id; };
+    QObject::connect(&view, &ContractListView::contractChosen,
+                     [&chosen](const Contract& c) { chosen = c.id; });
     view.setContracts(contracts, contracts[5].id);
     QListView* list = view.listView();
     list->setFocus();

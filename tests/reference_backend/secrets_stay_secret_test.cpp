@@ -14,6 +14,7 @@
 
 #include "screen_harness.h"
 
+#include "app_main.h"
 #include "quorvane_ixo_app.h"
 #include "services/secure_secret_store.h"
 #include "services/workspace_store.h"
@@ -214,7 +215,11 @@ void SecretsStaySecretTest::initTestCase() {
 }
 
 void SecretsStaySecretTest::useTheProgram(ScreenHarness& h) {
-    auto* app = new QuorvaneIxoApp();
+    QuorvaneIxoApp::prepareApplication();
+    auto* app = qobject_cast<QuorvaneIxoApp*>(appMain());
+    if (app == nullptr) {
+        failNow(QStringLiteral("appMain gave no application"));
+    }
     h.navigator->hide();
     h.window->layout()->addWidget(app);
     _dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

@@ -17,6 +17,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace ixo {
 
 namespace {
@@ -147,16 +149,8 @@ ContractDetailView::ContractDetailView(QWidget* parent)
     auto* remove = new ui::IconButton(QStringLiteral("delete_outline"), QStringLiteral("Excluir"));
     remove->setObjectName(QStringLiteral("deleteContractButton"));
     remove->setColor(ui::Theme::colors().error);
-    connect(edit, &QAbstractButton::clicked, this, [this] {
-        if (onEdit) {
-            onEdit();
-        }
-    });
-    connect(remove, &QAbstractButton::clicked, this, [this] {
-        if (onDelete) {
-            onDelete();
-        }
-    });
+    connect(edit, &QAbstractButton::clicked, this, [this] { emit editRequested(); });
+    connect(remove, &QAbstractButton::clicked, this, [this] { emit deleteRequested(); });
     auto* header = new QHBoxLayout;
     header->setSpacing(4);
     header->addWidget(_title, 1);
@@ -179,11 +173,7 @@ ContractDetailView::ContractDetailView(QWidget* parent)
     auto* addExample = new ui::Button(QStringLiteral("Adicionar"), ui::Button::Kind::Text);
     addExample->setObjectName(QStringLiteral("addExampleButton"));
     addExample->setIconName(QStringLiteral("add"));
-    connect(addExample, &QAbstractButton::clicked, this, [this] {
-        if (onCreateExample) {
-            onCreateExample();
-        }
-    });
+    connect(addExample, &QAbstractButton::clicked, this, [this] { emit createExampleRequested(); });
     auto* examplesRow = new QHBoxLayout;
     examplesRow->addWidget(examplesHeading);
     examplesRow->addStretch(1);
@@ -265,17 +255,8 @@ void ContractDetailView::_rebuildExampleRows() {
     }
     for (const ContractExample& example : std::as_const(_examples)) {
         _exampleRowsLayout->addWidget(new ExampleRow(
-            example,
-            [this, example] {
-                if (onEditExample) {
-                    onEditExample(example);
-                }
-            },
-            [this, example] {
-                if (onDeleteExample) {
-                    onDeleteExample(example);
-                }
-            }));
+            example, [this, example] { emit editExampleRequested(example); },
+            [this, example] { emit deleteExampleRequested(example); }));
     }
     _shownExamples = _examples;
     _rowsBuilt = true;

@@ -6,8 +6,6 @@
 #include <QList>
 #include <QWidget>
 
-#include <functional>
-
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -24,7 +22,7 @@ class ShapeBox;
 
 // The selected contract: its name with edit and delete, its path, its two
 // shapes and its examples with their actions. Draws what it is given and
-// reports every action through its callbacks.
+// reports every action through its signals.
 class ContractDetailView : public QWidget {
     Q_OBJECT
 public:
@@ -32,14 +30,15 @@ public:
 
     void setContract(Contract contract, QList<ContractExample> examples, bool loadingExamples);
 
-    std::function<void()> onEdit;
-    std::function<void()> onDelete;
-    std::function<void()> onCreateExample;
-    std::function<void(ContractExample)> onEditExample;
-    std::function<void(ContractExample)> onDeleteExample;
-
     ShapeBox* requestShapeBox() const { return _requestShape; }
     ShapeBox* responseShapeBox() const { return _responseShape; }
+
+signals:
+    void editRequested();
+    void deleteRequested();
+    void createExampleRequested();
+    void editExampleRequested(ixo::ContractExample example);
+    void deleteExampleRequested(ixo::ContractExample example);
 
 private:
     void _render();

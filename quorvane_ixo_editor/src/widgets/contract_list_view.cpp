@@ -104,11 +104,7 @@ ContractListView::ContractListView(QWidget* parent)
     _createButton->setObjectName(QStringLiteral("newContractButton"));
     _createButton->setIconName(QStringLiteral("add"));
     _createButton->setToolTip(QStringLiteral("Novo Contrato (Ctrl+N)"));
-    connect(_createButton, &QAbstractButton::clicked, this, [this] {
-        if (onCreate) {
-            onCreate();
-        }
-    });
+    connect(_createButton, &QAbstractButton::clicked, this, &ContractListView::createRequested);
 
     _filter->setObjectName(QStringLiteral("contractFilterField"));
     _filter->setPlaceholderText(QStringLiteral("Filtrar contratos"));
@@ -215,12 +211,12 @@ void ContractListView::_followSelection() {
 
 void ContractListView::_selectCurrent() {
     const QModelIndex current = _list->currentIndex();
-    if (!current.isValid() || !onSelect) {
+    if (!current.isValid()) {
         return;
     }
     const int sourceRow = _proxy->mapToSource(current).row();
     if (sourceRow >= 0 && sourceRow < _model->contracts().size()) {
-        onSelect(_model->contracts()[sourceRow]);
+        emit contractChosen(_model->contracts()[sourceRow]);
     }
 }
 

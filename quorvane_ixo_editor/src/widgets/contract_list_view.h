@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -26,7 +25,7 @@ class ContractRowDelegate;
 
 // The column of contracts at the left of the editor: "Novo Contrato", the
 // filter with its "N de M", then the rows or "Nenhum contrato ainda.". Draws
-// what it is given and reports taps through its callbacks.
+// what it is given and reports taps through its signals.
 //
 // Keyboard: Up/Down/Page Up/Page Down/Home/End walk the rows; a row reached
 // by keys is selected once the walk has rested for kKeyRest, so holding Down
@@ -47,14 +46,17 @@ public:
     // Puts the keyboard focus in the filter, its text selected.
     void focusFilter();
 
-    std::function<void(Contract)> onSelect;
-    std::function<void()> onCreate;
-
     QListView* listView() const { return _list; }
     QLineEdit* filterField() const { return _filter; }
     ContractListModel* model() const { return _model; }
     ContractFilterModel* filterModel() const { return _proxy; }
     ContractRowDelegate* delegate() const { return _delegate; }
+
+signals:
+    // A row was tapped, or reached by keys and rested on.
+    void contractChosen(ixo::Contract contract);
+    // "Novo Contrato".
+    void createRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -14,11 +14,7 @@ ProjectPicker::ProjectPicker(QWidget* parent) : QWidget(parent), _dropdown(new u
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_dropdown);
     setProjects({}, std::nullopt);
-    connect(_dropdown, &ui::Dropdown::valueChosen, this, [this](const QString& value) {
-        if (onChanged) {
-            onChanged(value);
-        }
-    });
+    connect(_dropdown, &ui::Dropdown::valueChosen, this, &ProjectPicker::entryChosen);
 }
 
 void ProjectPicker::setProjects(QList<IxoProject> projects, std::optional<QString> selectedId) {

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 namespace ixo {
@@ -23,9 +22,12 @@ public:
 
     void setProjects(QList<IxoProject> projects, std::optional<QString> selectedId);
 
-    std::function<void(QString)> onChanged;
-
     ui::Dropdown* dropdown() const { return _dropdown; }
+
+signals:
+    // An entry was chosen, also the one already shown: a project's id or
+    // IxoProject::commonId.
+    void entryChosen(const QString& id);
 
 private:
     ui::Dropdown* _dropdown;

@@ -41,11 +41,7 @@ SyncTargetPanel::SyncTargetPanel(QWidget* parent)
     auto* create = new ui::Button(QStringLiteral("Novo Alvo"), ui::Button::Kind::Text);
     create->setObjectName(QStringLiteral("newSyncTargetButton"));
     create->setIconName(QStringLiteral("add"));
-    connect(create, &QAbstractButton::clicked, this, [this] {
-        if (onCreate) {
-            onCreate();
-        }
-    });
+    connect(create, &QAbstractButton::clicked, this, [this] { emit createRequested(); });
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(icon);
@@ -139,21 +135,15 @@ QWidget* SyncTargetPanel::_targetRow(const SyncTarget& target, bool syncing) {
     } else {
         auto* sync = new ui::Button(QStringLiteral("Sincronizar"), ui::Button::Kind::Text);
         sync->setObjectName(QStringLiteral("syncTargetRunButton"));
-        connect(sync, &QAbstractButton::clicked, this, [this, target] {
-            if (onSync) {
-                onSync(target);
-            }
-        });
+        connect(sync, &QAbstractButton::clicked, this,
+                [this, target] { emit syncRequested(target); });
         layout->addWidget(sync);
     }
     auto* remove = new ui::IconButton(QStringLiteral("delete_outline"), QStringLiteral("Excluir"));
     remove->setObjectName(QStringLiteral("syncTargetDeleteButton"));
     remove->setColor(ui::Theme::colors().error);
-    connect(remove, &QAbstractButton::clicked, this, [this, target] {
-        if (onDelete) {
-            onDelete(target);
-        }
-    });
+    connect(remove, &QAbstractButton::clicked, this,
+            [this, target] { emit deleteRequested(target); });
     layout->addWidget(remove);
     return row;
 }

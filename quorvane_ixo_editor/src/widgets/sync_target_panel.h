@@ -7,8 +7,6 @@
 #include <QList>
 #include <QSet>
 
-#include <functional>
-
 class QLabel;
 class QVBoxLayout;
 
@@ -17,7 +15,7 @@ namespace ixo {
 // The framed box listing a project's sync targets: the header with "Novo
 // Alvo", then one row per target (name, last-run status, "Sincronizar" or a
 // small progress indicator while it runs, delete), or the notice that no
-// target is configured. Holds no state; actions go back through callbacks.
+// target is configured. Holds no state; actions go back through signals.
 class SyncTargetPanel : public QFrame {
     Q_OBJECT
 public:
@@ -25,12 +23,13 @@ public:
 
     void setTargets(QList<SyncTarget> targets, QSet<QString> syncingIds);
 
-    std::function<void()> onCreate;
-    std::function<void(SyncTarget)> onSync;
-    std::function<void(SyncTarget)> onDelete;
-
     static QString _statusLabel(const SyncTarget& target);
     static QColor _statusColor(const SyncTarget& target);
+
+signals:
+    void createRequested();
+    void syncRequested(ixo::SyncTarget target);
+    void deleteRequested(ixo::SyncTarget target);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

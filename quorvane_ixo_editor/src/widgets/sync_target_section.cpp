@@ -48,9 +48,11 @@ SyncTargetSection::SyncTargetSection(IxoClient client, QString projectId,
     _errorText->setWordWrap(true);
     _reopenButton->setObjectName(QStringLiteral("syncTargetReopenButton"));
     connect(_reopenButton, &QAbstractButton::clicked, this, [this] { _reopenFailedForm(); });
-    _panel->onCreate = [this] { _create(); };
-    _panel->onSync = [this](SyncTarget target) { _sync(std::move(target)); };
-    _panel->onDelete = [this](SyncTarget target) { _delete(std::move(target)); };
+    connect(_panel, &SyncTargetPanel::createRequested, this, [this] { _create(); });
+    connect(_panel, &SyncTargetPanel::syncRequested, this,
+            [this](SyncTarget target) { _sync(std::move(target)); });
+    connect(_panel, &SyncTargetPanel::deleteRequested, this,
+            [this](SyncTarget target) { _delete(std::move(target)); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
