@@ -8,6 +8,8 @@
 #include "models/contract_example.h"
 #include "models/decoding_error.h"
 #include "models/ixo_project.h"
+#include "models/json_document.h"
+#include "models/json_fields.h"
 
 #include <QTest>
 
@@ -82,6 +84,8 @@ private slots:
     void textsOnlyTheCarefulReaderTakes_data();
     void textsOnlyTheCarefulReaderTakes();
     void documentOutlivesItsBytes();
+    void fieldsTakeEveryListedKey_data();
+    void fieldsTakeEveryListedKey();
     void contractsOfOneListKeepTheirOwnIds();
     void largeAnswersOneAfterAnotherAndAtOnce();
 };
@@ -359,6 +363,49 @@ void AnswerReadingTest::textsOnlyTheCarefulReaderTakes() {
 }
 
 // The document holds its values: the body may go first.
+void AnswerReadingTest::fieldsTakeEveryListedKey_data() {
+    QTest::addColumn<int>("listed");  // keys asked for
+    QTest::addColumn<int>("others");  // further members of the object
+    QTest::newRow("few keys, no others") << 3 << 0;
+    QTest::newRow("few keys among many others") << 3 << 40;
+    QTest::newRow("more keys than are kept without allocation") << 17 << 0;
+    QTest::newRow("as many, among many others") << 17 << 40;
+}
+
+// However many keys a reader lists, and however many other members an
+// object has, each listed key reads its own value and nothing is dropped.
+void AnswerReadingTest::fieldsTakeEveryListedKey() {
+    QFETCH(int, listed);
+    QFETCH(int, others);
+    Json object = Json::object();
+    std::vector<std::string> names;
+    for (int i = 0; i < std::max(listed, others); ++i) {
+        // Other members and listed keys alternate, the listed ones written
+        // in reverse order of their listing.
+        if (i < others) {
+            object["other" + std::to_string(i)] = -i;
+        }
+        if (i < listed) {
+            object["key" + std::to_string(listed - 1 - i)] = listed - 1 - i;
+        }
+    }
+    for (int i = 0; i < listed; ++i) {
+        names.push_back("key" + std::to_string(i));
+    }
+    const JsonDocument document = JsonDocument::copyOf(object);
+    QVERIFY(17 > JsonFields::inlineKeys);
+    const JsonFields fields =
+        listed == 3 ? JsonFields(document.root(), {"key0", "key1", "key2"})
+                    : JsonFields(document.root(), {"key0", "key1", "key2", "key3", "key4", "key5",
+                                                   "key6", "key7", "key8", "key9", "key10", "key11",
+                                                   "key12", "key13", "key14", "key15", "key16"});
+    for (int i = 0; i < listed; ++i) {
+        const std::optional<JsonView> value = fields.find(names[std::size_t(i)]);
+        QVERIFY2(value, names[std::size_t(i)].c_str());
+        QCOMPARE(value->integer(), std::int64_t(i));
+    }
+}
+
 void AnswerReadingTest::documentOutlivesItsBytes() {
     std::optional<JsonDocument> answer;
     {

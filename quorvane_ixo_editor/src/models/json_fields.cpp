@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstring>
 
 namespace ixo {
@@ -17,12 +18,11 @@ bool sameKey(std::string_view listed, std::string_view key) {
 }  // namespace
 
 JsonFields::JsonFields(JsonView value, std::initializer_list<std::string_view> keys) {
-    Q_ASSERT(keys.size() <= maxKeys);
-    for (const std::string_view key : keys) {
-        if (_count < maxKeys) {
-            _keys[_count++] = key;
-        }
-    }
+    _keys.append(keys.begin(), qsizetype(keys.size()));
+    _values.resize(_keys.size());
+    _found.resize(_keys.size());
+    std::fill(_found.begin(), _found.end(), false);
+    _count = std::size_t(_keys.size());
     std::size_t next = 0;
     value.forEachMember([&](std::string_view key, JsonView member) {
         const std::size_t index = indexOf(key, next);

@@ -2,7 +2,8 @@
 
 #include "models/json_view.h"
 
-#include <array>
+#include <QVarLengthArray>
+
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
@@ -16,10 +17,11 @@ namespace ixo {
 // passed over.
 class JsonFields {
 public:
-    static constexpr std::size_t maxKeys = 12;
+    // Keys up to this many are kept without an allocation; more are kept too.
+    static constexpr qsizetype inlineKeys = 12;
 
-    // Any other value than an object has none of the keys. At most maxKeys
-    // keys; they are best listed in the order the object is usually written.
+    // Any other value than an object has none of the keys. The keys are best
+    // listed in the order the object is usually written.
     JsonFields(JsonView value, std::initializer_list<std::string_view> keys);
 
     // The value under key, one of the keys listed; no value when missing.
@@ -28,9 +30,9 @@ public:
 private:
     std::size_t indexOf(std::string_view key, std::size_t from) const;
 
-    std::array<std::string_view, maxKeys> _keys{};
-    std::array<simdjson::dom::element, maxKeys> _values{};
-    std::array<bool, maxKeys> _found{};
+    QVarLengthArray<std::string_view, inlineKeys> _keys;
+    QVarLengthArray<simdjson::dom::element, inlineKeys> _values;
+    QVarLengthArray<bool, inlineKeys> _found;
     std::size_t _count = 0;
     // Where the next search of a key starts: after the last one found.
     mutable std::size_t _next = 0;
