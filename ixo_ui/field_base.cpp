@@ -41,6 +41,8 @@ FieldBase::FieldBase(const QString& label, QWidget* parent)
 void FieldBase::setEditor(QWidget* editor, bool multiLine) {
     _editor = editor;
     _multiLine = multiLine;
+    // The label is painted, so a screen reader learns it from here.
+    editor->setAccessibleName(_label);
     QFont font = editor->font();
     font.setPixelSize(kRestingPx);
     editor->setFont(font);
@@ -54,6 +56,9 @@ void FieldBase::setEditor(QWidget* editor, bool multiLine) {
 
 void FieldBase::setLabel(const QString& label) {
     _label = label;
+    if (_editor != nullptr) {
+        _editor->setAccessibleName(label);
+    }
     updateMargins();
     update();
 }

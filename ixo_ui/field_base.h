@@ -14,7 +14,8 @@ namespace ixo::ui {
 // placeholder and floats, smaller, to the top once the editor has focus or
 // content; it holds the editor and an optional trailing widget. The box's
 // focus proxy is its editor, and a click anywhere in it focuses the editor;
-// tests type into editor() (or the subclass's lineEdit()).
+// the label is the editor's accessible name. Tests type into editor() (or
+// the subclass's lineEdit()).
 class FieldBase : public QWidget {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include "theme.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -169,19 +170,53 @@ private slots:
         }
     }
 
+    void textFieldGivesBackWhatItWasGiven_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("edited");  // after "y" is typed at its end
+        QTest::newRow("crlf") << QStringLiteral("a\r\nb") << QStringLiteral("aby");
+        QTest::newRow("lone cr") << QStringLiteral("a\rb") << QStringLiteral("aby");
+        QTest::newRow("no-break space")
+            << QStringLiteral("R$\u00a010") << QStringLiteral("R$\u00a010y");
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QStringLiteral("aby");
+        QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("a\tby");
+        QTest::newRow("past the line edit's own limit")
+            << QString(40000, u'x') << QString(40000, u'x') + QStringLiteral("y");
+    }
+
+    // A given text comes back as given (the line shows it without its
+    // breaks) until it is changed; an edit keeps what the line shows, and
+    // taking the edit back gives the given text again.
     void textFieldGivesBackWhatItWasGiven() {
+        QFETCH(QString, stored);
+        QFETCH(QString, edited);
         auto* field = new TextField(QStringLiteral("Nome"));
         _layout->addWidget(field);
         show();
-        const QString stored = QStringLiteral("Listar\u00a0pedidos\nv2 ") + QString(40000, u'x');
         field->setText(stored);
         QCOMPARE(field->text(), stored);
         QTest::keyClick(field->lineEdit(), Qt::Key_End);
         QTest::keyClicks(field->lineEdit(), QStringLiteral("y"));
-        QCOMPARE(field->text(), QStringLiteral("Listar\u00a0pedidosv2 ") + QString(40000, u'x') +
-                                    QStringLiteral("y"));
+        QCOMPARE(field->text(), edited);
         QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
         QCOMPARE(field->text(), stored);
+    }
+
+    // The painted label is what a screen reader says for the input, also
+    // after the label changes.
+    void fieldsAreNamedByTheirLabel() {
+        auto* field = new TextField(QStringLiteral("Nome do contrato"));
+        auto* area = new TextArea(QStringLiteral("Request shape (JSON livre)"));
+        _layout->addWidget(field);
+        _layout->addWidget(area);
+        show();
+        const auto spoken = [](QWidget* widget) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(spoken(field->lineEdit()), QStringLiteral("Nome do contrato"));
+        QCOMPARE(spoken(area->textEdit()), QStringLiteral("Request shape (JSON livre)"));
+        field->setLabel(QStringLiteral("Operação GraphQL (ex: getDomains)"));
+        QCOMPARE(spoken(field->lineEdit()), QStringLiteral("Operação GraphQL (ex: getDomains)"));
     }
 
     void textAreaKeepsEveryCharacter_data() {

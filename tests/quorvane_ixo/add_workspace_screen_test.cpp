@@ -354,7 +354,11 @@ void AddWorkspaceScreenTest::manualSaveRecordsTheWorkspaceAndCloses() {
     await(_h->store.upsert(earlier));
     open();
     _h->click(QStringLiteral("manualWaySegment"));
-    _h->type(QStringLiteral("workspaceNameField"), QStringLiteral("  Meu workspace "));
+    // Blanks around go; a no-break space and a tab inside stay.
+    _h->type(QStringLiteral("workspaceNameField"), QStringLiteral("  Meu"));
+    field(QStringLiteral("workspaceNameField"))
+        ->lineEdit()
+        ->insert(QStringLiteral("\u00a0work\tspace "));
     retype(QStringLiteral("backendUrlField"), QStringLiteral(" https://bff.example.com  "));
     _h->type(QStringLiteral("quorvaneKeyField"), QStringLiteral("  chave-123  "));
     _h->click(QStringLiteral("saveWorkspaceButton"));
@@ -378,7 +382,7 @@ void AddWorkspaceScreenTest::manualSaveRecordsTheWorkspaceAndCloses() {
                  .match(id)
                  .hasMatch(),
              qPrintable(id));
-    QCOMPARE(added, Workspace(id, QStringLiteral("Meu workspace"),
+    QCOMPARE(added, Workspace(id, QStringLiteral("Meu\u00a0work\tspace"),
                               QStringLiteral("https://bff.example.com"), WorkspaceSource::manual));
     QCOMPARE(loaded.active_workspace_id(), std::optional<QString>(id));
 
