@@ -126,10 +126,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     removeStaleTemporaries(QFileInfo(path).dir());
 }
 
-}  // namespace
-
-namespace {
-
 // The application-data folder of the first versions, named after an
 // organisation and an application name instead of the application id.
 QString earlierDataFolder() {
