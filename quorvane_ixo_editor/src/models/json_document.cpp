@@ -1,12 +1,9 @@
 #include "models/json_document.h"
 
 #include "models/decoding_error.h"
+#include "platform/memory_pages.h"
 
 #include <nlohmann/json.hpp>
-
-#include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <memory>
@@ -29,23 +26,13 @@ constexpr std::size_t kCopyDepth = 1024;
 constexpr std::size_t kPrefaultedFrom = std::size_t(1) << 20;
 constexpr std::size_t kTextBytesPerTapeByte = 4;
 
-// Gives `advice` for the whole pages between start + from and start + to.
-void advise(void* start, std::size_t from, std::size_t to, int advice) {
-    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto first = reinterpret_cast<std::uintptr_t>(start);
-    const std::uintptr_t begin = (first + from + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (first + to) & ~(page - 1);
-    if (end > begin) {
-        static_cast<void>(madvise(reinterpret_cast<void*>(begin), end - begin, advice));
-    }
-}
-
 // The tape of a large parse is kept for the next one on the same thread: of
 // the parser's buffers it is the one malloc maps afresh every time (eight
 // bytes per byte of text, more than malloc serves from its heap), and a
 // parse that finds its pages mapped already saves mapping them. Its address
 // space stays reserved; what stays resident is the part a typical answer
-// writes: a quarter of the size of the largest text that used it.
+// writes: a quarter of the size of the largest text that used it. Where the
+// system cannot tell a block's size, no tape is kept.
 constexpr std::size_t kKeptTapeFrom = sizeof(std::uint64_t) * kPrefaultedFrom;
 constexpr std::size_t kKeptTapeAtMost = std::size_t(256) << 20;
 
@@ -57,7 +44,7 @@ thread_local KeptTape keptTape;
 
 // Puts the kept tape in place of the document's new one when it is as large.
 bool takeKeptTape(simdjson::dom::document& document) {
-    if (!keptTape.words || keptTape.bytes < malloc_usable_size(document.tape.get())) {
+    if (!keptTape.words || keptTape.bytes < platform::allocatedSize(document.tape.get())) {
         return false;
     }
     document.tape = std::move(keptTape.words);
@@ -66,13 +53,13 @@ bool takeKeptTape(simdjson::dom::document& document) {
 }
 
 void offerTape(std::unique_ptr<std::uint64_t[]>& tape) {
-    const std::size_t bytes = tape ? malloc_usable_size(tape.get()) : 0;
+    const std::size_t bytes = platform::allocatedSize(tape.get());
     if (bytes < kKeptTapeFrom || bytes > kKeptTapeAtMost || bytes <= keptTape.bytes) {
         return;
     }
     // Only what a typical text of the tape's size writes stays resident.
     const std::size_t textSize = bytes / sizeof(std::uint64_t);
-    advise(tape.get(), textSize / kTextBytesPerTapeByte, bytes, MADV_DONTNEED);
+    platform::releasePages(tape.get(), textSize / kTextBytesPerTapeByte, bytes);
     keptTape = {std::move(tape), bytes};
 }
 
@@ -88,10 +75,8 @@ simdjson::error_code parseInto(simdjson::dom::parser& parser, const char* text, 
         if (const auto error = parser.doc.allocate(size)) {
             return error;
         }
-        // A kernel without MADV_POPULATE_WRITE (before 5.14) refuses it,
-        // and the pages are faulted in as they are written.
         if (!takeKeptTape(parser.doc)) {
-            advise(parser.doc.tape.get(), 0, size / kTextBytesPerTapeByte, MADV_POPULATE_WRITE);
+            platform::mapPagesNow(parser.doc.tape.get(), 0, size / kTextBytesPerTapeByte);
         }
     }
     return parser.parse(text, size, !padded).get(root);

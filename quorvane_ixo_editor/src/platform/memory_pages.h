@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+
+// Memory calls that only some systems have. Each has a Linux form and a plain
+// one that does nothing (CMake picks the form the system can build); callers
+// get the same results from both, only at a different speed.
+namespace ixo::platform {
+
+// The bytes malloc really gave for `block` (at least what was asked), or 0
+// where the system cannot tell.
+std::size_t allocatedSize(void* block);
+
+// Maps the whole pages between start + from and start + to at once, ahead of
+// their being written.
+void mapPagesNow(void* start, std::size_t from, std::size_t to);
+
+// Gives the whole pages between start + from and start + to back to the
+// system; they keep their addresses and read as zeros when touched again.
+// Where the system cannot, they stay as they are.
+void releasePages(void* start, std::size_t from, std::size_t to);
+
+}  // namespace ixo::platform

@@ -1,0 +1,13 @@
+#include "platform/memory_pages.h"
+
+namespace ixo::platform {
+
+std::size_t allocatedSize(void*) {
+    return 0;
+}
+
+void mapPagesNow(void*, std::size_t, std::size_t) {}
+
+void releasePages(void*, std::size_t, std::size_t) {}
+
+}  // namespace ixo::platform
