@@ -11,6 +11,7 @@
 #include "client/backend_error.h"
 #include "client/body_text.h"
 #include "client/failure_text.h"
+#include "client/json_syntax_error.h"
 #include "client/text_format_error.h"
 #include "models/contract.h"
 #include "models/contract_example.h"
@@ -159,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)ixo::failureText(e);
     } catch (const ixo::TextFormatError& e) {
         (void)ixo::failureText(e);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const ixo::JsonSyntaxError& e) {
         (void)ixo::failureText(e);
     }
     compareWithCarefulReading(answer, contentType, document ? &*document : nullptr);

@@ -3,6 +3,7 @@
 // the same: the text of a value, the integers, the failure and its text.
 
 #include "client/answer_reading.h"
+#include "client/json_syntax_error.h"
 #include "client/text_format_error.h"
 #include "models/contract.h"
 #include "models/contract_example.h"
@@ -39,8 +40,8 @@ Outcome outcomeOf(Read read) {
         return {"DecodingError", QString::fromUtf8(e.what())};
     } catch (const TextFormatError& e) {
         return {"TextFormatError", QString::fromUtf8(e.what())};
-    } catch (const nlohmann::json::parse_error& e) {
-        return {"parse_error", QString::fromUtf8(e.what())};
+    } catch (const JsonSyntaxError& e) {
+        return {"JsonSyntaxError", QString::fromUtf8(e.what())};
     }
 }
 
@@ -232,33 +233,33 @@ void AnswerReadingTest::failures_data() {
     QTest::addColumn<QString>("text");  // empty: nlohmann::json's own text of the failure
 
     const QByteArray e9("\xE9");
-    QTest::newRow("not JSON") << QByteArray("<html>oops</html>") << "parse_error"
+    QTest::newRow("not JSON") << QByteArray("<html>oops</html>") << "JsonSyntaxError"
                               << "";
-    QTest::newRow("empty") << QByteArray() << "parse_error"
+    QTest::newRow("empty") << QByteArray() << "JsonSyntaxError"
                            << "";
-    QTest::newRow("blank") << QByteArray(" \n") << "parse_error"
+    QTest::newRow("blank") << QByteArray(" \n") << "JsonSyntaxError"
                            << "";
-    QTest::newRow("cut short") << QByteArray(R"({"data":{"projects":[)") << "parse_error"
+    QTest::newRow("cut short") << QByteArray(R"({"data":{"projects":[)") << "JsonSyntaxError"
                                << "";
-    QTest::newRow("trailing comma") << projectNamed("[1,]") << "parse_error"
+    QTest::newRow("trailing comma") << projectNamed("[1,]") << "JsonSyntaxError"
                                     << "";
-    QTest::newRow("leading zero") << projectNamed("01") << "parse_error"
+    QTest::newRow("leading zero") << projectNamed("01") << "JsonSyntaxError"
                                   << "";
-    QTest::newRow("bare dot") << projectNamed("1.") << "parse_error"
+    QTest::newRow("bare dot") << projectNamed("1.") << "JsonSyntaxError"
                               << "";
-    QTest::newRow("lone high surrogate") << projectNamed(R"("\uD800")") << "parse_error"
+    QTest::newRow("lone high surrogate") << projectNamed(R"("\uD800")") << "JsonSyntaxError"
                                          << "";
-    QTest::newRow("lone low surrogate") << projectNamed(R"("\uDC00x")") << "parse_error"
+    QTest::newRow("lone low surrogate") << projectNamed(R"("\uDC00x")") << "JsonSyntaxError"
                                         << "";
-    QTest::newRow("control character") << projectNamed("\"a\tb\"") << "parse_error"
+    QTest::newRow("control character") << projectNamed("\"a\tb\"") << "JsonSyntaxError"
                                        << "";
-    QTest::newRow("bad escape") << projectNamed(R"("\x")") << "parse_error"
+    QTest::newRow("bad escape") << projectNamed(R"("\x")") << "JsonSyntaxError"
                                 << "";
     QTest::newRow("second value") << projectNamed("1") + " {}"
-                                  << "parse_error"
+                                  << "JsonSyntaxError"
                                   << "";
     QTest::newRow("form feed as space") << projectNamed("1") + "\f"
-                                        << "parse_error"
+                                        << "JsonSyntaxError"
                                         << "";
     QTest::newRow("number beyond a double")
         << projectNamed("1e400") << "DecodingError"

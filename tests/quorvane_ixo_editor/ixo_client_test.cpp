@@ -2,6 +2,7 @@
 #include "client/backend_error.h"
 #include "client/documents.h"
 #include "client/failure_text.h"
+#include "client/json_syntax_error.h"
 #include "client/network_error.h"
 #include "client/text_format_error.h"
 #include "models/decoding_error.h"
@@ -43,8 +44,8 @@ Outcome outcomeOf(QCoro::Task<T> task) {
         return {"DecodingError", failureText(e)};
     } catch (const TextFormatError& e) {
         return {"TextFormatError", failureText(e)};
-    } catch (const nlohmann::json::parse_error& e) {
-        return {"parse_error", failureText(e)};
+    } catch (const JsonSyntaxError& e) {
+        return {"JsonSyntaxError", failureText(e)};
     } catch (const NetworkError& e) {
         return {"NetworkError", failureText(e)};
     }
@@ -233,9 +234,9 @@ void IxoClientTest::answers_data() {
                                << "Exception: Invalid response from quorvane_bff";
     QTest::newRow("neither") << 200 << json << QByteArray("{}") << "BackendError"
                              << "Exception: Invalid response from quorvane_bff";
-    QTest::newRow("not JSON") << 200 << json << QByteArray("<html>oops</html>") << "parse_error"
+    QTest::newRow("not JSON") << 200 << json << QByteArray("<html>oops</html>") << "JsonSyntaxError"
                               << "";
-    QTest::newRow("empty body") << 200 << json << QByteArray() << "parse_error"
+    QTest::newRow("empty body") << 200 << json << QByteArray() << "JsonSyntaxError"
                                 << "";
     QTest::newRow("number beyond a double")
         << 200 << json << QByteArray(R"({"data":{"projects":[]},"n":9e8385})") << "DecodingError"

@@ -2,6 +2,7 @@
 
 #include "client/backend_error.h"
 #include "client/body_text.h"
+#include "client/json_syntax_error.h"
 #include "models/decoding_error.h"
 #include "models/json_fields.h"
 #include "models/json_reading.h"
@@ -14,7 +15,7 @@ namespace {
 
 // The answer read the careful way, one check after the other, each failing
 // with its own error: the text's charset (TextFormatError), its depth, then
-// its syntax (nlohmann::json::parse_error) and numbers beyond a double
+// its syntax (JsonSyntaxError) and numbers beyond a double
 // (DecodingError).
 JsonDocument parseStepByStep(const QByteArray& body, BodyText::Charset charset) {
     const QByteArray text = BodyText::toUtf8(body, charset);
@@ -27,6 +28,8 @@ JsonDocument parseStepByStep(const QByteArray& body, BodyText::Charset charset) 
     Json answer;
     try {
         answer = Json::parse(text.cbegin(), text.cend());
+    } catch (const nlohmann::json::parse_error& e) {
+        throw JsonSyntaxError(e.what());
     } catch (const nlohmann::json::out_of_range& e) {
         // Valid JSON, but a number beyond what a double holds ("1e400"):
         // the reader reports it apart from its syntax errors.

@@ -2,6 +2,7 @@
 
 #include "models/json_document.h"
 #include "models/json_view.h"
+#include "models/list_decoding.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,16 +26,22 @@ public:
     // The object under key; missing, null or another type is a DecodingError.
     static JsonView object(JsonView data, const char* key);
 
-    // The list under key, each element decoded by Record::fromJsonView, in order.
+    // The list under key, each element decoded by Record::fromJsonView, in
+    // order; records that share texts within a list take a ListDecoding.
     template <typename Record>
     static QList<Record> list(JsonView data, const char* key) {
         const JsonView array = listUnder(data, key);
         QList<Record> records;
         records.reserve(static_cast<qsizetype>(array.sizeHint()));
         std::size_t index = 0;
+        json::ListDecoding decoding;
         array.forEachElement([&](JsonView element) {
             requireObjectElement(element, key, index++);
-            records.append(Record::fromJsonView(element));
+            if constexpr (requires { Record::fromJsonView(element, decoding); }) {
+                records.append(Record::fromJsonView(element, decoding));
+            } else {
+                records.append(Record::fromJsonView(element));
+            }
         });
         return records;
     }

@@ -5,6 +5,8 @@
 #include "client/network_error.h"
 #include "models/json_reading.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app_version.h"
 
 #include <QCoroNetworkReply>
@@ -58,6 +60,94 @@ QString durationText(std::chrono::milliseconds duration) {
 // Why a reply was given up on by the client itself.
 enum class GivenUp { no, tooLarge };
 
+// {"query": document, "variables": variables}, variables being the compact
+// text of an object.
+QByteArray requestBody(const QString& document, const QByteArray& variables) {
+    return QByteArrayLiteral("{\"query\":") +
+           QByteArray::fromStdString(json::string(document).dump()) +
+           QByteArrayLiteral(",\"variables\":") + variables + '}';
+}
+
+QNetworkRequest newRequest(const QUrl& endpoint, const IxoClient::Headers& headers,
+                           std::chrono::milliseconds silence) {
+    QNetworkRequest request(endpoint);
+    // A redirect would carry the key and token to wherever it points; the
+    // answer is read as it comes (any status but 200 fails).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    // No cookie is sent or kept, also on a connection object given by the caller.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // Qt restarts this timer whenever bytes move, so it measures silence.
+    request.setTransferTimeout(static_cast<int>(silence.count()));
+    request.setRawHeader("User-Agent", IxoClient::userAgent());
+    for (const auto& [name, value] : headers) {
+        request.setRawHeader(name, value);
+    }
+    return request;
+}
+
+// Gives the answer up as soon as it is known to exceed the cap: by its
+// Content-Length, or by what has arrived so far. The flag is shared with the
+// handlers, which may outlive the caller until the reply is deleted.
+std::shared_ptr<GivenUp> giveUpBeyond(QNetworkReply* reply, qint64 cap) {
+    const auto givenUp = std::make_shared<GivenUp>(GivenUp::no);
+    const auto checkSize = [reply, cap, givenUp](qint64 received) {
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        const bool over = received > cap || (declared.isValid() && declared.toLongLong() > cap);
+        if (over && *givenUp == GivenUp::no && reply->isRunning()) {
+            *givenUp = GivenUp::tooLarge;
+            // May finish the reply, and resume the awaiting coroutine, at
+            // once: nothing is touched after it.
+            reply->abort();
+        }
+    };
+    // Qt spaces out downloadProgress; readyRead comes with every piece.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [checkSize] { checkSize(0); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [checkSize, reply] { checkSize(reply->bytesAvailable()); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [checkSize](qint64 received, qint64) { checkSize(received); });
+    return givenUp;
+}
+
+// The HTTP status of a finished reply; NetworkError when there is no HTTP
+// answer to read.
+int answeredStatus(const QNetworkReply& reply, GivenUp givenUp, qint64 cap,
+                   std::chrono::milliseconds silence) {
+    if (givenUp == GivenUp::tooLarge || reply.bytesAvailable() > cap) {
+        throw NetworkError(
+            QStringLiteral("The answer of quorvane_bff is larger than %1; it was not read")
+                .arg(sizeText(cap))
+                .toStdString());
+    }
+    const QNetworkReply::NetworkError error = reply.error();
+    if (error == QNetworkReply::OperationCanceledError) {
+        // Nothing else cancels our replies: the transfer timeout ran out.
+        throw NetworkError(QStringLiteral("quorvane_bff sent nothing for %1; the request was "
+                                          "given up")
+                               .arg(durationText(silence))
+                               .toStdString());
+    }
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Errors below 200 are connection and proxy failures; above, Qt's names
+    // for HTTP statuses, which the reading of the answer handles itself.
+    if (!status.isValid() || (error != QNetworkReply::NoError && error < 200) ||
+        error == QNetworkReply::ProtocolUnknownError) {
+        throw NetworkError(reply.errorString().toStdString());
+    }
+    return status.toInt();
+}
+
+// The answer's bytes, with room for the JSON parser's padding after them, so
+// that it parses the answer where it lies.
+QByteArray readPadded(QNetworkReply& reply) {
+    const qint64 available = reply.bytesAvailable();
+    QByteArray answer(available + JsonDocument::padding, Qt::Uninitialized);
+    answer.resize(std::max<qint64>(reply.read(answer.data(), available), 0));
+    return answer;
+}
+
 // A header value that Qt sends even when it is empty (a null QByteArray
 // would remove the header instead).
 QByteArray headerValue(const QString& text) {
@@ -79,12 +169,13 @@ QCoro::Task<> discardAfter(QCoro::Task<JsonDocument> pending) {
     co_await std::move(pending);
 }
 
-Json variables(std::initializer_list<std::pair<const char*, Json>> members) {
+// The compact text of an object of these members, in this order.
+QByteArray variables(std::initializer_list<std::pair<const char*, Json>> members) {
     Json object = Json::object();
     for (const auto& [key, value] : members) {
         object[key] = value;
     }
-    return object;
+    return QByteArray::fromStdString(object.dump());
 }
 
 }  // namespace
@@ -120,91 +211,22 @@ IxoClient::Headers IxoClient::_headers() const {
     return headers;
 }
 
-QCoro::Task<JsonDocument> IxoClient::_post(QString document, Json variables) const {
+QCoro::Task<JsonDocument> IxoClient::_post(QString document, QByteArray variables) const {
     return post(*this, std::move(document), std::move(variables), _transferTimeout);
 }
 
-QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, Json variables,
+QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, QByteArray variables,
                                           std::chrono::milliseconds silence) {
     const QUrl endpoint = self._endpoint();
     if (!endpoint.isValid()) {
         throw NetworkError(endpoint.errorString().toStdString());
     }
-
-    Json body = Json::object();
-    body["query"] = json::string(document);
-    body["variables"] = std::move(variables);
-
-    QNetworkRequest request(endpoint);
-    // A redirect would carry the key and token to wherever it points; the
-    // answer is read as it comes (any status but 200 fails).
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    // No cookie is sent or kept, also on a connection object given by the caller.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    // Qt restarts this timer whenever bytes move, so it measures silence.
-    request.setTransferTimeout(static_cast<int>(silence.count()));
-    request.setRawHeader("User-Agent", userAgent());
-    for (const auto& [name, value] : self._headers()) {
-        request.setRawHeader(name, value);
-    }
-
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        self._client->post(request, QByteArray::fromStdString(body.dump())));
-    // The answer is given up as soon as it is known to exceed the cap: by
-    // its Content-Length, or by what has arrived so far.
-    // Shared with the handlers, which may outlive this frame until the reply
-    // is deleted.
-    const auto givenUp = std::make_shared<GivenUp>(GivenUp::no);
-    const qint64 cap = self._maxAnswerBytes;
-    QNetworkReply* const raw = reply.get();
-    const auto checkSize = [raw, cap, givenUp](qint64 received) {
-        const QVariant declared = raw->header(QNetworkRequest::ContentLengthHeader);
-        const bool over = received > cap || (declared.isValid() && declared.toLongLong() > cap);
-        if (over && *givenUp == GivenUp::no && raw->isRunning()) {
-            *givenUp = GivenUp::tooLarge;
-            // May finish the reply, and resume this coroutine, at once:
-            // nothing is touched after it.
-            raw->abort();
-        }
-    };
-    // Qt spaces out downloadProgress; readyRead comes with every piece.
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [checkSize] { checkSize(0); });
-    QObject::connect(raw, &QNetworkReply::readyRead, raw,
-                     [checkSize, raw] { checkSize(raw->bytesAvailable()); });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
-                     [checkSize](qint64 received, qint64) { checkSize(received); });
-    co_await raw;
-
-    if (*givenUp == GivenUp::tooLarge || reply->bytesAvailable() > cap) {
-        throw NetworkError(
-            QStringLiteral("The answer of quorvane_bff is larger than %1; it was not read")
-                .arg(sizeText(cap))
-                .toStdString());
-    }
-    const QNetworkReply::NetworkError error = reply->error();
-    if (error == QNetworkReply::OperationCanceledError) {
-        // Nothing else cancels our replies: the transfer timeout ran out.
-        throw NetworkError(QStringLiteral("quorvane_bff sent nothing for %1; the request was "
-                                          "given up")
-                               .arg(durationText(silence))
-                               .toStdString());
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // Errors below 200 are connection and proxy failures; above, Qt's names
-    // for HTTP statuses, which the status check below handles itself.
-    if (!status.isValid() || (error != QNetworkReply::NoError && error < 200) ||
-        error == QNetworkReply::ProtocolUnknownError) {
-        throw NetworkError(reply->errorString().toStdString());
-    }
-    // Read with room for the JSON parser's padding after it, so that it
-    // parses the answer where it lies.
-    const qint64 available = reply->bytesAvailable();
-    QByteArray answer(available + JsonDocument::padding, Qt::Uninitialized);
-    answer.resize(std::max<qint64>(reply->read(answer.data(), available), 0));
-    co_return AnswerReading::data(status.toInt(), reply->rawHeader("Content-Type"),
-                                  std::move(answer));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(self._client->post(
+        newRequest(endpoint, self._headers(), silence), requestBody(document, variables)));
+    const auto givenUp = giveUpBeyond(reply.get(), self._maxAnswerBytes);
+    co_await reply.get();
+    const int status = answeredStatus(*reply, *givenUp, self._maxAnswerBytes, silence);
+    co_return AnswerReading::data(status, reply->rawHeader("Content-Type"), readPadded(*reply));
 }
 
 QCoro::Task<IxoSession> IxoClient::login(QString email, QString password) const {
@@ -228,7 +250,7 @@ IxoClient IxoClient::withSession(const IxoSession& session) const {
 
 QCoro::Task<QList<IxoProject>> IxoClient::getProjects() const {
     return convertAfter<QList<IxoProject>>(
-        _post(documents::projects, Json::object()),
+        _post(documents::projects, QByteArrayLiteral("{}")),
         [](JsonView data) { return AnswerReading::list<IxoProject>(data, "projects"); });
 }
 

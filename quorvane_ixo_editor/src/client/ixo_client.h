@@ -4,7 +4,6 @@
 #include "models/contract_example.h"
 #include "models/ixo_project.h"
 #include "models/ixo_session.h"
-#include "models/json.h"
 #include "models/sync_result.h"
 #include "models/sync_target.h"
 
@@ -22,6 +21,8 @@
 class QNetworkAccessManager;
 
 namespace ixo {
+
+class JsonDocument;
 
 struct IxoClientOptions {
     std::optional<QString> authToken = std::nullopt;
@@ -46,7 +47,7 @@ struct IxoClientOptions {
 // Failures: a status other than 200, a GraphQL error or an answer without
 // data throw BackendError; an answer of the wrong shape, or a number beyond
 // what a double holds, DecodingError; bytes not valid in the answer's charset
-// TextFormatError; a malformed JSON text nlohmann::json::parse_error; no HTTP
+// TextFormatError; a text that is not JSON JsonSyntaxError; no HTTP
 // answer at all, an answer that stalls for longer than the transfer timeout
 // (the sync run timeout for runSync), or one larger than the answer cap
 // NetworkError.
@@ -74,9 +75,6 @@ public:
     // The headers of every request, in the order they are sent.
     Headers _headers() const;
 
-    // The transport: completes with the answer, its root the "data" object.
-    QCoro::Task<JsonDocument> _post(QString document, Json variables) const;
-
     QCoro::Task<IxoSession> login(QString email, QString password) const;
     // The signed-in copy: same URL, key and connection object.
     IxoClient withSession(const IxoSession& session) const;
@@ -101,7 +99,10 @@ public:
     QCoro::Task<SyncResult> runSync(QString syncTargetId) const;
 
 private:
-    static QCoro::Task<JsonDocument> post(IxoClient self, QString document, Json variables,
+    // The transport: completes with the answer, its root the "data" object.
+    // variables is the compact JSON text of an object.
+    QCoro::Task<JsonDocument> _post(QString document, QByteArray variables) const;
+    static QCoro::Task<JsonDocument> post(IxoClient self, QString document, QByteArray variables,
                                           std::chrono::milliseconds silence);
 
     QString _baseUrl;

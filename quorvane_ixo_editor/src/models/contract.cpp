@@ -24,15 +24,18 @@ Contract Contract::fromJson(const Json& object) {
 }
 
 Contract Contract::fromJsonView(JsonView value) {
+    json::ListDecoding alone;
+    return fromJsonView(value, alone);
+}
+
+Contract Contract::fromJsonView(JsonView value, json::ListDecoding& list) {
     const JsonFields object(
         value, {"id", "corporationId", "projectId", "repositoryId", "name", "kind", "source",
                 "pathOrOperation", "requestShape", "responseShape", "active"});
-    thread_local json::RepeatedText corporations;
-    thread_local json::RepeatedText projects;
     Contract contract;
     contract.id = json::identifier(object, "id");
-    contract.corporationId = json::optionalText(object, "corporationId", corporations);
-    contract.projectId = json::optionalText(object, "projectId", projects);
+    contract.corporationId = json::optionalText(object, "corporationId", list.corporations);
+    contract.projectId = json::optionalText(object, "projectId", list.projects);
     contract.repositoryId = json::optionalText(object, "repositoryId");
     contract.name = json::text(object, "name");
     QString word;

@@ -9,6 +9,10 @@
 
 namespace ixo {
 
+namespace json {
+struct ListDecoding;
+}
+
 enum class ContractKind { rest, graphql };
 
 // How a contract came into being; read from the backend, never sent.
@@ -33,7 +37,8 @@ struct Contract {
     std::optional<QString> responseShape;
     bool active = true;
 
-    // From an object of an answer.
+    // From an object of an answer; the records of one list share `list`.
+    static Contract fromJsonView(JsonView object, json::ListDecoding& list);
     static Contract fromJsonView(JsonView object);
     // The same from a value nlohmann::json holds.
     static Contract fromJson(const Json& object);

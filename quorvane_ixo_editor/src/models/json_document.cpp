@@ -1,6 +1,7 @@
 #include "models/json_document.h"
 
 #include "models/decoding_error.h"
+#include "models/json_reading.h"
 #include "platform/memory_pages.h"
 
 #include <nlohmann/json.hpp>
@@ -97,6 +98,14 @@ std::optional<JsonDocument> JsonDocument::parse(QByteArray& text, std::size_t ma
         return std::nullopt;
     }
     return JsonDocument(std::move(parser), root);
+}
+
+bool JsonDocument::isJson(QByteArray text, std::size_t maxDepth) {
+    if (parse(text, maxDepth)) {
+        return true;
+    }
+    return json::nestingDepth(text) <= static_cast<int>(maxDepth) &&
+           Json::accept(text.cbegin(), text.cend());
 }
 
 JsonDocument::~JsonDocument() {

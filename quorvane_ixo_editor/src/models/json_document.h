@@ -26,6 +26,12 @@ public:
     static std::optional<JsonDocument> parse(QByteArray& text, std::size_t maxDepth);
     static constexpr qsizetype padding = simdjson::SIMDJSON_PADDING;
 
+    // Whether text is one JSON value nested at most maxDepth levels, as the
+    // client reads answers: the parser first, then for what it refuses the
+    // careful reader (which takes integers beyond 64 bits and a byte order
+    // mark).
+    static bool isJson(QByteArray text, std::size_t maxDepth);
+
     // A value already decoded by nlohmann::json, read again from its compact
     // text (its integers beyond 64 bits are fractional numbers there).
     static JsonDocument copyOf(const Json& value);

@@ -3,6 +3,7 @@
 #include "models/json.h"
 #include "models/json_fields.h"
 #include "models/json_view.h"
+#include "models/list_decoding.h"
 
 #include <nlohmann/json.hpp>
 
@@ -34,18 +35,6 @@ QString identifier(const JsonFields& object, std::string_view key);
 
 // Optional text reading: missing or null gives no value; "" stays "".
 std::optional<QString> optionalText(const JsonFields& object, std::string_view key);
-
-// The text last read through it, handed out again while the same bytes come:
-// the records of one list mostly repeat their corporation and project, and
-// share one copy of it.
-class RepeatedText {
-public:
-    QString textOf(std::string_view utf8);
-
-private:
-    std::string _utf8;
-    QString _text;
-};
 
 // As optionalText, a string read through repeated.
 std::optional<QString> optionalText(const JsonFields& object, std::string_view key,

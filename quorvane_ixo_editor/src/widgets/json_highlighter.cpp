@@ -1,9 +1,7 @@
 #include "widgets/json_highlighter.h"
 
+#include "models/json_document.h"
 #include "theme.h"
-
-#include <QJsonDocument>
-#include <QJsonParseError>
 
 namespace ixo {
 
@@ -24,15 +22,8 @@ bool JsonHighlighter::colours(const QString& text) {
     if (text.size() > kMaxLength || text.trimmed().isEmpty()) {
         return false;
     }
-    QJsonParseError error;
-    QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error == QJsonParseError::NoError) {
-        return true;
-    }
-    // Qt's reader takes only objects and arrays at the top; a lone value
-    // (a string, a number, a literal) is JSON too.
-    QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"), &error);
-    return error.error == QJsonParseError::NoError;
+    // A lone value (a string, a number, a literal) is JSON too.
+    return JsonDocument::isJson(text.toUtf8(), kMaxDepth);
 }
 
 void JsonHighlighter::setActive(bool active) {

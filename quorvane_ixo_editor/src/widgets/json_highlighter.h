@@ -2,6 +2,8 @@
 
 #include <QSyntaxHighlighter>
 
+#include <cstddef>
+
 namespace ixo {
 
 // Colours the tokens of a JSON text (keys, strings, numbers, literals,
@@ -13,6 +15,8 @@ class JsonHighlighter : public QSyntaxHighlighter {
 public:
     // Longer texts are shown plain: colouring lays out every line at once.
     static constexpr qsizetype kMaxLength = 64 * 1024;
+    // Texts nested deeper stay plain.
+    static constexpr std::size_t kMaxDepth = 1024;
 
     explicit JsonHighlighter(QTextDocument* document);
 
