@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(errorShown(), validationText);
         QVERIFY(!signInButton()->isBusy());
         QVERIFY(signInButton()->isEnabled());
-        QTest::qWait(50);
+        h->settle();
         QCOMPARE(h->backend.requests().size(), 0);
         QVERIFY(h->secrets->calls().isEmpty());
     }
@@ -284,7 +284,7 @@ private slots:
         h->type(QStringLiteral("passwordField"), QStringLiteral("segredo"));
         h->click(QStringLiteral("signInButton"));
         QCOMPARE(errorShown(), validationText);
-        QTest::qWait(50);
+        h->settle();
         QCOMPARE(h->backend.requests().size(), 0);
     }
 
@@ -477,7 +477,7 @@ private slots:
         QTRY_VERIFY(!gate);
         h->backend.release();
         QTRY_COMPARE(h->backend.heldCount(), 0);
-        QTest::qWait(100);
+        h->settle();
 
         QCOMPARE(h->navigator->current(), other);
         QCOMPARE(h->navigator->depth(), 1);
@@ -502,7 +502,7 @@ private slots:
         QTRY_VERIFY(!h->fileText().isEmpty());
         QCOMPARE(h->secrets->calls().size(), 2);
         QVERIFY(h->fileText().contains("active_workspace_id: \""));
-        QTest::qWait(50);
+        h->settle();
         QCOMPARE(h->navigator->current(), other);
         QCOMPARE(h->navigator->depth(), 1);
     }
@@ -516,7 +516,7 @@ private slots:
         auto* other = new QWidget();
         h->navigator->replace(other);
         QTRY_VERIFY(!gate);
-        QTest::qWait(200);
+        h->settle();
         QCOMPARE(h->navigator->current(), other);
         QCOMPARE(h->navigator->depth(), 1);
     }
