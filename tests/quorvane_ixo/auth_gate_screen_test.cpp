@@ -34,6 +34,8 @@ using Tokens = QMap<QString, QString>;
 namespace {
 
 const QString validationText = QStringLiteral("Preencha URL, chave, e-mail e senha.");
+// Stands for the fake backend's URL in data tables.
+const QString fakeUrl = QStringLiteral("<fake>");
 
 nlohmann::ordered_json loginAnswer(const std::optional<QString>& name,
                                    const std::optional<QString>& email,
@@ -244,7 +246,8 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("password");
-        const QString url = QStringLiteral("http://127.0.0.1:9");
+        // The fake's address, so that a request sent in spite of the message is seen.
+        const QString url = fakeUrl;
         QTest::newRow("key left empty") << url << QString() << "ana@example.com"
                                         << "segredo";
         QTest::newRow("blank url") << "   "
@@ -266,6 +269,9 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, email);
         QFETCH(QString, password);
+        if (url == fakeUrl) {
+            url = h->backend.url();
+        }
         openForm();
         fill(url, key, email, password);
 
@@ -280,6 +286,8 @@ private slots:
 
     void onlyEmailAndPasswordFilledIsRefused() {
         openForm();
+        // The URL (filled by default) pointed at the fake.
+        field("urlField")->setText(h->backend.url());
         h->type(QStringLiteral("emailField"), QStringLiteral("ana@example.com"));
         h->type(QStringLiteral("passwordField"), QStringLiteral("segredo"));
         h->click(QStringLiteral("signInButton"));
