@@ -342,7 +342,7 @@ void AddWorkspaceScreenTest::manualValidation() {
     QVERIFY(save->isEnabled());
     QCOMPARE(field(QStringLiteral("workspaceNameField"))->text(), name);
     QCOMPARE(field(QStringLiteral("quorvaneKeyField"))->text(), key);
-    QTest::qWait(50);
+    _h->settle();
     QVERIFY(_h->secrets->calls().isEmpty());
     QVERIFY(_h->fileText().isEmpty());
     QVERIFY(!_outcome->closed);
@@ -431,7 +431,7 @@ void AddWorkspaceScreenTest::manualSaveCompletesItsWritesAfterSwitchingWays() {
 
     QTRY_COMPARE(savedWorkspaces().size(), 1);
     QCOMPARE(savedWorkspaces().at(0).name(), QStringLiteral("Meu"));
-    QTest::qWait(100);
+    _h->settle();
     QVERIFY(!_outcome->closed);
     QCOMPARE(_h->navigator->depth(), 2);
     QVERIFY(!_h->visible(QStringLiteral("errorText")));
@@ -474,7 +474,7 @@ void AddWorkspaceScreenTest::importValidation() {
     if (!sent) {
         QCOMPARE(errorShown(), kFillImport);
         QVERIFY(_h->find<ui::Button>(QStringLiteral("loginButton"))->isEnabled());
-        QTest::qWait(50);
+        _h->settle();
         QVERIFY(_h->backend.requests().isEmpty());
         return;
     }
@@ -672,7 +672,7 @@ void AddWorkspaceScreenTest::viewDiscardedDuringSignIn() {
     QTRY_VERIFY(view.isNull());
 
     _h->backend.release();
-    QTest::qWait(300);
+    _h->settle();
     QCOMPARE(rootFields(_h->backend.requests()), QStringList{QStringLiteral("login")});
     QVERIFY(_h->secrets->calls().isEmpty());
     QVERIFY(_h->fileText().isEmpty());
@@ -701,7 +701,7 @@ void AddWorkspaceScreenTest::choiceCompletesItsWritesAfterSwitchingWays() {
     const QString id = savedWorkspaces().at(0).id();
     QCOMPARE(_h->secrets->entries().value(QStringLiteral("ixo_token_") + id),
              QStringLiteral("tok-1"));
-    QTest::qWait(100);
+    _h->settle();
     QVERIFY(!_outcome->closed);
     QCOMPARE(_h->navigator->depth(), 2);
     QVERIFY(!_h->visible(QStringLiteral("errorText")));

@@ -34,6 +34,8 @@ using Tokens = QMap<QString, QString>;
 namespace {
 
 const QString validationText = QStringLiteral("Preencha URL, chave, e-mail e senha.");
+// Stands for the fake backend's URL in data tables.
+const QString fakeUrl = QStringLiteral("<fake>");
 
 nlohmann::ordered_json loginAnswer(const std::optional<QString>& name,
                                    const std::optional<QString>& email,
@@ -244,7 +246,8 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("password");
-        const QString url = QStringLiteral("http://127.0.0.1:9");
+        // The fake's address, so that a request sent in spite of the message is seen.
+        const QString url = fakeUrl;
         QTest::newRow("key left empty") << url << QString() << "ana@example.com"
                                         << "segredo";
         QTest::newRow("blank url") << "   "
@@ -266,6 +269,9 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, email);
         QFETCH(QString, password);
+        if (url == fakeUrl) {
+            url = h->backend.url();
+        }
         openForm();
         fill(url, key, email, password);
 
@@ -273,18 +279,20 @@ private slots:
         QCOMPARE(errorShown(), validationText);
         QVERIFY(!signInButton()->isBusy());
         QVERIFY(signInButton()->isEnabled());
-        QTest::qWait(50);
+        h->settle();
         QCOMPARE(h->backend.requests().size(), 0);
         QVERIFY(h->secrets->calls().isEmpty());
     }
 
     void onlyEmailAndPasswordFilledIsRefused() {
         openForm();
+        // The URL (filled by default) pointed at the fake.
+        field("urlField")->setText(h->backend.url());
         h->type(QStringLiteral("emailField"), QStringLiteral("ana@example.com"));
         h->type(QStringLiteral("passwordField"), QStringLiteral("segredo"));
         h->click(QStringLiteral("signInButton"));
         QCOMPARE(errorShown(), validationText);
-        QTest::qWait(50);
+        h->settle();
         QCOMPARE(h->backend.requests().size(), 0);
     }
 
@@ -477,7 +485,7 @@ private slots:
         QTRY_VERIFY(!gate);
         h->backend.release();
         QTRY_COMPARE(h->backend.heldCount(), 0);
-        QTest::qWait(100);
+        h->settle();
 
         QCOMPARE(h->navigator->current(), other);
         QCOMPARE(h->navigator->depth(), 1);
@@ -502,7 +510,7 @@ private slots:
         QTRY_VERIFY(!h->fileText().isEmpty());
         QCOMPARE(h->secrets->calls().size(), 2);
         QVERIFY(h->fileText().contains("active_workspace_id: \""));
-        QTest::qWait(50);
+        h->settle();
         QCOMPARE(h->navigator->current(), other);
         QCOMPARE(h->navigator->depth(), 1);
     }
@@ -516,7 +524,7 @@ private slots:
         auto* other = new QWidget();
         h->navigator->replace(other);
         QTRY_VERIFY(!gate);
-        QTest::qWait(200);
+        h->settle();
         QCOMPARE(h->navigator->current(), other);
         QCOMPARE(h->navigator->depth(), 1);
     }

@@ -127,6 +127,22 @@ void click(QWidget* root, const char* name) {
     QTest::mouseClick(part<QAbstractButton>(root, name), Qt::LeftButton);
 }
 
+// Types an e-mail and a password into the login dialog.
+void fill(QWidget* dialog, const QString& email = QStringLiteral("ana@example.com"),
+          const QString& password = QStringLiteral("secret")) {
+    typeInto(dialog, "emailField", email);
+    typeInto(dialog, "passwordField", password);
+}
+
+// Clicks the tile and waits for the login dialog it opens.
+WorkspaceLoginDialog* dialogOfTile(const ScreenHarness& h, WorkspaceListScreen* list, int tile) {
+    QTest::mouseClick(tiles(list).at(tile), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return openDialog(h) != nullptr; })) {
+        test::failNow(QStringLiteral("the tile opened no login dialog"));
+    }
+    return openDialog(h);
+}
+
 QString snackbarText(const ScreenHarness& h) {
     ui::Snackbar* bar = ui::Snackbar::find(h.window.get());
     return bar && bar->isVisible() ? bar->text() : QString();
@@ -135,11 +151,6 @@ QString snackbarText(const ScreenHarness& h) {
 bool hasWrites(const MemorySecretStore& secrets) {
     return std::any_of(secrets.calls().begin(), secrets.calls().end(),
                        [](const auto& call) { return call.operation != Operation::read; });
-}
-
-// Lets queued work (replies, deferred deletions) run.
-void settle() {
-    QTest::qWait(100);
 }
 
 // Drives a dialog opened on its own and keeps what it closed with.
@@ -153,6 +164,26 @@ QCoro::Task<> runDialog(QWidget* context, QString key, Workspace workspace,
     run->result = co_await WorkspaceLoginDialog::show(context, key, workspace);
     run->done = true;
 }
+
+// A harness that shows the login dialog on its own, as the list opens it, for
+// the workspace "Alfa".
+class DialogHarness : public ScreenHarness {
+public:
+    // Opens the dialog with the access key for a backend (the fake's by
+    // default) and waits for it.
+    WorkspaceLoginDialog* open(const QString& key = QStringLiteral("k"),
+                               std::optional<QString> baseUrl = std::nullopt) {
+        runDialog(navigator, key, manualWorkspace("a", "Alfa", baseUrl.value_or(backend.url())),
+                  run);
+        if (!QTest::qWaitFor([this] { return openDialog(*this) != nullptr; })) {
+            test::failNow(QStringLiteral("the login dialog never opened"));
+        }
+        return openDialog(*this);
+    }
+
+    // What the dialog closed with.
+    std::shared_ptr<DialogRun> run = std::make_shared<DialogRun>();
+};
 
 }  // namespace
 
@@ -210,13 +241,8 @@ private:
 IxoHomeScreen* WorkspaceListScreenTest::connectTo(ScreenHarness& h, WorkspaceListScreen* list,
                                                   int tile) {
     h.backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
-    QTest::mouseClick(tiles(list).at(tile), Qt::LeftButton);
-    if (!QTest::qWaitFor([&] { return openDialog(h) != nullptr; })) {
-        return nullptr;
-    }
-    WorkspaceLoginDialog* dialog = openDialog(h);
-    typeInto(dialog, "emailField", QStringLiteral("ana@example.com"));
-    typeInto(dialog, "passwordField", QStringLiteral("secret"));
+    WorkspaceLoginDialog* dialog = dialogOfTile(h, list, tile);
+    fill(dialog);
     click(dialog, "signInButton");
     (void)QTest::qWaitFor(
         [&] { return qobject_cast<IxoHomeScreen*>(h.navigator->current()) != nullptr; });
@@ -353,7 +379,7 @@ void WorkspaceListScreenTest::connectWithoutUsableKeyShowsTheMessage() {
     QTest::mouseClick(tiles(list).at(0), Qt::LeftButton);
 
     QTRY_COMPARE(snackbarText(h), missingKeyMessage);
-    settle();
+    h.settle();
     QCOMPARE(dialogCount(h), 0);
     QVERIFY(h.backend.requests().isEmpty());
     QVERIFY(!hasWrites(*h.secrets));
@@ -366,15 +392,12 @@ void WorkspaceListScreenTest::cancellingTheDialogWritesNothing() {
     const QByteArray file = h.fileText();
     WorkspaceListScreen* list = openList(h);
 
-    QTest::mouseClick(tiles(list).at(0), Qt::LeftButton);
-    QTRY_VERIFY(openDialog(h));
-    QPointer<WorkspaceLoginDialog> dialog = openDialog(h);
-    typeInto(dialog, "emailField", QStringLiteral("ana@example.com"));
-    typeInto(dialog, "passwordField", QStringLiteral("secret"));
+    QPointer<WorkspaceLoginDialog> dialog = dialogOfTile(h, list, 0);
+    fill(dialog);
     click(dialog, "cancelButton");
 
     QTRY_VERIFY(!dialog);
-    settle();
+    h.settle();
     QCOMPARE(dialogCount(h), 0);
     QVERIFY(h.backend.requests().isEmpty());
     QVERIFY(!hasWrites(*h.secrets));
@@ -453,11 +476,8 @@ void WorkspaceListScreenTest::dismissDuringTheRequestDropsItsOutcome() {
     h.backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
     WorkspaceListScreen* list = openList(h);
 
-    QTest::mouseClick(tiles(list).at(0), Qt::LeftButton);
-    QTRY_VERIFY(openDialog(h));
-    QPointer<WorkspaceLoginDialog> dialog = openDialog(h);
-    typeInto(dialog, "emailField", QStringLiteral("ana@example.com"));
-    typeInto(dialog, "passwordField", QStringLiteral("secret"));
+    QPointer<WorkspaceLoginDialog> dialog = dialogOfTile(h, list, 0);
+    fill(dialog);
     h.backend.hold();
     click(dialog, "signInButton");
     QVERIFY(h.backend.waitForRequests(1));
@@ -465,7 +485,7 @@ void WorkspaceListScreenTest::dismissDuringTheRequestDropsItsOutcome() {
     QTest::keyClick(ui::ModalHost::find(h.window.get())->topBarrier(), Qt::Key_Escape);
     QTRY_VERIFY(!dialog);
     h.backend.release();
-    settle();
+    h.settle();
 
     QCOMPARE(h.navigator->depth(), 1);
     QVERIFY(!h.secrets->entries().contains(QStringLiteral("ixo_token_a")));
@@ -479,11 +499,8 @@ void WorkspaceListScreenTest::destroyingTheListDuringTheRequestDropsItsOutcome()
     h.backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
     QPointer<WorkspaceListScreen> list = openList(h);
 
-    QTest::mouseClick(tiles(list).at(0), Qt::LeftButton);
-    QTRY_VERIFY(openDialog(h));
-    QPointer<WorkspaceLoginDialog> dialog = openDialog(h);
-    typeInto(dialog, "emailField", QStringLiteral("ana@example.com"));
-    typeInto(dialog, "passwordField", QStringLiteral("secret"));
+    QPointer<WorkspaceLoginDialog> dialog = dialogOfTile(h, list, 0);
+    fill(dialog);
     h.backend.hold();
     click(dialog, "signInButton");
     QVERIFY(h.backend.waitForRequests(1));
@@ -494,7 +511,7 @@ void WorkspaceListScreenTest::destroyingTheListDuringTheRequestDropsItsOutcome()
     h.backend.release();
     // The dialog still closes with its pair, but nobody is left to use it.
     QTRY_VERIFY(!dialog);
-    settle();
+    h.settle();
 
     QCOMPARE(h.navigator->depth(), 1);
     QCOMPARE(h.navigator->current(), other);
@@ -506,12 +523,9 @@ void WorkspaceListScreenTest::destroyingTheListDuringTheRequestDropsItsOutcome()
 // ---------------------------------------------------------------- login dialog
 
 void WorkspaceListScreenTest::dialogShowsTheWorkspace() {
-    ScreenHarness h;
-    auto run = std::make_shared<DialogRun>();
-    runDialog(h.navigator, QStringLiteral("k"),
-              manualWorkspace("a", "Alfa", QStringLiteral("https://a.example.com")), run);
-    QTRY_VERIFY(openDialog(h));
-    WorkspaceLoginDialog* dialog = openDialog(h);
+    DialogHarness h;
+    WorkspaceLoginDialog* dialog =
+        h.open(QStringLiteral("k"), QStringLiteral("https://a.example.com"));
 
     QCOMPARE(dialog->title(), QStringLiteral("Alfa"));
     QCOMPARE(part<QLabel>(dialog, "baseUrlText")->text(), QStringLiteral("https://a.example.com"));
@@ -536,7 +550,7 @@ void WorkspaceListScreenTest::dialogShowsTheWorkspace() {
     QCOMPARE(toggle->iconName(), QStringLiteral("visibility"));
     QTest::mouseClick(toggle, Qt::LeftButton);
     QVERIFY(password->isObscure());
-    QVERIFY(!run->done);
+    QVERIFY(!h.run->done);
 }
 
 void WorkspaceListScreenTest::dialogIgnoresIncompleteInput_data() {
@@ -550,15 +564,11 @@ void WorkspaceListScreenTest::dialogIgnoresIncompleteInput_data() {
 void WorkspaceListScreenTest::dialogIgnoresIncompleteInput() {
     QFETCH(QString, email);
     QFETCH(QString, password);
-    ScreenHarness h;
+    DialogHarness h;
     h.backend.on(QStringLiteral("login"), FakeAnswer::graphqlError(QStringLiteral("nope")));
-    auto run = std::make_shared<DialogRun>();
-    runDialog(h.navigator, QStringLiteral("k"), manualWorkspace("a", "Alfa", h.backend.url()), run);
-    QTRY_VERIFY(openDialog(h));
-    WorkspaceLoginDialog* dialog = openDialog(h);
+    WorkspaceLoginDialog* dialog = h.open();
     // An earlier error stays as it was: the button changes nothing at all.
-    typeInto(dialog, "emailField", QStringLiteral("x@example.com"));
-    typeInto(dialog, "passwordField", QStringLiteral("x"));
+    fill(dialog, QStringLiteral("x@example.com"), QStringLiteral("x"));
     click(dialog, "signInButton");
     QTRY_VERIFY(visibleChild(dialog, QStringLiteral("errorText")));
     h.backend.clearRequests();
@@ -566,30 +576,25 @@ void WorkspaceListScreenTest::dialogIgnoresIncompleteInput() {
     part<ui::TextField>(dialog, "passwordField")->setText(password);
 
     click(dialog, "signInButton");
-    settle();
+    h.settle();
 
     QVERIFY(h.backend.requests().isEmpty());
     QCOMPARE(part<QLabel>(dialog, "errorText")->text(), QStringLiteral("Exception: nope"));
     QVERIFY(visibleChild(dialog, QStringLiteral("errorText")));
     QVERIFY(!part<ui::Button>(dialog, "signInButton")->isBusy());
     QVERIFY(part<ui::Button>(dialog, "cancelButton")->isEnabled());
-    QVERIFY(!run->done);
+    QVERIFY(!h.run->done);
 }
 
 void WorkspaceListScreenTest::dialogTrimsTheEmailButNotThePassword() {
-    ScreenHarness h;
+    DialogHarness h;
     h.backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
-    auto run = std::make_shared<DialogRun>();
-    runDialog(h.navigator, QStringLiteral("the-key"), manualWorkspace("a", "Alfa", h.backend.url()),
-              run);
-    QTRY_VERIFY(openDialog(h));
-    WorkspaceLoginDialog* dialog = openDialog(h);
-    typeInto(dialog, "emailField", QStringLiteral("  ana@example.com \t"));
-    typeInto(dialog, "passwordField", QStringLiteral("   "));
+    WorkspaceLoginDialog* dialog = h.open(QStringLiteral("the-key"));
+    fill(dialog, QStringLiteral("  ana@example.com \t"), QStringLiteral("   "));
     click(dialog, "signInButton");
 
-    QTRY_VERIFY(run->done);
-    QVERIFY(run->result);
+    QTRY_VERIFY(h.run->done);
+    QVERIFY(h.run->result);
     const test::RecordedRequest request = h.backend.lastRequest();
     QCOMPARE(request.rootField, QStringLiteral("login"));
     QCOMPARE(variable(request, "email"), QStringLiteral("ana@example.com"));
@@ -598,7 +603,7 @@ void WorkspaceListScreenTest::dialogTrimsTheEmailButNotThePassword() {
     QVERIFY(!request.hasHeader("X-Auth-Token"));
 
     // The pair: the session, and a client that carries it.
-    const auto& [client, session] = *run->result;
+    const auto& [client, session] = *h.run->result;
     QCOMPARE(session.token, QStringLiteral("tok-new"));
     QCOMPARE(client.authToken().value_or(QString()), QStringLiteral("tok-new"));
     QCOMPARE(client.corporationId().value_or(QString()), QStringLiteral("corp-9"));
@@ -610,14 +615,10 @@ void WorkspaceListScreenTest::dialogTrimsTheEmailButNotThePassword() {
 }
 
 void WorkspaceListScreenTest::dialogIsBusyWhileSigningIn() {
-    ScreenHarness h;
+    DialogHarness h;
     h.backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
-    auto run = std::make_shared<DialogRun>();
-    runDialog(h.navigator, QStringLiteral("k"), manualWorkspace("a", "Alfa", h.backend.url()), run);
-    QTRY_VERIFY(openDialog(h));
-    WorkspaceLoginDialog* dialog = openDialog(h);
-    typeInto(dialog, "emailField", QStringLiteral("ana@example.com"));
-    typeInto(dialog, "passwordField", QStringLiteral("secret"));
+    WorkspaceLoginDialog* dialog = h.open();
+    fill(dialog);
     h.backend.hold();
     click(dialog, "signInButton");
     QVERIFY(h.backend.waitForRequests(1));
@@ -630,7 +631,7 @@ void WorkspaceListScreenTest::dialogIsBusyWhileSigningIn() {
     // Neither button reacts; the inputs and the eye stay usable.
     click(dialog, "cancelButton");
     click(dialog, "signInButton");
-    settle();
+    h.settle();
     QCOMPARE(h.backend.requests().size(), 1);
     QCOMPARE(dialogCount(h), 1);
     typeInto(dialog, "passwordField", QStringLiteral("!"));
@@ -639,21 +640,17 @@ void WorkspaceListScreenTest::dialogIsBusyWhileSigningIn() {
     QVERIFY(!part<ui::TextField>(dialog, "passwordField")->isObscure());
 
     h.backend.release();
-    QTRY_VERIFY(run->done);
-    QVERIFY(run->result);
+    QTRY_VERIFY(h.run->done);
+    QVERIFY(h.run->result);
     QCOMPARE(dialogCount(h), 0);
 }
 
 void WorkspaceListScreenTest::dialogShowsARejectedLoginAndRetries() {
-    ScreenHarness h;
+    DialogHarness h;
     h.backend.on(QStringLiteral("login"),
                  FakeAnswer::graphqlError(QStringLiteral("Credenciais inválidas")));
-    auto run = std::make_shared<DialogRun>();
-    runDialog(h.navigator, QStringLiteral("k"), manualWorkspace("a", "Alfa", h.backend.url()), run);
-    QTRY_VERIFY(openDialog(h));
-    WorkspaceLoginDialog* dialog = openDialog(h);
-    typeInto(dialog, "emailField", QStringLiteral("ana@example.com"));
-    typeInto(dialog, "passwordField", QStringLiteral("wrong"));
+    WorkspaceLoginDialog* dialog = h.open();
+    fill(dialog, QStringLiteral("ana@example.com"), QStringLiteral("wrong"));
     click(dialog, "signInButton");
 
     QTRY_VERIFY(visibleChild(dialog, QStringLiteral("errorText")));
@@ -665,7 +662,7 @@ void WorkspaceListScreenTest::dialogShowsARejectedLoginAndRetries() {
     QVERIFY(part<ui::Button>(dialog, "signInButton")->isEnabled());
     QVERIFY(part<ui::Button>(dialog, "cancelButton")->isEnabled());
     QCOMPARE(part<ui::TextField>(dialog, "passwordField")->text(), QStringLiteral("wrong"));
-    QVERIFY(!run->done);
+    QVERIFY(!h.run->done);
 
     // The next attempt clears the message at once and shows the ring.
     h.backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
@@ -674,32 +671,28 @@ void WorkspaceListScreenTest::dialogShowsARejectedLoginAndRetries() {
     QVERIFY(!visibleChild(dialog, QStringLiteral("errorText")));
     QVERIFY(part<ui::Button>(dialog, "signInButton")->isBusy());
     h.backend.release();
-    QTRY_VERIFY(run->done);
-    QVERIFY(run->result);
+    QTRY_VERIFY(h.run->done);
+    QVERIFY(h.run->result);
 }
 
 void WorkspaceListScreenTest::backdropDuringTheRequestGivesNothing() {
-    ScreenHarness h;
+    DialogHarness h;
     h.backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
-    auto run = std::make_shared<DialogRun>();
-    runDialog(h.navigator, QStringLiteral("k"), manualWorkspace("a", "Alfa", h.backend.url()), run);
-    QTRY_VERIFY(openDialog(h));
-    QPointer<WorkspaceLoginDialog> dialog = openDialog(h);
-    typeInto(dialog, "emailField", QStringLiteral("ana@example.com"));
-    typeInto(dialog, "passwordField", QStringLiteral("secret"));
+    QPointer<WorkspaceLoginDialog> dialog = h.open();
+    fill(dialog);
     h.backend.hold();
     click(dialog, "signInButton");
     QVERIFY(h.backend.waitForRequests(1));
 
     QTest::mouseClick(ui::ModalHost::find(h.window.get())->topBarrier(), Qt::LeftButton, {},
                       QPoint(5, 5));
-    QTRY_VERIFY(run->done);
-    QVERIFY(!run->result);
+    QTRY_VERIFY(h.run->done);
+    QVERIFY(!h.run->result);
     QTRY_VERIFY(!dialog);
 
     h.backend.release();
-    settle();
-    QVERIFY(!run->result);
+    h.settle();
+    QVERIFY(!h.run->result);
     QCOMPARE(dialogCount(h), 0);
 }
 
@@ -775,7 +768,7 @@ void WorkspaceListScreenTest::addWorkspace() {
         QCOMPARE(h.navigator->screenAt(0), list);
     } else {
         QTRY_COMPARE(h.navigator->current(), list);
-        settle();
+        h.settle();
         QCOMPARE(h.navigator->depth(), 1);
     }
     QTRY_COMPARE(tileNames(list), reloads ? QStringList{"Novo"} : QStringList());
@@ -854,7 +847,7 @@ void WorkspaceListScreenTest::backReturnsToTheSameListWithoutReload() {
     QTRY_VERIFY(!home);
     QCOMPARE(h.navigator->current(), list);
     QCOMPARE(h.navigator->depth(), 1);
-    settle();
+    h.settle();
     QCOMPARE(tileNames(list), QStringList{"Alfa"});
     QVERIFY(!visibleChild(list, QStringLiteral("loadingIndicator")));
 }
@@ -905,7 +898,7 @@ void WorkspaceListScreenTest::failedRemovalIsShownAndNotReloaded() {
     QTest::mouseClick(part<QAbstractButton>(tiles(list).at(0), "removeButton"), Qt::LeftButton);
 
     QTRY_COMPARE(snackbarText(h), QStringLiteral("Simulated keychain failure"));
-    settle();
+    h.settle();
     // No reload followed: the tile is still there although the file lost it.
     QCOMPARE(tileNames(list), QStringList{"Alfa"});
     QVERIFY(await(h.store.loadAll()).workspaces().isEmpty());
@@ -921,7 +914,7 @@ void WorkspaceListScreenTest::failedKeyReadOpensNoDialog() {
     QTest::mouseClick(tiles(list).at(0), Qt::LeftButton);
 
     QTRY_COMPARE(snackbarText(h), QStringLiteral("Keychain locked"));
-    settle();
+    h.settle();
     QCOMPARE(dialogCount(h), 0);
     QVERIFY(h.backend.requests().isEmpty());
 }
@@ -934,15 +927,12 @@ void WorkspaceListScreenTest::failedTokenCachingOpensNoHome() {
                       QStringLiteral("Keychain full"));
     h.backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
 
-    QTest::mouseClick(tiles(list).at(0), Qt::LeftButton);
-    QTRY_VERIFY(openDialog(h));
-    WorkspaceLoginDialog* dialog = openDialog(h);
-    typeInto(dialog, "emailField", QStringLiteral("ana@example.com"));
-    typeInto(dialog, "passwordField", QStringLiteral("secret"));
+    WorkspaceLoginDialog* dialog = dialogOfTile(h, list, 0);
+    fill(dialog);
     click(dialog, "signInButton");
 
     QTRY_COMPARE(snackbarText(h), QStringLiteral("Keychain full"));
-    settle();
+    h.settle();
     QCOMPARE(dialogCount(h), 0);
     QCOMPARE(h.navigator->depth(), 1);
     QCOMPARE(h.navigator->current(), list);

@@ -390,7 +390,7 @@ void EditorPageTest::cancellingAFormSendsNothing() {
     QCOMPARE(h.dialogCount(), 1);
     h.click(QStringLiteral("cancelButton"));
     QTRY_COMPARE(h.dialogCount(), 0);
-    QTest::qWait(50);  // nothing is sent afterwards either
+    h.settle();  // nothing is sent afterwards either
     QCOMPARE(h.backend.requests().size(), 0);
     QCOMPARE(h.rowNames().size(), 2);
 }
@@ -411,7 +411,7 @@ void EditorPageTest::lateContractListIsDropped() {
     h.backend.releaseOne(1);  // p-2 answers first
     QTRY_COMPARE(h.rowNames(), QStringList{"p-2"});
     h.backend.release();  // then p-1's late answer
-    QTest::qWait(100);
+    h.settle();
     QCOMPARE(h.rowNames(), QStringList{"p-2"});
     QVERIFY(h.visible(QStringLiteral("editorContent")));
 }
@@ -432,7 +432,7 @@ void EditorPageTest::lateExamplesAreDropped() {
     h.waitForExamples();
     QCOMPARE(h.find<QLabel>(QStringLiteral("exampleName"))->text(), QStringLiteral("of c-2"));
     h.backend.release();  // c-1's arrive late
-    QTest::qWait(100);
+    h.settle();
     QCOMPARE(h.find<QLabel>(QStringLiteral("exampleName"))->text(), QStringLiteral("of c-2"));
     QCOMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
              QStringLiteral("Criar pedido"));
@@ -455,7 +455,7 @@ void EditorPageTest::contractCreatedForAnEntryNoLongerShownIsNotListed() {
     h.backend.releaseOne(1);  // p-2's list first
     QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
     h.backend.release();  // then the contract created while p-1 was shown
-    QTest::qWait(100);
+    h.settle();
     QCOMPARE(h.rowNames(), (QStringList{"Listar pedidos", "Criar pedido"}));
     QVERIFY(h.visible(QStringLiteral("noSelectionText")));
     QVERIFY(!h.requestedRoots().contains(QStringLiteral("contractExamples")));
@@ -602,6 +602,17 @@ void scriptFilterList(EditorHarness& h) {
                                     QStringLiteral("PUT /api/acoes/{id}"))})));
 }
 
+// The contracts whose examples were asked for, in order.
+QStringList requestedContracts(const EditorHarness& h) {
+    QStringList ids;
+    for (const RecordedRequest& request : h.backend.requests()) {
+        if (request.rootField == QLatin1String("contractExamples")) {
+            ids.append(text(request.variables().at("contractId")));
+        }
+    }
+    return ids;
+}
+
 // The names the list shows, in order.
 QStringList shownNames(const EditorHarness& h) {
     QStringList names;
@@ -707,19 +718,26 @@ void EditorPageTest::keysWalkTheListAndLoadOnceAtRest() {
     QTRY_COMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
                  QStringLiteral("Query.orders"));
     QVERIFY(h.backend.waitForRequests(1));
-    QTest::qWait(ContractListView::kKeyRest * 2);
-    QCOMPARE(h.backend.requests().size(), 1);
-    QCOMPARE(text(h.backend.lastRequest().variables().at("contractId")), QStringLiteral("c-3"));
+    QCOMPARE(requestedContracts(h), QStringList{"c-3"});
     // End and Home reach the last and the first row; examples that arrive
     // for the row left behind while the keys move on do not pull the walk back.
     h.backend.hold();
     QTest::keyClick(view, Qt::Key_End);
     QTRY_COMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
                  QStringLiteral("AÇÃO Única"));
+    // The End walk rested after any rest the first walk could still have had
+    // pending: no other load came between.
+    QVERIFY(h.backend.waitForRequests(2));
+    QCOMPARE(requestedContracts(h), (QStringList{"c-3", "c-4"}));
     QTest::keyClick(view, Qt::Key_Home);
-    h.backend.release();
     QTRY_COMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
                  QStringLiteral("Listar domínios"));
+    h.backend.release();
+    h.waitForExamples();
+    h.settle();
+    QCOMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
+             QStringLiteral("Listar domínios"));
+    QCOMPARE(requestedContracts(h), (QStringList{"c-3", "c-4", "c-1"}));
     // "/" leads to the filter.
     QTest::keyClick(view, Qt::Key_Slash);
     QCOMPARE(QApplication::focusWidget(), h.find<QLineEdit>(QStringLiteral("contractFilterField")));

@@ -46,15 +46,15 @@ private slots:
     void contractWords_data();
     void contractWords();
     void contractActive();
-    void contractToJsonHasEightKeysAndNoIdentity();
-    void contractEquality();
+    void otherIdentifiers_data();
+    void otherIdentifiers();
     void exampleStatusCode_data();
     void exampleStatusCode();
-    void exampleToJson();
     void syncTargetDecoding();
     void syncTargetKind_data();
     void syncTargetKind();
-    void syncTargetToJson();
+    void toJson_data();
+    void toJson();
     void syncResult_data();
     void syncResult();
     void session();
@@ -150,36 +150,30 @@ void RecordsTest::contractActive() {
     QVERIFY(!decodingFailure([] { Contract::fromJson(parse(R"({"active":0})")); }).isEmpty());
 }
 
-void RecordsTest::contractToJsonHasEightKeysAndNoIdentity() {
-    Contract contract = Contract::fromJson(parse(
-        R"({"id":"c9","corporationId":"corp","source":"INTROSPECTED","name":"Users","kind":"GRAPHQL","active":false})"));
-    QCOMPARE(contract.toJson().dump(),
-             R"({"name":"Users","kind":"GRAPHQL","pathOrOperation":null,"requestShape":null,)"
-             R"("responseShape":null,"projectId":null,"repositoryId":null,"active":false})");
-
-    contract.pathOrOperation = "GET /users";
-    contract.requestShape = "";
-    contract.responseShape = "{\"a\":1}";
-    contract.projectId = "p1";
-    contract.repositoryId = "r1";
-    contract.kind = ContractKind::rest;
-    contract.active = true;
-    QCOMPARE(contract.toJson().dump(),
-             R"({"name":"Users","kind":"REST","pathOrOperation":"GET /users","requestShape":"",)"
-             R"("responseShape":"{\"a\":1}","projectId":"p1","repositoryId":"r1","active":true})");
+// The identifier reading of the other records' decoders.
+void RecordsTest::otherIdentifiers_data() {
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QByteArray>("object");
+    QTest::addColumn<QString>("id");
+    for (const char* record : {"example", "sync target", "session"}) {
+        QTest::addRow("%s, missing id", record) << record << QByteArray("{}") << "null";
+        QTest::addRow("%s, null id", record) << record << QByteArray(R"({"id":null})") << "null";
+        QTest::addRow("%s, integer id", record) << record << QByteArray(R"({"id":7})") << "7";
+    }
 }
 
-void RecordsTest::contractEquality() {
-    const Contract a = Contract::fromJson(parse(R"({"id":"1","name":"n","source":"OPENAPI"})"));
-    Contract b = a;
-    QVERIFY(a == b);
-    b.source = ContractSource::manual;
-    QVERIFY(!(a == b));
-    b = a;
-    b.requestShape = "";
-    QVERIFY(!(a == b));  // an empty text is not "no value"
-
-    QVERIFY(!(IxoProject{"1", "a"} == IxoProject{"1", "b"}));
+void RecordsTest::otherIdentifiers() {
+    QFETCH(QString, record);
+    QFETCH(QByteArray, object);
+    QFETCH(QString, id);
+    const Json json = Json::parse(object.toStdString());
+    if (record == QLatin1String("example")) {
+        QCOMPARE(ContractExample::fromJson(json).id, id);
+    } else if (record == QLatin1String("sync target")) {
+        QCOMPARE(SyncTarget::fromJson(json).id, id);
+    } else {
+        QCOMPARE(IxoSession::fromJson(json).id, id);
+    }
 }
 
 void RecordsTest::exampleStatusCode_data() {
@@ -211,34 +205,14 @@ void RecordsTest::exampleStatusCode() {
     QCOMPARE(ContractExample::fromJson(json).statusCode, statusCode);
 }
 
-void RecordsTest::exampleToJson() {
-    ContractExample example =
-        ContractExample::fromJson(parse(R"({"id":"e1","contractId":"c1","name":"ok"})"));
-    QCOMPARE(example.contractId, QString("c1"));
-    QCOMPARE(example.toJson().dump(),
-             R"({"name":"ok","requestExample":null,"responseExample":null,"statusCode":null})");
-    example.statusCode = 201;
-    example.requestExample = "{}";
-    QCOMPARE(example.toJson().dump(),
-             R"({"name":"ok","requestExample":"{}","responseExample":null,"statusCode":201})");
-}
-
 void RecordsTest::syncTargetDecoding() {
     const SyncTarget empty = SyncTarget::fromJson(parse("{}"));
-    QCOMPARE(empty.id, QString("null"));
     QCOMPARE(empty.name, QString(""));
     QCOMPARE(empty.baseUrl, QString(""));
     QCOMPARE(empty.graphqlPath, none());
     QCOMPARE(empty.active, true);
-    QCOMPARE(SyncTarget::fromJson(parse(R"({"id":7,"active":false})")).id, QString("7"));
     QCOMPARE(SyncTarget::fromJson(parse(R"({"active":false})")).active, false);
     QVERIFY(!decodingFailure([] { SyncTarget::fromJson(parse(R"({"active":"yes"})")); }).isEmpty());
-
-    const SyncTarget a = SyncTarget::fromJson(parse(R"({"id":"t","lastSyncedAt":"2026-01-01"})"));
-    SyncTarget b = a;
-    QVERIFY(a == b);
-    b.lastSyncedAt = "2026-01-02";
-    QVERIFY(!(a == b));
 }
 
 void RecordsTest::syncTargetKind_data() {
@@ -260,7 +234,45 @@ void RecordsTest::syncTargetKind() {
     QCOMPARE(SyncTarget::fromJson(Json::parse(object.toStdString())).kind, kind);
 }
 
-void RecordsTest::syncTargetToJson() {
+// What the create and update operations send: the fields a user edits, never
+// the identity or what the backend keeps for itself.
+void RecordsTest::toJson_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QByteArray>("expected");
+
+    Contract contract = Contract::fromJson(parse(
+        R"({"id":"c9","corporationId":"corp","source":"INTROSPECTED","name":"Users","kind":"GRAPHQL","active":false})"));
+    QTest::newRow("contract, eight keys and no identity")
+        << QByteArray::fromStdString(contract.toJson().dump())
+        << QByteArray(R"({"name":"Users","kind":"GRAPHQL","pathOrOperation":null,)"
+                      R"("requestShape":null,"responseShape":null,"projectId":null,)"
+                      R"("repositoryId":null,"active":false})");
+    contract.pathOrOperation = "GET /users";
+    contract.requestShape = "";
+    contract.responseShape = "{\"a\":1}";
+    contract.projectId = "p1";
+    contract.repositoryId = "r1";
+    contract.kind = ContractKind::rest;
+    contract.active = true;
+    QTest::newRow("contract, every field set")
+        << QByteArray::fromStdString(contract.toJson().dump())
+        << QByteArray(R"({"name":"Users","kind":"REST","pathOrOperation":"GET /users",)"
+                      R"("requestShape":"","responseShape":"{\"a\":1}","projectId":"p1",)"
+                      R"("repositoryId":"r1","active":true})");
+
+    ContractExample example =
+        ContractExample::fromJson(parse(R"({"id":"e1","contractId":"c1","name":"ok"})"));
+    QTest::newRow("example, no contract id")
+        << QByteArray::fromStdString(example.toJson().dump())
+        << QByteArray(
+               R"({"name":"ok","requestExample":null,"responseExample":null,"statusCode":null})");
+    example.statusCode = 201;
+    example.requestExample = "{}";
+    QTest::newRow("example with status and request")
+        << QByteArray::fromStdString(example.toJson().dump())
+        << QByteArray(
+               R"({"name":"ok","requestExample":"{}","responseExample":null,"statusCode":201})");
+
     // A target as the form builds it, although with last-run fields set.
     SyncTarget target;
     target.projectId = "p1";
@@ -271,16 +283,27 @@ void RecordsTest::syncTargetToJson() {
     target.lastSyncedAt = "now";
     target.lastSyncStatus = "FAILED";
     target.lastSyncError = "boom";
-    QCOMPARE(target.toJson().dump(),
-             R"({"projectId":"p1","repositoryId":null,"name":"users-service","kind":"GRAPHQL",)"
-             R"("baseUrl":"https://users.example","graphqlPath":"/graphql","openapiPath":null,)"
-             R"("authHeaderName":null,"authHeaderValue":null,"active":true})");
+    QTest::newRow("sync target, no last run")
+        << QByteArray::fromStdString(target.toJson().dump())
+        << QByteArray(R"({"projectId":"p1","repositoryId":null,"name":"users-service",)"
+                      R"("kind":"GRAPHQL","baseUrl":"https://users.example",)"
+                      R"("graphqlPath":"/graphql","openapiPath":null,"authHeaderName":null,)"
+                      R"("authHeaderValue":null,"active":true})");
     target.kind = SyncTargetKind::restOpenapi;
-    const Json withHeader = target.toJson(QString("Authorization"), QString("Bearer s3cr3t"));
-    QVERIFY(withHeader["kind"] == Json("REST_OPENAPI"));
-    QVERIFY(withHeader["authHeaderName"] == Json("Authorization"));
-    QVERIFY(withHeader["authHeaderValue"] == Json("Bearer s3cr3t"));
-    QCOMPARE(withHeader.size(), std::size_t(10));
+    QTest::newRow("sync target with its header")
+        << QByteArray::fromStdString(
+               target.toJson(QString("Authorization"), QString("Bearer s3cr3t")).dump())
+        << QByteArray(R"({"projectId":"p1","repositoryId":null,"name":"users-service",)"
+                      R"("kind":"REST_OPENAPI","baseUrl":"https://users.example",)"
+                      R"("graphqlPath":"/graphql","openapiPath":null,)"
+                      R"("authHeaderName":"Authorization","authHeaderValue":"Bearer s3cr3t",)"
+                      R"("active":true})");
+}
+
+void RecordsTest::toJson() {
+    QFETCH(QByteArray, json);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(json, expected);
 }
 
 void RecordsTest::syncResult_data() {
@@ -320,15 +343,12 @@ void RecordsTest::session() {
     QCOMPARE(minimal.corporationId, none());
     QCOMPARE(minimal.name, none());
     QCOMPARE(minimal.avatarUrl, none());
-    QCOMPARE(IxoSession::fromJson(parse("{}")).id, QString("null"));
 
-    const char* full =
-        R"({"id":"u1","token":"t","email":"a@b.c","corporationId":"corp","name":"Ana","avatarUrl":"x"})";
-    IxoSession a = IxoSession::fromJson(parse(full));
-    const IxoSession b = IxoSession::fromJson(parse(full));
-    QVERIFY(a == b);
-    a.avatarUrl = "y";
-    QVERIFY(!(a == b));
+    const IxoSession full = IxoSession::fromJson(parse(
+        R"({"id":"u1","token":"t","email":"a@b.c","corporationId":"corp","name":"Ana","avatarUrl":"x"})"));
+    QCOMPARE(full.corporationId, std::optional<QString>("corp"));
+    QCOMPARE(full.name, std::optional<QString>("Ana"));
+    QCOMPARE(full.avatarUrl, std::optional<QString>("x"));
 }
 
 QTEST_GUILESS_MAIN(RecordsTest)

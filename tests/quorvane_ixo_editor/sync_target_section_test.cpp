@@ -348,7 +348,7 @@ void SyncTargetSectionTest::cancellingTheFormSendsNothing() {
     QTRY_VERIFY(h.topDialog());
     h.click(QStringLiteral("cancelButton"));
     QTRY_COMPARE(h.dialogCount(), 0);
-    QTest::qWait(50);  // nothing is sent afterwards either
+    h.settle();  // nothing is sent afterwards either
     QCOMPARE(h.backend.requests().size(), 0);
     QCOMPARE(h.rows().size(), 2);
 }
@@ -399,7 +399,7 @@ void SyncTargetSectionTest::listOfAPreviousProjectIsDropped() {
     QTRY_COMPARE(h.rows().size(), 1);
     QCOMPARE(h.rows().first()->property("syncTargetId").toString(), QStringLiteral("t-p-2"));
     h.backend.release();  // then the late list of p-1
-    QTest::qWait(100);
+    h.settle();
     QCOMPARE(h.rows().first()->property("syncTargetId").toString(), QStringLiteral("t-p-2"));
 }
 

@@ -370,6 +370,26 @@ struct QueryFinder : nlohmann::json_sax<nlohmann::ordered_json> {
     std::optional<std::string> query;
 };
 
+// Runs a local event loop until `done` holds after `signal` or the time is up; says whether it
+// holds. A local loop rather than QTest::qWaitFor, whose 10 ms naps between rounds make
+// transfers of several megabytes crawl.
+template <typename Signal, typename Done>
+bool waitFor(FakeBackend* fake, Signal signal, Done done, int timeoutMs) {
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(fake, signal, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    timer.start(timeoutMs);
+    loop.exec();
+    return done();
+}
+
 }  // namespace
 
 // --- RecordedRequest / FakeAnswer ----------------------------------------------------------
@@ -439,6 +459,7 @@ public:
         FakeAnswer answer;
         bool held = false;
         bool closeAfter = false;
+        RecordedRequest request;  // what it answers, for answerWritten
     };
 
     struct Connection {
@@ -515,7 +536,9 @@ public:
         if (!connection || connection->closing)
             return;
         Use use(this, connection);
-        connection->buffer += connection->socket->readAll();
+        const QByteArray arrived = connection->socket->readAll();
+        bytesReceived += arrived.size();
+        connection->buffer += arrived;
         while (!connection->closing) {
             RecordedRequest request;
             qsizetype consumed = 0;
@@ -525,7 +548,8 @@ public:
             if (result == Parse::Malformed) {
                 connection->buffer.clear();
                 FakeAnswer answer = FakeAnswer::text(400, "malformed HTTP request");
-                connection->owed.push_back({nextSequence++, std::move(answer), false, true});
+                connection->owed.push_back(
+                    {nextSequence++, std::move(answer), false, true, RecordedRequest()});
                 flush(connection);
                 break;
             }
@@ -546,7 +570,8 @@ public:
         const bool closeAfter = asksToClose(request.headers) || request.version == "HTTP/1.0" ||
                                 asksToClose(answer.headers) || answer.dropConnection;
         const quint64 sequence = nextSequence++;
-        connection->owed.push_back({sequence, std::move(answer), holding, closeAfter});
+        connection->owed.push_back(
+            {sequence, std::move(answer), holding, closeAfter, std::move(request)});
         if (holding)
             held.append({connection->id, sequence});
         else
@@ -584,6 +609,8 @@ public:
                 connection->owed.clear();
                 connection->socket->disconnectFromHost();  // after the pending bytes are out
             }
+            ++answered;
+            Q_EMIT q->answerWritten(slot.request);
         }
     }
 
@@ -604,6 +631,8 @@ public:
     QTcpServer server;
     std::map<quint64, std::unique_ptr<Connection>> connections;
     QList<RecordedRequest> requests;
+    int answered = 0;  // since the last clearRequests()
+    qint64 bytesReceived = 0;
     std::deque<FakeAnswer> queue;
     std::map<QString, FakeHandler> routes;
     QList<std::pair<quint64, quint64>> held;  // connection id, slot sequence; oldest first
@@ -692,6 +721,7 @@ RecordedRequest FakeBackend::lastRequest() const {
 
 void FakeBackend::clearRequests() {
     _d->requests.clear();
+    _d->answered = 0;
 }
 
 int FakeBackend::openConnectionCount() const {
@@ -702,22 +732,24 @@ int FakeBackend::openConnectionCount() const {
 }
 
 bool FakeBackend::waitForRequests(int count, int timeoutMs) {
-    // A local event loop rather than QTest::qWaitFor, whose 10 ms naps between rounds make
-    // transfers of several megabytes crawl.
-    const auto arrived = [this, count] { return _d->requests.size() >= count; };
-    if (arrived())
-        return true;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(this, &FakeBackend::requestReceived, &loop, [&] {
-        if (arrived())
-            loop.quit();
-    });
-    timer.start(timeoutMs);
-    loop.exec();
-    return arrived();
+    return waitFor(
+        this, &FakeBackend::requestReceived, [this, count] { return _d->requests.size() >= count; },
+        timeoutMs);
+}
+
+int FakeBackend::answeredCount() const {
+    return _d->answered;
+}
+
+int FakeBackend::owedCount() const {
+    int count = 0;
+    for (const auto& [id, connection] : _d->connections)
+        count += connection->closing ? 0 : int(connection->owed.size());
+    return count;
+}
+
+qint64 FakeBackend::bytesReceived() const {
+    return _d->bytesReceived;
 }
 
 QString FakeBackend::rootFieldOf(const QByteArray& body) {

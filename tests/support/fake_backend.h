@@ -110,6 +110,14 @@ public:
     // clearRequests(), or the time is up; says whether they arrived.
     bool waitForRequests(int count, int timeoutMs = 5000);
 
+    // Answers written (or hung up) since the last clearRequests().
+    int answeredCount() const;
+    // Answers chosen for requests that arrived but not yet written: held ones, and ones
+    // queued behind a held answer on their connection.
+    int owedCount() const;
+    // Bytes read from all connections so far.
+    qint64 bytesReceived() const;
+
     // The root field of a GraphQL-over-HTTP body, as put in RecordedRequest::rootField: the
     // string member "query" of the top-level JSON object, its first operation's first field
     // (the field name, not an alias); empty when there is none.
@@ -117,6 +125,9 @@ public:
 
 Q_SIGNALS:
     void requestReceived(const ixo::test::RecordedRequest& request);
+    // The answer to `request` has been handed to its connection (or the connection closed
+    // for hangUp()); held answers are written on release.
+    void answerWritten(const ixo::test::RecordedRequest& request);
 
 private:
     class Private;

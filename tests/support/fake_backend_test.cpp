@@ -4,10 +4,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using ixo::test::FakeAnswer;
@@ -153,18 +155,26 @@ private Q_SLOTS:
         QNetworkReply* c = post(network, endpoint, graphqlBody(projectsDocument));
         QVERIFY(fake.waitForRequests(3));
         QCOMPARE(fake.heldCount(), 3);
-        QTest::qWait(20);
+        QCOMPARE(fake.owedCount(), 3);
+        QCOMPARE(fake.answeredCount(), 0);  // not a byte of an answer went out
         QVERIFY(!a->isFinished() && !b->isFinished() && !c->isFinished());
 
+        QSignalSpy written(&fake, &FakeBackend::answerWritten);
         fake.releaseOne(1);
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written.at(0).at(0).value<RecordedRequest>().raw, fake.requests().at(1).raw);
+        QCOMPARE(fake.answeredCount(), 1);
         QCOMPARE(finish(b).body, "b");
         QVERIFY(!a->isFinished());
         QCOMPARE(fake.heldCount(), 2);
+        QCOMPARE(fake.owedCount(), 2);
 
         fake.release();
+        QCOMPARE(fake.answeredCount(), 3);
         QCOMPARE(finish(a).body, "a");
         QCOMPARE(finish(c).body, "c");
         QCOMPARE(fake.heldCount(), 0);
+        QCOMPARE(fake.owedCount(), 0);
         QVERIFY(!fake.isHolding());
     }
 
@@ -295,10 +305,11 @@ private Q_SLOTS:
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, fake.port());
         QVERIFY(socket.waitForConnected(5000));
+        // Piece by piece: the next one goes once the fake has read the last.
         for (qsizetype at = 0; at < request.size(); at += 7) {
             socket.write(request.mid(at, 7));
             socket.flush();
-            QTest::qWait(1);
+            QTRY_COMPARE(fake.bytesReceived(), qint64(std::min(at + 7, request.size())));
         }
         QVERIFY(fake.waitForRequests(1));
         socket.write(request + request);

@@ -16,7 +16,9 @@ void MemorySecretStore::clearFailures() {
 
 QCoro::Task<> MemorySecretStore::_begin(Operation operation, QString key) {
     _calls.append(Call{operation, key});
+    ++_pending;
     co_await QCoro::sleepFor(_latency);
+    --_pending;
     for (const Failure& failure : _failures) {
         if (failure.operation == operation && (failure.key.isEmpty() || failure.key == key)) {
             throw SecretStoreError(failure.message);

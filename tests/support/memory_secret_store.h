@@ -42,6 +42,8 @@ public:
     // The calls in the order they were made, failed ones included.
     const QList<Call>& calls() const { return _calls; }
     void clearCalls() { _calls.clear(); }
+    // Calls made and not yet completed (they complete after the latency).
+    int pendingCount() const { return _pending; }
 
     // The entries as they are now; setEntry seeds one without recording a call.
     const QMap<QString, QString>& entries() const { return _entries; }
@@ -60,6 +62,7 @@ private:
     QMap<QString, QString> _entries;
     QList<Call> _calls;
     QList<Failure> _failures;
+    int _pending = 0;
     std::chrono::milliseconds _latency{0};
 };
 

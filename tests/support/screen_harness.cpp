@@ -12,8 +12,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <tuple>
 
 namespace ixo::test {
 
@@ -22,10 +28,49 @@ void failNow(const QString& message, const char* file, int line) {
     throw HarnessFailure(message.toStdString());
 }
 
+// Finds the connection objects of the program's clients as they are made
+// (each gets its cookie jar as a child at once) and tells how many of their
+// requests are still waiting for an answer: every request is a reply, a
+// child of its connection object, from the moment it is handed to Qt until
+// it is gone.
+class ScreenHarness::NetworkWatch : public QObject {
+public:
+    NetworkWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~NetworkWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    int unfinished() const {
+        int count = 0;
+        for (const QPointer<QNetworkAccessManager>& manager : _managers) {
+            if (manager) {
+                const auto replies =
+                    manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+                count += int(std::count_if(replies.begin(), replies.end(),
+                                           [](QNetworkReply* r) { return !r->isFinished(); }));
+            }
+        }
+        return count;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded) {
+            if (auto* manager = qobject_cast<QNetworkAccessManager*>(watched);
+                manager && !_managers.contains(manager)) {
+                _managers.append(manager);
+            }
+        }
+        return false;
+    }
+
+private:
+    QList<QPointer<QNetworkAccessManager>> _managers;
+};
+
 ScreenHarness::ScreenHarness()
     : secrets(std::make_shared<MemorySecretStore>()),
       store(secrets, folder.path()),
-      window(std::make_unique<QWidget>()) {
+      window(std::make_unique<QWidget>()),
+      _network(std::make_unique<NetworkWatch>()) {
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     navigator = new ui::Navigator(window.get());
@@ -100,6 +145,34 @@ QWidget* ScreenHarness::topDialog() const {
 QByteArray ScreenHarness::fileText() const {
     QFile file(folder.filePath(QStringLiteral("workspaces.yaml")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void ScreenHarness::settle() {
+    const auto state = [this] {
+        return std::tuple(secrets->calls().size(), backend.requests().size(),
+                          backend.answeredCount());
+    };
+    for (int round = 0;; ++round) {
+        if (round == 10) {
+            failNow(QStringLiteral("the screens keep starting new work"));
+        }
+        const auto before = state();
+        QCoreApplication::sendPostedEvents();
+        if (!QTest::qWaitFor([this] { return secrets->pendingCount() == 0; })) {
+            failNow(QStringLiteral("the secret store never completed its calls"));
+        }
+        if (!QTest::qWaitFor([this] {
+                return backend.owedCount() == backend.heldCount() &&
+                       _network->unfinished() <= backend.heldCount();
+            })) {
+            failNow(QStringLiteral("requests of the clients never got their answers"));
+        }
+        QCoreApplication::sendPostedEvents();
+        if (state() == before && secrets->pendingCount() == 0 &&
+            _network->unfinished() <= backend.heldCount()) {
+            return;
+        }
+    }
 }
 
 }  // namespace ixo::test

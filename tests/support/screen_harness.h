@@ -41,6 +41,8 @@ class ScreenHarness {
 public:
     ScreenHarness();
     ~ScreenHarness();
+    ScreenHarness(const ScreenHarness&) = delete;
+    ScreenHarness& operator=(const ScreenHarness&) = delete;
 
     QTemporaryDir folder;
     std::shared_ptr<MemorySecretStore> secrets;
@@ -85,6 +87,19 @@ public:
 
     // The workspaces file's text, or empty when it does not exist.
     QByteArray fileText() const;
+
+    // Lets what is under way come to its end, so that a test can show that
+    // nothing (more) happened: delivers what was handed on through the event
+    // loop, then waits until the secret store has completed every call, the
+    // fake has written every answer it owes and every request of the
+    // program's clients has its answer read and handled (held answers stay
+    // held, and so do their requests). Goes round again while a round
+    // started anything new.
+    void settle();
+
+private:
+    class NetworkWatch;
+    std::unique_ptr<NetworkWatch> _network;
 };
 
 }  // namespace ixo::test
