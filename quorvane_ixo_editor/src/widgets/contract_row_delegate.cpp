@@ -299,6 +299,7 @@ ContractRowDelegate::Geometry ContractRowDelegate::layout(const QModelIndex& ind
         g.pathHeight = _pathHeight;
     }
     g.height = std::max(kIcon, g.nameHeight + g.pathHeight) + 2 * kPadY;
+    _rows[index.row()].height = unsigned(g.height);
     return g;
 }
 
@@ -379,6 +380,12 @@ QSize ContractRowDelegate::sizeHint(const QStyleOptionViewItem& option,
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const int width = view ? view->viewport()->width() : std::max(option.rect.width(), 280);
     const QModelIndex row = listIndex(index);
+    Q_ASSERT(row.model() == _list);
+    useMeasuresAt(width);
+    // A row measured before is not read again: the view asks on every paint.
+    if (const int height = int(_rows[row.row()].height)) {
+        return {width, height};
+    }
     return {width, layout(row, recordAt(row), width).height};
 }
 
