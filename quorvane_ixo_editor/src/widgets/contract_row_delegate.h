@@ -19,8 +19,8 @@ namespace ixo {
 // when the view asks, that is as they scroll into view. The view asks for a
 // row's size again on every paint, so what measuring finds is kept: per row,
 // for the width it was measured at, its height and that of the wrapped name,
-// and once painted the name's lines and the path cut to the row; per badge, its width and
-// laid-out text. A row's measures are forgotten when its contract changes,
+// and once painted the name's lines and the path cut to the row; per badge,
+// its width and laid-out text. A row's measures are forgotten when its contract changes,
 // and all of them when the width, the application's font or the list
 // changes; rows added or removed leave the others' measures in place.
 //
@@ -103,8 +103,8 @@ private:
     mutable QFont _measuredFont;
     struct RowMeasures {
         int nameHeight = 0;  // 0 when not measured yet
-        // The row's, measured with the name; beside the two marks in one
-        // word, so that a list of 100,000 rows holds no more for it.
+        // The row's, measured with the name; it shares a word with the
+        // two marks below, so that keeping it makes no row larger.
         unsigned height : 30 = 0;
         unsigned nameBroken : 1 = false;
         unsigned pathElided : 1 = false;
