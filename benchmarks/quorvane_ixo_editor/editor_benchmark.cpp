@@ -27,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
@@ -169,6 +170,29 @@ void releaseFreeMemory() {
 #endif
 }
 
+// Stands between a list view and its delegate, counting the rows it paints.
+class PaintCounter final : public QAbstractItemDelegate {
+public:
+    PaintCounter(QAbstractItemDelegate* delegate, QObject* parent)
+        : QAbstractItemDelegate(parent), _delegate(delegate) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        ++_painted;
+        _delegate->paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return _delegate->sizeHint(option, index);
+    }
+
+    qint64 painted() const { return _painted; }
+    void reset() { _painted = 0; }
+
+private:
+    QAbstractItemDelegate* _delegate;
+    mutable qint64 _painted = 0;
+};
+
 // Scrolls a list view one page at a time from the top to the bottom,
 // painting every page; gives the number of pages.
 int scrollThrough(QListView* view) {
@@ -262,8 +286,10 @@ int main(int argc, char** argv) {
         ContractListView view;
         view.resize(kListSize);
         view.show();
-        view.setContracts(contracts, std::nullopt);
         QListView* list = view.listView();
+        auto* counter = new PaintCounter(view.delegate(), list);
+        list->setItemDelegate(counter);
+        view.setContracts(contracts, std::nullopt);
         const std::optional<int> contentHeight = finishLayout(list);
         if (!contentHeight) {
             std::printf("(b) the contract list did not finish its layout\n");
@@ -297,12 +323,12 @@ int main(int argc, char** argv) {
 
         int pages = 0;
         int barePages = 0;
-        view.delegate()->resetPaintedRows();
+        counter->reset();
         const int rounds = 5;
         const auto times = compare(
             rounds, [&] { return millisecondsOf([&] { pages = scrollThrough(list); }); },
             [&] { return millisecondsOf([&] { barePages = scrollThrough(&bareList); }); });
-        const qint64 painted = view.delegate()->paintedRows();
+        const qint64 painted = counter->painted();
         report("(b) scrolling 10000 rows page by page", times, "bare QListView", 2.0);
         std::printf(
             "(b) %d pages per pass (bare %d); the delegate painted %lld rows in %d passes, "

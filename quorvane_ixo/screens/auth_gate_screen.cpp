@@ -81,16 +81,32 @@ AuthGateScreen::AuthGateScreen(WorkspaceStore store, QWidget* parent)
       _keyField(new IxoTextField(QStringLiteral("Quorvane Key"), true)),
       _keyToggle(_keyField->addVisibilityToggle(QStringLiteral("keyVisibilityToggle"))) {
     setObjectName(QStringLiteral("authGateScreen"));
+    _buildCheckingPage();
+    _buildForm(_buildFormColumn());
+    _pages->addWidget(_checkingPage);
+    _pages->addWidget(_form);
 
-    // Checking: only the progress indicator, in the middle.
+    connect(_passwordToggle, &QAbstractButton::clicked, this,
+            &AuthGateScreen::_togglePasswordHidden);
+    connect(_keyToggle, &QAbstractButton::clicked, this, &AuthGateScreen::_toggleKeyHidden);
+    connect(_signInButton, &QAbstractButton::clicked, this, [this] { _signIn(); });
+
+    _render();
+    // Once the screen stands in its navigator, so that it can hand over.
+    QTimer::singleShot(0, this, [this] { _checkExistingSession(); });
+}
+
+// Checking: only the progress indicator, in the middle.
+void AuthGateScreen::_buildCheckingPage() {
     _checkingPage->setObjectName(QStringLiteral("checkingPage"));
     auto* checkingSpinner = new ui::Spinner();
     checkingSpinner->setObjectName(QStringLiteral("checkingSpinner"));
     auto* checkingLayout = new QVBoxLayout(_checkingPage);
     checkingLayout->addWidget(checkingSpinner, 0, Qt::AlignCenter);
+}
 
-    // The form: one narrow column in the middle of the window, scrolling
-    // when the window is too short.
+// The symbol, the title and the fields, one under the other.
+QWidget* AuthGateScreen::_buildFormColumn() {
     auto* symbol = new VisibilitySymbol(kSymbolSize);
     symbol->setObjectName(QStringLiteral("gateSymbol"));
     QLabel* title = ui::makeLabel(QStringLiteral("Quorvane Ixo"), ui::TextStyle::Display);
@@ -134,7 +150,12 @@ AuthGateScreen::AuthGateScreen(WorkspaceStore store, QWidget* parent)
     columnLayout->addSpacing(8);
     columnLayout->addWidget(_signInButton);
     columnLayout->addWidget(_advancedSection);
+    return column;
+}
 
+// The form: the column in the middle of the window, scrolling when the
+// window is too short.
+void AuthGateScreen::_buildForm(QWidget* column) {
     // The column takes its whole width when the window allows it and the
     // margins share the rest; in a narrow window it narrows down.
     auto* row = new QHBoxLayout();
@@ -152,18 +173,6 @@ AuthGateScreen::AuthGateScreen(WorkspaceStore store, QWidget* parent)
     _form->setWidgetResizable(true);
     _form->setFrameShape(QFrame::NoFrame);
     _form->setWidget(content);
-
-    _pages->addWidget(_checkingPage);
-    _pages->addWidget(_form);
-
-    connect(_passwordToggle, &QAbstractButton::clicked, this,
-            &AuthGateScreen::_togglePasswordHidden);
-    connect(_keyToggle, &QAbstractButton::clicked, this, &AuthGateScreen::_toggleKeyHidden);
-    connect(_signInButton, &QAbstractButton::clicked, this, [this] { _signIn(); });
-
-    _render();
-    // Once the screen stands in its navigator, so that it can hand over.
-    QTimer::singleShot(0, this, [this] { _checkExistingSession(); });
 }
 
 QCoro::Task<> AuthGateScreen::_checkExistingSession() {

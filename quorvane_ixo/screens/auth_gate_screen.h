@@ -31,6 +31,12 @@ public:
     explicit AuthGateScreen(WorkspaceStore store, QWidget* parent = nullptr);
 
 private:
+    // The two pages, built once by the constructor: checking, and the form
+    // (its column of fields, centred in a scroll area).
+    void _buildCheckingPage();
+    QWidget* _buildFormColumn();
+    void _buildForm(QWidget* column);
+
     // Replaces this screen by the workspace list when the active workspace
     // has a cached token; otherwise (or when storage fails) shows the form.
     QCoro::Task<> _checkExistingSession();

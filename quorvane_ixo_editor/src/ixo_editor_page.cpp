@@ -46,15 +46,28 @@ IxoEditorPage::IxoEditorPage(IxoClient client, QWidget* parent)
       _detail(new ContractDetailView),
       _placeholder(ui::makeLabel(QStringLiteral("Selecione ou crie um contrato."),
                                  ui::TextStyle::Body, ui::TextTone::Dim)) {
+    _nameParts();
+    _buildChangesStrip();
+    _connectViews();
+    _addShortcuts();
+    _buildLayout();
+    _render();
+}
+
+void IxoEditorPage::_nameParts() {
     setObjectName(QStringLiteral("ixoEditorPage"));
     _loadingIndicator->setObjectName(QStringLiteral("editorLoadingIndicator"));
     _content->setObjectName(QStringLiteral("editorContent"));
     _banner->setObjectName(QStringLiteral("editorErrorBanner"));
+    _banner->actionButton()->setObjectName(QStringLiteral("reopenFormButton"));
     _syncSlot->setObjectName(QStringLiteral("syncTargetSlot"));
     _placeholder->setObjectName(QStringLiteral("noSelectionText"));
+    _placeholder->setAlignment(Qt::AlignCenter);
+}
 
-    // The strip naming what the last sync run changed; each name selects its
-    // contract.
+// The strip naming what the last sync run changed; each name selects its
+// contract.
+void IxoEditorPage::_buildChangesStrip() {
     _changesStrip->setObjectName(QStringLiteral("syncChangesStrip"));
     _changesText->setObjectName(QStringLiteral("syncChangesText"));
     _changesText->setTextFormat(Qt::RichText);
@@ -82,14 +95,15 @@ IxoEditorPage::IxoEditorPage(IxoClient client, QWidget* parent)
     changesRow->addWidget(changesIcon);
     changesRow->addWidget(_changesText, 1);
     changesRow->addWidget(closeChanges);
-    _placeholder->setAlignment(Qt::AlignCenter);
+}
 
+// What the banner, the picker, the list and the detail report.
+void IxoEditorPage::_connectViews() {
     connect(_banner, &ui::ErrorBanner::dismissed, this, [this] {
         _error.reset();
         _failedForm.reset();
         _render();
     });
-    _banner->actionButton()->setObjectName(QStringLiteral("reopenFormButton"));
     connect(_banner, &ui::ErrorBanner::actionTriggered, this, [this] { _reopenFailedForm(); });
     connect(_picker, &ProjectPicker::entryChosen, this,
             [this](const QString& id) { _selectProject(id); });
@@ -104,9 +118,11 @@ IxoEditorPage::IxoEditorPage(IxoClient client, QWidget* parent)
             [this](ContractExample example) { _editExample(std::move(example)); });
     connect(_detail, &ContractDetailView::deleteExampleRequested, this,
             [this](ContractExample example) { _deleteExample(std::move(example)); });
+}
 
-    // Keys of the page, anywhere in its window while it is shown and no
-    // dialog is open. None of them deletes anything.
+// Keys of the page, anywhere in its window while it is shown and no dialog
+// is open. None of them deletes anything.
+void IxoEditorPage::_addShortcuts() {
     const auto shortcut = [this](QKeySequence keys, std::function<void()> action) {
         auto* s = new QShortcut(keys, this);
         s->setContext(Qt::WindowShortcut);
@@ -121,7 +137,11 @@ IxoEditorPage::IxoEditorPage(IxoClient client, QWidget* parent)
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { _createContract(); });
     shortcut(QKeySequence(Qt::Key_F2), [this] { _editContract(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { _loadContracts(); });
+}
 
+// The loading indicator, or the content: the banner, the picker beside the
+// sync target, the strip of changes, and the list beside the detail.
+void IxoEditorPage::_buildLayout() {
     auto* selectorRow = new QHBoxLayout;
     selectorRow->setContentsMargins(16, 12, 16, 12);
     selectorRow->setSpacing(16);
@@ -149,7 +169,6 @@ IxoEditorPage::IxoEditorPage(IxoClient client, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_loadingIndicator, 1, Qt::AlignCenter);
     layout->addWidget(_content, 1);
-    _render();
 }
 
 IxoEditorPage::~IxoEditorPage() = default;
@@ -167,16 +186,16 @@ void IxoEditorPage::_fail() {
 }
 
 QCoro::Task<> IxoEditorPage::_loadProjects() {
-    QPointer<IxoEditorPage> self(this);
+    const Guard guard(this);
     const IxoClient client = _client;
     try {
         QList<IxoProject> projects = co_await client.getProjects();
-        if (!self) {
+        if (!guard.current()) {
             co_return;
         }
         _projects = std::move(projects);
     } catch (...) {
-        if (!self) {
+        if (!guard.current()) {
             co_return;
         }
         _fail();
@@ -185,9 +204,8 @@ QCoro::Task<> IxoEditorPage::_loadProjects() {
 }
 
 QCoro::Task<bool> IxoEditorPage::_loadContracts() {
-    QPointer<IxoEditorPage> self(this);
     const IxoClient client = _client;
-    const quint64 generation = ++_contractsGeneration;
+    const Guard guard(this, &IxoEditorPage::_contractsGeneration);
     const std::optional<QString> projectId = _projectId;
     _loading = true;
     _render();
@@ -199,12 +217,12 @@ QCoro::Task<bool> IxoEditorPage::_loadContracts() {
         } else {
             contracts = co_await client.getContracts(projectId, false);
         }
-        if (!self || generation != _contractsGeneration) {
+        if (!guard.current()) {
             co_return false;  // gone, or another load has started since
         }
         _contracts = std::move(contracts);
     } catch (...) {
-        if (!self || generation != _contractsGeneration) {
+        if (!guard.current()) {
             co_return false;
         }
         _fail();
@@ -218,11 +236,11 @@ QCoro::Task<bool> IxoEditorPage::_loadContracts() {
 }
 
 QCoro::Task<> IxoEditorPage::_reloadAfterSync() {
-    QPointer<IxoEditorPage> self(this);
+    const Guard guard(this);
     const QList<Contract> before = _contracts;
     const std::optional<QString> projectId = _projectId;
     const bool applied = co_await _loadContracts();
-    if (!self || !applied || _projectId != projectId) {
+    if (!guard.current() || !applied || _projectId != projectId) {
         co_return;
     }
     SyncChanges changes = SyncChanges::between(before, _contracts);
@@ -252,9 +270,8 @@ QCoro::Task<> IxoEditorPage::_selectProject(QString id) {
 }
 
 QCoro::Task<> IxoEditorPage::_selectContract(Contract contract) {
-    QPointer<IxoEditorPage> self(this);
     const IxoClient client = _client;
-    const quint64 generation = ++_selectionGeneration;
+    const Guard guard(this, &IxoEditorPage::_selectionGeneration);
     const QString id = contract.id;
     _selected = std::move(contract);
     _examples = {};
@@ -262,12 +279,12 @@ QCoro::Task<> IxoEditorPage::_selectContract(Contract contract) {
     _render();
     try {
         QList<ContractExample> examples = co_await client.getExamples(id);
-        if (!self || generation != _selectionGeneration) {
-            co_return;  // another contract was chosen meanwhile
+        if (!guard.current()) {
+            co_return;  // gone, or another contract was chosen meanwhile
         }
         _examples = std::move(examples);
     } catch (...) {
-        if (!self || generation != _selectionGeneration) {
+        if (!guard.current()) {
             co_return;
         }
         _fail();
@@ -291,24 +308,24 @@ QCoro::Task<> IxoEditorPage::_openContractForm(std::optional<Contract> editing,
     if (_dialogOpen) {
         co_return;
     }
-    QPointer<IxoEditorPage> self(this);
+    const Guard guard(this);
     const IxoClient client = _client;
     _dialogOpen = true;
     std::optional<Contract> written = co_await ContractFormDialog::show(
         this, _projects, editing, std::move(draft), std::move(notice));
-    if (self) {
+    if (guard.current()) {
         _dialogOpen = false;
     }
     if (!written) {
         co_return;
     }
     // Sent also when the page is gone by then; only what it shows is skipped.
-    const std::optional<QString> projectId = self ? _projectId : std::nullopt;
+    const std::optional<QString> projectId = guard.current() ? _projectId : std::nullopt;
     std::exception_ptr failure;
     try {
         if (editing) {
             const Contract updated = co_await client.updateContract(editing->id, *written);
-            if (!self) {
+            if (!guard.current()) {
                 co_return;
             }
             QList<Contract> contracts;
@@ -325,7 +342,7 @@ QCoro::Task<> IxoEditorPage::_openContractForm(std::optional<Contract> editing,
             Contract created = co_await client.createContract(*written);
             // Another entry chosen meanwhile: the contract is on the backend
             // and shows when its entry is chosen again, not in this list.
-            if (!self || _projectId != projectId) {
+            if (!guard.current() || _projectId != projectId) {
                 co_return;
             }
             // A reload that answered meanwhile may already hold it.
@@ -342,7 +359,7 @@ QCoro::Task<> IxoEditorPage::_openContractForm(std::optional<Contract> editing,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) {
+    if (!guard.current()) {
         co_return;
     }
     if (failure) {
@@ -359,12 +376,12 @@ QCoro::Task<> IxoEditorPage::_deleteContract() {
     if (!_selected) {
         co_return;
     }
-    QPointer<IxoEditorPage> self(this);
+    const Guard guard(this);
     const IxoClient client = _client;
     const QString id = _selected->id;
     try {
         co_await client.deleteContract(id);
-        if (!self) {
+        if (!guard.current()) {
             co_return;
         }
         QList<Contract> contracts;
@@ -381,7 +398,7 @@ QCoro::Task<> IxoEditorPage::_deleteContract() {
             ++_selectionGeneration;
         }
     } catch (...) {
-        if (!self) {
+        if (!guard.current()) {
             co_return;
         }
         _fail();
@@ -408,12 +425,12 @@ QCoro::Task<> IxoEditorPage::_openExampleForm(QString contractId,
     if (_dialogOpen) {
         co_return;
     }
-    QPointer<IxoEditorPage> self(this);
+    const Guard guard(this);
     const IxoClient client = _client;
     _dialogOpen = true;
     std::optional<ContractExample> written = co_await ExampleFormDialog::show(
         this, contractId, editing, std::move(draft), std::move(notice));
-    if (self) {
+    if (guard.current()) {
         _dialogOpen = false;
     }
     if (!written) {
@@ -424,7 +441,7 @@ QCoro::Task<> IxoEditorPage::_openExampleForm(QString contractId,
         if (editing) {
             const ContractExample updated =
                 co_await client.updateExample(contractId, editing->id, *written);
-            if (!self) {
+            if (!guard.current()) {
                 co_return;
             }
             // Dropped when another contract is shown by now.
@@ -437,7 +454,7 @@ QCoro::Task<> IxoEditorPage::_openExampleForm(QString contractId,
             }
         } else {
             ContractExample created = co_await client.createExample(contractId, *written);
-            if (!self) {
+            if (!guard.current()) {
                 co_return;
             }
             if (_selected && _selected->id == contractId) {
@@ -449,7 +466,7 @@ QCoro::Task<> IxoEditorPage::_openExampleForm(QString contractId,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) {
+    if (!guard.current()) {
         co_return;
     }
     if (failure) {
@@ -464,7 +481,7 @@ QCoro::Task<> IxoEditorPage::_openExampleForm(QString contractId,
 }
 
 QCoro::Task<> IxoEditorPage::_keepFailedForm(std::exception_ptr failure, FailedForm form) {
-    QPointer<IxoEditorPage> self(this);
+    const Guard guard(this);
     const bool mayHaveLanded = writeMayHaveLanded(failure);
     if (mayHaveLanded) {
         // Shown again only once the list tells whether it landed, so that a
@@ -474,7 +491,7 @@ QCoro::Task<> IxoEditorPage::_keepFailedForm(std::exception_ptr failure, FailedF
         } else if (_selected && _selected->id == form.contractId) {
             co_await _selectContract(*_selected);
         }
-        if (!self) {
+        if (!guard.current()) {
             co_return;
         }
     }
@@ -505,12 +522,12 @@ QCoro::Task<> IxoEditorPage::_deleteExample(ContractExample example) {
     if (!_selected) {
         co_return;
     }
-    QPointer<IxoEditorPage> self(this);
+    const Guard guard(this);
     const IxoClient client = _client;
     const QString contractId = _selected->id;
     try {
         co_await client.deleteExample(contractId, example.id);
-        if (!self) {
+        if (!guard.current()) {
             co_return;
         }
         if (_selected && _selected->id == contractId) {
@@ -523,7 +540,7 @@ QCoro::Task<> IxoEditorPage::_deleteExample(ContractExample example) {
             _examples = std::move(examples);
         }
     } catch (...) {
-        if (!self) {
+        if (!guard.current()) {
             co_return;
         }
         _fail();

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
@@ -59,6 +60,36 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Whether an answer that an action awaited may still change the page: not
+    // once the page is gone, nor, for a load or a selection, once a newer one
+    // has started. Taken before the action's first co_await and asked after
+    // each; a write the action started is sent all the same, only what the
+    // page would show of its answer is skipped.
+    class Guard {
+    public:
+        explicit Guard(IxoEditorPage* page) : _page(page) {}
+        // Starts a load or a selection: counts `generation` up, and holds
+        // only until it is counted up again.
+        Guard(IxoEditorPage* page, quint64 IxoEditorPage::*generation)
+            : _page(page), _generation(generation), _started(++(page->*generation)) {}
+
+        bool current() const {
+            return _page && (_generation == nullptr || _page.data()->*_generation == _started);
+        }
+
+    private:
+        QPointer<IxoEditorPage> _page;
+        quint64 IxoEditorPage::*_generation = nullptr;
+        quint64 _started = 0;
+    };
+
+    // The parts of the page, built once by the constructor.
+    void _nameParts();
+    void _buildChangesStrip();
+    void _connectViews();
+    void _addShortcuts();
+    void _buildLayout();
+
     QCoro::Task<> _loadProjects();
     // True when its answer became the shown list (not superseded, not failed).
     QCoro::Task<bool> _loadContracts();

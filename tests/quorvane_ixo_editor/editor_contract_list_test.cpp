@@ -437,7 +437,7 @@ void ContractListTest::viewKeepsItsPlaceThroughAnEdit() {
     const QSignalSpy moved(bar, &QScrollBar::valueChanged);
     view.setContracts(given, selected);
     // Only the rows that changed lost their measures ...
-    QCOMPARE(view.delegate()->unmeasuredRows(view.model(), list->viewport()->width()), unmeasured);
+    QCOMPARE(view.delegate()->unmeasuredRows(list->viewport()->width()), unmeasured);
     // ... and once laid out again, the list shows the same place, the same
     // current row, and the changed row in its new height.
     QTRY_VERIFY(laidOut(list));

@@ -186,6 +186,8 @@ private slots:
     void refusedSaveBringsTheFormBack_data();
     void refusedSaveBringsTheFormBack();
     void cutCreateReloadsBeforeTheFormComesBack();
+    void formSavedOnceThePageIsGoneIsStillSent_data();
+    void formSavedOnceThePageIsGoneIsStillSent();
 };
 
 void EditorPageTest::startSendsBothRequestsSideBySide() {
@@ -1141,6 +1143,51 @@ void EditorPageTest::cutCreateReloadsBeforeTheFormComesBack() {
     QVERIFY(h.find<QLabel>(QStringLiteral("ixoDialogNotice"))
                 ->text()
                 .startsWith(QStringLiteral("Não se sabe se o quorvane_bff salvou")));
+}
+
+void EditorPageTest::formSavedOnceThePageIsGoneIsStillSent_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("nameField");
+    QTest::addColumn<QString>("write");
+    QTest::newRow("new contract") << "newContractButton"
+                                  << "contractNameField"
+                                  << "createContract";
+    QTest::newRow("edited contract") << "editContractButton"
+                                     << "contractNameField"
+                                     << "updateContract";
+    QTest::newRow("new example") << "addExampleButton"
+                                 << "exampleNameField"
+                                 << "createContractExample";
+    QTest::newRow("edited example") << "editExampleButton"
+                                    << "exampleNameField"
+                                    << "updateContractExample";
+}
+
+// The page goes while its form is open (the window moved on): what the form
+// saves is still sent, and its answer finds no page to show it in.
+void EditorPageTest::formSavedOnceThePageIsGoneIsStillSent() {
+    QFETCH(QString, button);
+    QFETCH(QString, nameField);
+    QFETCH(QString, write);
+    EditorHarness h;
+    h.open();
+    h.clickRow(0);
+    h.waitForExamples();
+    const Json contract = contractJson(QStringLiteral("c-1"), QStringLiteral("Listar pedidos v2"));
+    const Json example =
+        answers::example(QStringLiteral("e-1"), QStringLiteral("c-1"), QStringLiteral("Ok v2"));
+    const bool ofExample = write.endsWith(QStringLiteral("Example"));
+    h.backend.on(write, FakeAnswer::data({{write.toStdString(), ofExample ? example : contract}}));
+    h.click(button);
+    QTRY_VERIFY(h.topDialog());
+    h.type(nameField, QStringLiteral(" v2"));
+    delete h.page.data();
+    QVERIFY(h.page.isNull());
+    h.backend.clearRequests();
+    h.click(QStringLiteral("saveButton"));
+    QVERIFY(h.backend.waitForRequests(1));
+    QCOMPARE(h.backend.lastRequest().rootField, write);
+    QTRY_COMPARE(h.dialogCount(), 0);
 }
 
 #include "editor_page_test.moc"

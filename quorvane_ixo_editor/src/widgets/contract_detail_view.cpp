@@ -122,8 +122,22 @@ ContractDetailView::ContractDetailView(QWidget* parent)
       _exampleRows(new QWidget),
       _exampleRowsLayout(new QVBoxLayout(_exampleRows)) {
     setObjectName(QStringLiteral("contractDetailView"));
+    _connectCopyButtons();
+    // The header stays in place while the column below scrolls.
+    QHBoxLayout* header = _buildHeader();
+    _buildPath();
+    QScrollArea* column = _buildColumn();
 
-    // Each copies the text exactly as stored.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 12, 0);
+    layout->setSpacing(6);
+    layout->addLayout(header);
+    layout->addLayout(labelRow(_path, _copyPath));
+    layout->addWidget(column, 1);
+}
+
+// Each copies the text exactly as stored.
+void ContractDetailView::_connectCopyButtons() {
     const auto copies = [this](QWidget* button, auto field) {
         connect(static_cast<QAbstractButton*>(button), &QAbstractButton::clicked, this,
                 [this, field] {
@@ -135,8 +149,10 @@ ContractDetailView::ContractDetailView(QWidget* parent)
     copies(_copyPath, &Contract::pathOrOperation);
     copies(_copyRequest, &Contract::requestShape);
     copies(_copyResponse, &Contract::responseShape);
+}
 
-    // The header stays in place while the column below scrolls.
+// The name, with edit and delete at its right.
+QHBoxLayout* ContractDetailView::_buildHeader() {
     QFont titleFont = _title->font();
     titleFont.setBold(true);
     _title->setFont(titleFont);
@@ -156,7 +172,11 @@ ContractDetailView::ContractDetailView(QWidget* parent)
     header->addWidget(_title, 1);
     header->addWidget(edit);
     header->addWidget(remove);
+    return header;
+}
 
+// The path or operation, in a monospace font, selectable.
+void ContractDetailView::_buildPath() {
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(13);
@@ -164,10 +184,10 @@ ContractDetailView::ContractDetailView(QWidget* parent)
     _path->setObjectName(QStringLiteral("contractPathText"));
     _path->setWordWrap(true);
     _path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
 
-    _requestShape->setObjectName(QStringLiteral("requestShapeBox"));
-    _responseShape->setObjectName(QStringLiteral("responseShapeBox"));
-
+// "Exemplos", with "Adicionar" at the right.
+QHBoxLayout* ContractDetailView::_buildExamplesHeading() {
     QLabel* examplesHeading = ui::makeLabel(QStringLiteral("Exemplos"), ui::TextStyle::Label);
     examplesHeading->setObjectName(QStringLiteral("examplesHeading"));
     auto* addExample = new ui::Button(QStringLiteral("Adicionar"), ui::Button::Kind::Text);
@@ -178,6 +198,14 @@ ContractDetailView::ContractDetailView(QWidget* parent)
     examplesRow->addWidget(examplesHeading);
     examplesRow->addStretch(1);
     examplesRow->addWidget(addExample);
+    return examplesRow;
+}
+
+// The scrolling column under the header: the two shapes, then the examples.
+QScrollArea* ContractDetailView::_buildColumn() {
+    _requestShape->setObjectName(QStringLiteral("requestShapeBox"));
+    _responseShape->setObjectName(QStringLiteral("responseShapeBox"));
+    QHBoxLayout* examplesRow = _buildExamplesHeading();
 
     _examplesLoading->setObjectName(QStringLiteral("examplesLoadingIndicator"));
     _noExamples->setObjectName(QStringLiteral("noExamplesText"));
@@ -208,13 +236,7 @@ ContractDetailView::ContractDetailView(QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 16, 12, 0);
-    layout->setSpacing(6);
-    layout->addLayout(header);
-    layout->addLayout(labelRow(_path, _copyPath));
-    layout->addWidget(scroll, 1);
+    return scroll;
 }
 
 void ContractDetailView::setContract(Contract contract, QList<ContractExample> examples,

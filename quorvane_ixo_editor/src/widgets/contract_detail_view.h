@@ -6,6 +6,7 @@
 #include <QList>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -41,6 +42,13 @@ signals:
     void deleteExampleRequested(ixo::ContractExample example);
 
 private:
+    // The parts of the view, built once by the constructor.
+    void _connectCopyButtons();
+    QHBoxLayout* _buildHeader();
+    void _buildPath();
+    QHBoxLayout* _buildExamplesHeading();
+    QScrollArea* _buildColumn();
+
     void _render();
     void _rebuildExampleRows();
 

@@ -24,6 +24,13 @@ void ContractFilterModel::setFilterText(const QString& text) {
     invalidate();
 }
 
+QVariant ContractFilterModel::data(const QModelIndex& index, int role) const {
+    if (role == ContractListModel::MatchRole) {
+        return _folded;
+    }
+    return QSortFilterProxyModel::data(index, role);
+}
+
 bool ContractFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
     return _folded.isEmpty() || _source->searchKey(sourceRow).contains(_folded);
 }

@@ -20,6 +20,10 @@ public:
     // The folded form of the filter text, empty when there is none.
     const QString& foldedFilter() const { return _folded; }
 
+    // ContractListModel::MatchRole gives foldedFilter(); the other roles are
+    // the list's.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 

@@ -223,6 +223,8 @@ QVariant ContractListModel::data(const QModelIndex& index, int role) const {
                        : contract.name;
         case ContractRole:
             return QVariant::fromValue(contract);
+        case RecordRole:
+            return QVariant::fromValue(&contract);
         case SelectedRole:
             return _selectedId && contract.id == *_selectedId;
         case ChangedRole:

@@ -19,10 +19,17 @@ namespace ixo {
 class ContractListModel : public QAbstractListModel {
     Q_OBJECT
 public:
+    // What a row gives, besides its name (Qt::DisplayRole) and its tooltip.
     enum Role {
         ContractRole = Qt::UserRole + 1,  // the Contract
         SelectedRole,                     // bool: the row's id is the selected id
         ChangedRole,                      // bool: the last sync run changed the contract
+        // const Contract*: the row's record itself, without a copy; valid
+        // until the list changes, so for reading at once (painting a row).
+        RecordRole,
+        // QString: the folded filter text a row's name or path matched;
+        // given by the filter over the list, empty when nothing filters.
+        MatchRole,
     };
 
     // What setContracts() did to the rows.

@@ -35,12 +35,11 @@ namespace {
 // position holds. A new list is laid out in batches, as it is measured.
 class RowList final : public QListView {
 public:
-    RowList(const ContractListModel* rows, const ContractRowDelegate* delegate)
-        : _rows(rows), _delegate(delegate) {}
+    explicit RowList(const ContractRowDelegate* delegate) : _delegate(delegate) {}
 
     void doItemsLayout() override {
         const bool atOnce = std::exchange(_rowsChanged, false) &&
-                            _delegate->unmeasuredRows(_rows, viewport()->width()) <= batchSize();
+                            _delegate->unmeasuredRows(viewport()->width()) <= batchSize();
         setLayoutMode(atOnce ? SinglePass : Batched);
         QListView::doItemsLayout();
         setLayoutMode(Batched);
@@ -78,7 +77,6 @@ protected:
     }
 
 private:
-    const ContractListModel* _rows;
     const ContractRowDelegate* _delegate;
     bool _rowsChanged = false;
 };
@@ -93,7 +91,7 @@ ContractListView::ContractListView(QWidget* parent)
       _createButton(new ui::Button(QStringLiteral("Novo Contrato"), ui::Button::Kind::Filled)),
       _filter(new QLineEdit),
       _count(ui::makeLabel({}, ui::TextStyle::BodySmall, ui::TextTone::Dim)),
-      _list(new RowList(_model, _delegate)),
+      _list(new RowList(_delegate)),
       _emptyText(ui::makeLabel(QStringLiteral("Nenhum contrato ainda."), ui::TextStyle::Body,
                                ui::TextTone::Dim)),
       _noMatchText(ui::makeLabel(QStringLiteral("Nenhum contrato encontrado."), ui::TextStyle::Body,
@@ -122,6 +120,7 @@ ContractListView::ContractListView(QWidget* parent)
     _list->setObjectName(QStringLiteral("contractList"));
     _list->setModel(_proxy);
     _list->setItemDelegate(_delegate);
+    _delegate->setListModel(_model);
     _list->setFrameShape(QFrame::NoFrame);
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

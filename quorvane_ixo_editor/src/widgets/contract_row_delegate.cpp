@@ -1,6 +1,5 @@
 #include "widgets/contract_row_delegate.h"
 
-#include "widgets/contract_filter_model.h"
 #include "widgets/contract_list_model.h"
 #include "widgets/search_text.h"
 
@@ -44,9 +43,13 @@ QModelIndex listIndex(const QModelIndex& index) {
     return index;
 }
 
-const Contract& contractAt(const QModelIndex& index) {
-    const auto* model = static_cast<const ContractListModel*>(index.model());
-    return model->contracts()[index.row()];
+const Contract& recordAt(const QModelIndex& row) {
+    return *row.data(ContractListModel::RecordRole).value<const Contract*>();
+}
+
+// Where the text of a row painted in `rect` starts: beside the kind icon.
+QPoint textOrigin(const QRect& rect) {
+    return {rect.left() + kPadX + kIcon + kGap, rect.top() + kPadY};
 }
 
 // The name as one paragraph of a text layout: a line feed breaks the line
@@ -163,10 +166,10 @@ void ContractRowDelegate::forgetMeasures() const {
 }
 
 // Rows added: the others keep their measures, moved along.
-void ContractRowDelegate::insertMeasures(int first, int last) const {
+void ContractRowDelegate::insertMeasures(int first, int last) {
     const qsizetype count = last - first + 1;
-    if (!_measuredModel || first > qsizetype(_rows.size()) ||
-        qsizetype(_rows.size()) + count != _measuredModel->rowCount()) {
+    if (!_list || first > qsizetype(_rows.size()) ||
+        qsizetype(_rows.size()) + count != _list->rowCount()) {
         forgetMeasures();
         return;
     }
@@ -174,10 +177,10 @@ void ContractRowDelegate::insertMeasures(int first, int last) const {
 }
 
 // Rows removed: the others keep their measures, moved along.
-void ContractRowDelegate::removeMeasures(int first, int last) const {
+void ContractRowDelegate::removeMeasures(int first, int last) {
     const qsizetype count = last - first + 1;
-    if (!_measuredModel || last >= qsizetype(_rows.size()) ||
-        qsizetype(_rows.size()) - count != _measuredModel->rowCount()) {
+    if (!_list || last >= qsizetype(_rows.size()) ||
+        qsizetype(_rows.size()) - count != _list->rowCount()) {
         forgetMeasures();
         return;
     }
@@ -187,63 +190,67 @@ void ContractRowDelegate::removeMeasures(int first, int last) const {
     _rows.erase(from, from + count);
 }
 
-qsizetype ContractRowDelegate::unmeasuredRows(const QAbstractItemModel* model, int width) const {
-    const qsizetype rows = model ? model->rowCount() : 0;
-    if (model != _measuredModel || width != _measuredWidth ||
-        QApplication::font() != _measuredFont || qsizetype(_rows.size()) != rows) {
+// Rows whose contract changed are measured anew.
+void ContractRowDelegate::forgetRows(int first, int last) {
+    for (int row = std::max(0, first); row <= last && row < int(_rows.size()); ++row) {
+        if (_rows[row].nameHeight != 0) {
+            --_measuredRows;
+        }
+        _rows[row] = {};
+    }
+}
+
+void ContractRowDelegate::setListModel(const QAbstractItemModel* model) {
+    if (model == _list) {
+        return;
+    }
+    if (_list) {
+        disconnect(_list, nullptr, this, nullptr);
+    }
+    forgetMeasures();
+    _list = model;
+    if (!model) {
+        return;
+    }
+    const auto forget = [this] { forgetMeasures(); };
+    connect(model, &QAbstractItemModel::modelReset, this, forget);
+    connect(model, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(model, &QAbstractItemModel::rowsMoved, this, forget);
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { insertMeasures(first, last); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { removeMeasures(first, last); });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                // The selection and the marks of a sync run leave the measures.
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole) ||
+                    roles.contains(ContractListModel::ContractRole) ||
+                    roles.contains(ContractListModel::RecordRole)) {
+                    forgetRows(from.row(), to.row());
+                }
+            });
+}
+
+qsizetype ContractRowDelegate::unmeasuredRows(int width) const {
+    const qsizetype rows = _list ? _list->rowCount() : 0;
+    if (width != _measuredWidth || QApplication::font() != _measuredFont ||
+        qsizetype(_rows.size()) != rows) {
         return rows;
     }
     return rows - _measuredRows;
 }
 
-// Keeps what was measured only while it still holds: for the same model, with
-// the same rows, at the same width and with the same font.
-void ContractRowDelegate::useMeasuresOf(const QAbstractItemModel* model, int width) const {
-    if (model != _measuredModel) {
-        if (_measuredModel) {
-            disconnect(_measuredModel, nullptr, this, nullptr);
-        }
-        forgetMeasures();
-        _measuredModel = model;
-        if (model) {
-            auto* self = const_cast<ContractRowDelegate*>(this);
-            const auto forget = [self] { self->forgetMeasures(); };
-            connect(model, &QAbstractItemModel::modelReset, self, forget);
-            connect(model, &QAbstractItemModel::layoutChanged, self, forget);
-            connect(model, &QAbstractItemModel::rowsMoved, self, forget);
-            connect(model, &QAbstractItemModel::rowsInserted, self,
-                    [self](const QModelIndex&, int first, int last) {
-                        self->insertMeasures(first, last);
-                    });
-            connect(model, &QAbstractItemModel::rowsRemoved, self,
-                    [self](const QModelIndex&, int first, int last) {
-                        self->removeMeasures(first, last);
-                    });
-            connect(
-                model, &QAbstractItemModel::dataChanged, self,
-                [self](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
-                    if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) &&
-                        !roles.contains(ContractListModel::ContractRole)) {
-                        return;  // the selection does not change the measures
-                    }
-                    for (int row = std::max(0, from.row());
-                         row <= to.row() && row < int(self->_rows.size()); ++row) {
-                        if (self->_rows[row].nameHeight != 0) {
-                            --self->_measuredRows;
-                        }
-                        self->_rows[row] = {};
-                    }
-                });
-        }
-    }
+// Keeps what was measured only while it still holds: for the same rows, at
+// the same width and with the same font.
+void ContractRowDelegate::useMeasuresAt(int width) const {
     const QFont font = QApplication::font();
     if (width != _measuredWidth || font != _measuredFont) {
         forgetMeasures();
         _measuredWidth = width;
         _measuredFont = font;
     }
-    if (model && int(_rows.size()) != model->rowCount()) {
-        _rows.assign(model->rowCount(), {});
+    if (_list && int(_rows.size()) != _list->rowCount()) {
+        _rows.assign(_list->rowCount(), {});
         _measuredRows = 0;
     }
 }
@@ -266,7 +273,8 @@ const ContractRowDelegate::BadgeText& ContractRowDelegate::badgeText(const QStri
 ContractRowDelegate::Geometry ContractRowDelegate::layout(const QModelIndex& index,
                                                           const Contract& contract,
                                                           int width) const {
-    useMeasuresOf(index.model(), width);
+    Q_ASSERT(index.model() == _list);
+    useMeasuresAt(width);
     Geometry g;
     g.badges = badgesOf(contract);
     for (const QString& badge : std::as_const(g.badges)) {
@@ -291,6 +299,7 @@ ContractRowDelegate::Geometry ContractRowDelegate::layout(const QModelIndex& ind
         g.pathHeight = _pathHeight;
     }
     g.height = std::max(kIcon, g.nameHeight + g.pathHeight) + 2 * kPadY;
+    _rows[index.row()].height = unsigned(g.height);
     return g;
 }
 
@@ -371,67 +380,100 @@ QSize ContractRowDelegate::sizeHint(const QStyleOptionViewItem& option,
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const int width = view ? view->viewport()->width() : std::max(option.rect.width(), 280);
     const QModelIndex row = listIndex(index);
-    return {width, layout(row, contractAt(row), width).height};
+    Q_ASSERT(row.model() == _list);
+    useMeasuresAt(width);
+    // A row measured before is not read again: the view asks on every paint.
+    if (const int height = int(_rows[row.row()].height)) {
+        return {width, height};
+    }
+    return {width, layout(row, recordAt(row), width).height};
 }
 
 void ContractRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
-    ++_painted;
     const QModelIndex row = listIndex(index);
-    const Contract& contract = contractAt(row);
-    const QRect r = option.rect;
-    const Geometry g = layout(row, contract, r.width());
-    const ui::ColorScheme& colors = ui::Theme::colors();
+    const Contract& contract = recordAt(row);
+    const QRect& rect = option.rect;
+    const Geometry g = layout(row, contract, rect.width());
+    const bool selected = row.data(ContractListModel::SelectedRole).toBool();
+    // The filter's text, read from the model the view shows.
+    const QString needle = index.data(ContractListModel::MatchRole).toString();
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const bool selected = index.data(ContractListModel::SelectedRole).toBool();
+    paintBackground(painter, option, selected);
+    paintKindIcon(painter, rect, contract, selected);
+    const bool nameMatched = paintName(painter, rect, row, contract, g, needle, selected);
+    if (row.data(ContractListModel::ChangedRole).toBool()) {
+        paintChangeMark(painter, rect);
+    }
+    paintBadges(painter, rect, g);
+    if (contract.pathOrOperation) {
+        paintPath(painter, rect, row, *contract.pathOrOperation, g,
+                  !needle.isEmpty() && !nameMatched);
+    }
+    painter->restore();
+}
+
+// The highlight of the selected row, or the shade of the row under the mouse.
+void ContractRowDelegate::paintBackground(QPainter* painter, const QStyleOptionViewItem& option,
+                                          bool selected) {
     const bool hovered = option.state & QStyle::State_MouseOver;
-    if (selected || hovered) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(r.adjusted(4, 2, -4, -2)), 10, 10);
-        painter->fillPath(path, selected ? colors.secondaryContainer
-                                         : ui::Theme::withAlpha(colors.onSurface, 0.06));
+    if (!selected && !hovered) {
+        return;
     }
+    const ui::ColorScheme& colors = ui::Theme::colors();
+    QPainterPath path;
+    path.addRoundedRect(QRectF(option.rect.adjusted(4, 2, -4, -2)), 10, 10);
+    painter->fillPath(
+        path, selected ? colors.secondaryContainer : ui::Theme::withAlpha(colors.onSurface, 0.06));
+}
 
-    const int x = r.left() + kPadX;
-    const int y = r.top() + kPadY;
+void ContractRowDelegate::paintKindIcon(QPainter* painter, const QRect& rect,
+                                        const Contract& contract, bool selected) {
+    const ui::ColorScheme& colors = ui::Theme::colors();
     ui::icon(kindIconName(contract), selected ? colors.onSecondaryContainer : colors.primary)
-        .paint(painter, QRect(x, y, kIcon, kIcon));
+        .paint(painter, QRect(rect.left() + kPadX, rect.top() + kPadY, kIcon, kIcon));
+}
 
-    const int textX = x + kIcon + kGap;
-    const QFont nameFont = ui::textFont(ui::TextStyle::Body);
-    painter->setFont(nameFont);
+bool ContractRowDelegate::paintName(QPainter* painter, const QRect& rect, const QModelIndex& row,
+                                    const Contract& contract, const Geometry& g,
+                                    const QString& needle, bool selected) const {
+    const ui::ColorScheme& colors = ui::Theme::colors();
+    const QFont font = ui::textFont(ui::TextStyle::Body);
+    painter->setFont(font);
     painter->setPen(selected ? colors.onSecondaryContainer : colors.onSurface);
-    const auto* filter = qobject_cast<const ContractFilterModel*>(index.model());
-    const QString needle = filter ? filter->foldedFilter() : QString();
-    const QList<NameLine>& nameLines = nameLinesOf(row, contract.name, nameFont, g.nameWidth);
-    const QRect nameBox(textX, y, g.nameWidth, g.nameHeight);
-    bool pathMatched = false;
-    if (needle.isEmpty() ||
-        !paintHighlightedName(painter, contract.name, nameLines, needle, nameBox)) {
-        // The lines as measured: each within the name's width, none below
-        // the name's height.
-        const int pitch = linePitch(nameFont);
-        for (int i = 0; i < nameLines.size(); ++i) {
-            painter->drawText(QRect(textX, y + i * pitch, g.nameWidth, pitch),
-                              Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, nameLines[i].text);
-        }
-        pathMatched = !needle.isEmpty();
+    const QPoint at = textOrigin(rect);
+    const QList<NameLine>& lines = nameLinesOf(row, contract.name, font, g.nameWidth);
+    if (!needle.isEmpty() && paintHighlightedName(painter, contract.name, lines, needle,
+                                                  QRect(at, QSize(g.nameWidth, g.nameHeight)))) {
+        return true;
     }
-    if (index.data(ContractListModel::ChangedRole).toBool()) {
-        // The mark of a contract that the last sync run created or changed.
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(colors.tertiary);
-        painter->drawEllipse(QPointF(r.left() + 7, r.top() + r.height() / 2.0), 3, 3);
-        painter->setPen(selected ? colors.onSecondaryContainer : colors.onSurface);
+    // The lines as measured: each within the name's width, none below the
+    // name's height.
+    const int pitch = linePitch(font);
+    for (int i = 0; i < lines.size(); ++i) {
+        painter->drawText(QRect(at.x(), at.y() + i * pitch, g.nameWidth, pitch),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines[i].text);
     }
+    return false;
+}
 
-    int badgeX = textX + g.nameWidth;
+// The mark of a contract that the last sync run created or changed.
+void ContractRowDelegate::paintChangeMark(QPainter* painter, const QRect& rect) {
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(ui::Theme::colors().tertiary);
+    painter->drawEllipse(QPointF(rect.left() + 7, rect.top() + rect.height() / 2.0), 3, 3);
+}
+
+void ContractRowDelegate::paintBadges(QPainter* painter, const QRect& rect,
+                                      const Geometry& g) const {
+    const QPoint at = textOrigin(rect);
+    int badgeX = at.x() + g.nameWidth;
     painter->setFont(ui::textFont(ui::TextStyle::LabelSmall));
     for (int i = 0; i < g.badges.size(); ++i) {
         badgeX += kBadgeGap;
-        const QRect box(badgeX, y + 1, g.badgeWidths[i], kBadgeHeight);
+        const QRect box(badgeX, at.y() + 1, g.badgeWidths[i], kBadgeHeight);
         const QColor hue = badgeHue(g.badges[i]);
         QPainterPath path;
         path.addRoundedRect(QRectF(box), 4, 4);
@@ -454,19 +496,20 @@ void ContractRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         }
         badgeX += g.badgeWidths[i];
     }
+}
 
-    if (contract.pathOrOperation) {
-        const QFont font = ui::textFont(ui::TextStyle::BodySmall);
-        painter->setFont(font);
-        // A match found only in the path shows in the path's colour.
-        painter->setPen(pathMatched ? colors.primary : ui::toneColor(ui::TextTone::Dim));
-        const int pathWidth = r.right() - kPadX - textX;
-        const QString& elided = elidedPath(row, *contract.pathOrOperation, font, pathWidth);
-        painter->drawText(
-            QRect(textX, y + g.nameHeight + kPathGap, pathWidth, g.pathHeight - kPathGap),
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided);
-    }
-    painter->restore();
+// The dim path under the name, cut to the row; a match of the filter found
+// only in the path shows in the path's colour.
+void ContractRowDelegate::paintPath(QPainter* painter, const QRect& rect, const QModelIndex& row,
+                                    const QString& path, const Geometry& g, bool matched) const {
+    const QFont font = ui::textFont(ui::TextStyle::BodySmall);
+    painter->setFont(font);
+    painter->setPen(matched ? ui::Theme::colors().primary : ui::toneColor(ui::TextTone::Dim));
+    const QPoint at = textOrigin(rect);
+    const int width = rect.right() - kPadX - at.x();
+    painter->drawText(
+        QRect(at.x(), at.y() + g.nameHeight + kPathGap, width, g.pathHeight - kPathGap),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elidedPath(row, path, font, width));
 }
 
 }  // namespace ixo

@@ -18,15 +18,23 @@ namespace ixo {
 // and the highlight of the selected row. Rows are measured and painted only
 // when the view asks, that is as they scroll into view. The view asks for a
 // row's size again on every paint, so what measuring finds is kept: per row,
-// for the width it was measured at, the height of the wrapped name, and once
-// painted its lines and the path cut to the row; per badge, its width and
-// laid-out text. A row's measures are forgotten when its contract changes,
+// for the width it was measured at, its height and that of the wrapped name,
+// and once painted the name's lines and the path cut to the row; per badge,
+// its width and laid-out text. A row's measures are forgotten when its contract changes,
 // and all of them when the width, the application's font or the list
 // changes; rows added or removed leave the others' measures in place.
+//
+// What a row shows comes from the model's roles (ContractListModel::Role):
+// the record, the selection, the mark of a sync run and the filter's text.
 class ContractRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit ContractRowDelegate(QObject* parent = nullptr);
+
+    // The list whose rows are painted, shown as it is or under a filter:
+    // measures are kept per row of it and follow its changes. Set by the
+    // view that shows it, before any row is measured.
+    void setListModel(const QAbstractItemModel* model);
 
     // The badges a contract shows, in order.
     static QStringList badgesOf(const Contract& contract);
@@ -40,13 +48,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
-    // How many rows were painted since the last reset (for measurements).
-    qint64 paintedRows() const { return _painted; }
-    void resetPaintedRows() { _painted = 0; }
-
-    // How many rows of `model` have no measures kept for rows `width` wide:
-    // what laying out all its rows would measure anew.
-    qsizetype unmeasuredRows(const QAbstractItemModel* model, int width) const;
+    // How many rows of the list have no measures kept for rows `width`
+    // wide: what laying out all its rows would measure anew.
+    qsizetype unmeasuredRows(int width) const;
 
 private:
     struct Geometry;
@@ -72,22 +76,38 @@ private:
     // The row's name in lines of `width`; valid after layout() for the row.
     const QList<NameLine>& nameLinesOf(const QModelIndex& index, const QString& name,
                                        const QFont& font, int width) const;
-    void useMeasuresOf(const QAbstractItemModel* model, int width) const;
+    // The steps of paint(), in the order they paint.
+    static void paintBackground(QPainter* painter, const QStyleOptionViewItem& option,
+                                bool selected);
+    static void paintKindIcon(QPainter* painter, const QRect& rect, const Contract& contract,
+                              bool selected);
+    // True when it shaded a match of the filter's `needle` in the name.
+    bool paintName(QPainter* painter, const QRect& rect, const QModelIndex& row,
+                   const Contract& contract, const Geometry& g, const QString& needle,
+                   bool selected) const;
+    static void paintChangeMark(QPainter* painter, const QRect& rect);
+    void paintBadges(QPainter* painter, const QRect& rect, const Geometry& g) const;
+    void paintPath(QPainter* painter, const QRect& rect, const QModelIndex& row,
+                   const QString& path, const Geometry& g, bool matched) const;
+
+    void useMeasuresAt(int width) const;
     void forgetMeasures() const;
-    void insertMeasures(int first, int last) const;
-    void removeMeasures(int first, int last) const;
+    void insertMeasures(int first, int last);
+    void removeMeasures(int first, int last);
+    void forgetRows(int first, int last);
 
-    mutable qint64 _painted = 0;
-
-    // What measuring found, for `_measuredModel` at `_measuredWidth` with
+    // The list, and what measuring found for it at `_measuredWidth` with
     // `_measuredFont` as the application's font.
-    mutable QPointer<const QAbstractItemModel> _measuredModel;
+    QPointer<const QAbstractItemModel> _list;
     mutable int _measuredWidth = -1;
     mutable QFont _measuredFont;
     struct RowMeasures {
         int nameHeight = 0;  // 0 when not measured yet
-        bool nameBroken = false;
-        bool pathElided = false;
+        // The row's, measured with the name; it shares a word with the
+        // two marks below, so that keeping it makes no row larger.
+        unsigned height : 30 = 0;
+        unsigned nameBroken : 1 = false;
+        unsigned pathElided : 1 = false;
         QList<NameLine> nameLines;
         QString elidedPath;
     };
