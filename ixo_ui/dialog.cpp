@@ -1,5 +1,6 @@
 #include "dialog.h"
 
+#include "announcement.h"
 #include "modal_host.h"
 #include "text_style.h"
 #include "theme.h"
@@ -52,6 +53,7 @@ Dialog::Dialog(const QString& title, QWidget* parent)
     _title->setWordWrap(true);
     _title->setVisible(!title.isEmpty());
     _notice->setObjectName(QStringLiteral("ixoDialogNotice"));
+    makeAlert(_notice);
     _notice->setWordWrap(true);
     _notice->setMaximumWidth(360);
     _notice->hide();
@@ -102,6 +104,7 @@ QString Dialog::title() const {
 void Dialog::setNotice(const QString& notice) {
     _notice->setText(notice);
     _notice->setVisible(!notice.isEmpty());
+    announce(_notice);
 }
 
 QString Dialog::notice() const {

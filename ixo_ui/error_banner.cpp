@@ -1,5 +1,6 @@
 #include "error_banner.h"
 
+#include "announcement.h"
 #include "button.h"
 #include "icon_button.h"
 #include "text_style.h"
@@ -18,6 +19,7 @@ ErrorBanner::ErrorBanner(QWidget* parent)
       _close(new IconButton(QStringLiteral("close"), QStringLiteral("Close"))) {
     setObjectName(QStringLiteral("ixoErrorBanner"));
     _text->setObjectName(QStringLiteral("ixoErrorBannerText"));
+    makeAlert(_text);
     _text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     _text->setWordWrap(true);
     _action->setObjectName(QStringLiteral("ixoErrorBannerAction"));
@@ -39,6 +41,7 @@ ErrorBanner::ErrorBanner(QWidget* parent)
 
 void ErrorBanner::setText(const QString& text) {
     _text->setText(text);
+    announce(_text);
 }
 
 QString ErrorBanner::text() const {

@@ -1,5 +1,6 @@
 #include "snackbar.h"
 
+#include "announcement.h"
 #include "text_style.h"
 #include "theme.h"
 
@@ -21,6 +22,7 @@ Snackbar::Snackbar(QWidget* window) : QFrame(window), _label(makeLabel({}, TextS
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     _label->setObjectName(QStringLiteral("ixoSnackbarText"));
+    makeAlert(_label);
     setTextStyle(_label, TextStyle::Body);
     QPalette palette = _label->palette();
     palette.setColor(QPalette::WindowText, Theme::colors().inverseOnSurface);
@@ -47,10 +49,15 @@ Snackbar* Snackbar::show(QWidget* context, const QString& text,
     if (bar == nullptr) {
         bar = new Snackbar(context->window());
     }
+    const bool shown = bar->isVisible();
     bar->_label->setText(text);
     bar->place();
     bar->QWidget::show();
     bar->raise();
+    if (shown) {
+        // A new message in place of the one showing, maybe with its words.
+        announce(bar->_label, true);
+    }
     bar->_timer.start(duration);
     return bar;
 }

@@ -5,6 +5,7 @@
 #include "screens/add_workspace_result.h"
 #include "widgets/ixo_text_field.h"
 
+#include "announcement.h"
 #include "button.h"
 #include "icon_button.h"
 #include "navigator.h"
@@ -33,6 +34,7 @@ AddWorkspaceManualView::AddWorkspaceManualView(WorkspaceStore store, QWidget* pa
     _urlController->setText(defaultBackendUrl());
     _keyController->setObjectName(QStringLiteral("quorvaneKeyField"));
     _errorText->setObjectName(QStringLiteral("errorText"));
+    ui::makeAlert(_errorText);
     _saveButton->setObjectName(QStringLiteral("saveWorkspaceButton"));
 
     ui::IconButton* toggle =
@@ -110,6 +112,7 @@ void AddWorkspaceManualView::_render() {
     _keyController->setTextHidden(_keyHidden);
     _errorText->setText(_error.value_or(QString()));
     _errorText->setVisible(_error.has_value());
+    ui::announce(_errorText);
     _saveButton->setBusy(_busy);
 }
 

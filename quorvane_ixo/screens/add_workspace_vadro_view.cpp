@@ -7,6 +7,7 @@
 #include "screens/sign_in_input.h"
 #include "widgets/ixo_text_field.h"
 
+#include "announcement.h"
 #include "button.h"
 #include "card.h"
 #include "icon_button.h"
@@ -67,6 +68,7 @@ AddWorkspaceVadroView::AddWorkspaceVadroView(WorkspaceStore store, QWidget* pare
     _emailController->setObjectName(QStringLiteral("emailField"));
     _passwordController->setObjectName(QStringLiteral("passwordField"));
     _formErrorText->setObjectName(QStringLiteral("errorText"));
+    ui::makeAlert(_formErrorText);
     _loginButton->setObjectName(QStringLiteral("loginButton"));
     _phases->setObjectName(QStringLiteral("vadroPhases"));
 
@@ -245,6 +247,7 @@ void AddWorkspaceVadroView::_render() {
     _keyController->setTextHidden(_keyHidden);
     _formErrorText->setText(picking ? QString() : _error.value_or(QString()));
     _formErrorText->setVisible(!picking && _error.has_value());
+    ui::announce(_formErrorText);
     _loginButton->setBusy(!picking && _busy);
 
     _pickerErrorText->setText(picking ? _error.value_or(QString()) : QString());

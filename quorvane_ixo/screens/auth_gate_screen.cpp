@@ -8,6 +8,7 @@
 #include "screens/workspace_list_screen.h"
 #include "widgets/ixo_text_field.h"
 
+#include "announcement.h"
 #include "button.h"
 #include "collapsible_section.h"
 #include "icon_button.h"
@@ -121,6 +122,7 @@ QWidget* AuthGateScreen::_buildFormColumn() {
     _emailField->setObjectName(QStringLiteral("emailField"));
     _passwordField->setObjectName(QStringLiteral("passwordField"));
     _errorText->setObjectName(QStringLiteral("errorText"));
+    ui::makeAlert(_errorText);
     _errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     _signInButton->setObjectName(QStringLiteral("signInButton"));
     _signInButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -264,6 +266,7 @@ void AuthGateScreen::_render() {
     _keyField->setTextHidden(_keyHidden);
     _errorText->setText(_error.value_or(QString()));
     _errorText->setVisible(_error.has_value());
+    ui::announce(_errorText);
     _signInButton->setBusy(_busy);
 }
 

@@ -3,6 +3,7 @@
 #include "client/failure_text.h"
 #include "widgets/ixo_text_field.h"
 
+#include "announcement.h"
 #include "icon_button.h"
 #include "modal_host.h"
 #include "text_style.h"
@@ -34,6 +35,7 @@ WorkspaceLoginDialog::WorkspaceLoginDialog(QString accessKey, Workspace workspac
     ui::IconButton* toggle =
         _passwordField->addVisibilityToggle(QStringLiteral("passwordVisibilityToggle"));
     _errorText->setObjectName(QStringLiteral("errorText"));
+    ui::makeAlert(_errorText);
     _errorText->setWordWrap(true);
     _errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -101,6 +103,7 @@ void WorkspaceLoginDialog::_render() {
     _passwordField->setTextHidden(_passwordHidden);
     _errorText->setText(_error.value_or(QString()));
     _errorText->setVisible(_error.has_value());
+    ui::announce(_errorText);
     _cancelButton->setEnabled(!_busy);
     _signInButton->setBusy(_busy);
 }

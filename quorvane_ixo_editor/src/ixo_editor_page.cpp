@@ -9,6 +9,7 @@
 #include "widgets/project_picker.h"
 #include "widgets/sync_target_section.h"
 
+#include "announcement.h"
 #include "button.h"
 #include "error_banner.h"
 #include "icon_button.h"
@@ -70,6 +71,7 @@ void IxoEditorPage::_nameParts() {
 void IxoEditorPage::_buildChangesStrip() {
     _changesStrip->setObjectName(QStringLiteral("syncChangesStrip"));
     _changesText->setObjectName(QStringLiteral("syncChangesText"));
+    ui::makeAlert(_changesText);
     _changesText->setTextFormat(Qt::RichText);
     _changesText->setWordWrap(true);
     _changesText->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
@@ -593,6 +595,7 @@ void IxoEditorPage::_render() {
     _changesStrip->setVisible(_syncChanges.has_value());
     if (_syncChanges) {
         _changesText->setText(_syncChanges->richText());
+        ui::announce(_changesText);
     }
     _detail->setVisible(_selected.has_value());
     _placeholder->setVisible(!_selected);

@@ -4,6 +4,7 @@
 #include "widgets/failed_save.h"
 #include "widgets/sync_target_panel.h"
 
+#include "announcement.h"
 #include "button.h"
 #include "snackbar.h"
 #include "text_style.h"
@@ -45,6 +46,7 @@ SyncTargetSection::SyncTargetSection(IxoClient client, QString projectId,
       _panel(new SyncTargetPanel) {
     setObjectName(QStringLiteral("syncTargetSection"));
     _errorText->setObjectName(QStringLiteral("syncTargetError"));
+    ui::makeAlert(_errorText);
     _errorText->setWordWrap(true);
     _reopenButton->setObjectName(QStringLiteral("syncTargetReopenButton"));
     connect(_reopenButton, &QAbstractButton::clicked, this, [this] { _reopenFailedForm(); });
@@ -223,6 +225,7 @@ QCoro::Task<> SyncTargetSection::_sync(SyncTarget target) {
 void SyncTargetSection::_render() {
     _errorText->setVisible(_error.has_value());
     _errorText->setText(_error.value_or(QString()));
+    ui::announce(_errorText);
     _reopenButton->setVisible(_failedForm.has_value());
     _panel->setTargets(_targets, _syncingIds);
 }
