@@ -35,8 +35,8 @@ AddWorkspaceManualView::AddWorkspaceManualView(WorkspaceStore store, QWidget* pa
     _errorText->setObjectName(QStringLiteral("errorText"));
     _saveButton->setObjectName(QStringLiteral("saveWorkspaceButton"));
 
-    ui::IconButton* toggle =
-        _keyController->addVisibilityToggle(QStringLiteral("quorvaneKeyVisibilityButton"));
+    ui::IconButton* toggle = _keyController->addVisibilityToggle(
+        QStringLiteral("quorvaneKeyVisibilityButton"), QStringLiteral("chave"));
     connect(toggle, &ui::IconButton::clicked, this, [this] {
         _keyHidden = !_keyHidden;
         _render();
@@ -57,6 +57,7 @@ AddWorkspaceManualView::AddWorkspaceManualView(WorkspaceStore store, QWidget* pa
 
     auto* scroll = new QScrollArea();
     scroll->setObjectName(QStringLiteral("manualScroll"));
+    scroll->setAccessibleName(QStringLiteral("Manual"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
