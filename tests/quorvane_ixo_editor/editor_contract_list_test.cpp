@@ -683,7 +683,7 @@ void ContractListTest::rowReadsAsItShows() {
     }
 
     // Filtered down to the row by its name.
-    QTest::keyClicks(view.filterField(), record.name.left(4));
+    QTest::keyClicks(view.filterField(), record.name.left(2));
     QTRY_COMPARE(list->model()->rowCount(), 1);
     QCOMPARE(QAccessible::queryAccessibleInterface(list)->child(0)->text(QAccessible::Name),
              spoken);
