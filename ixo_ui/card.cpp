@@ -2,6 +2,7 @@
 
 #include "theme.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,7 +10,57 @@
 
 namespace ixo::ui {
 
+namespace {
+
+// A clickable card is a button to a screen reader, which can press it; any
+// other card only groups what it holds.
+class AccessibleCard : public QAccessibleWidget {
+public:
+    explicit AccessibleCard(Card* card)
+        : QAccessibleWidget(card,
+                            card->isClickable() ? QAccessible::Button : QAccessible::Grouping) {}
+
+    QAccessible::Role role() const override {
+        return card()->isClickable() ? QAccessible::Button : QAccessible::Grouping;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (card()->isClickable() && card()->isEnabled()) {
+            names.prepend(pressAction());
+        }
+        return names;
+    }
+
+    void doAction(const QString& actionName) override {
+        if (actionName == pressAction() && card()->isClickable() && card()->isEnabled()) {
+            emit card()->clicked();
+            return;
+        }
+        QAccessibleWidget::doAction(actionName);
+    }
+
+private:
+    Card* card() const { return static_cast<Card*>(widget()); }
+};
+
+QAccessibleInterface* accessibleCard(const QString& className, QObject* object) {
+    if (className == QLatin1String("ixo::ui::Card") && object != nullptr) {
+        if (auto* card = qobject_cast<Card*>(object)) {
+            return new AccessibleCard(card);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 Card::Card(QWidget* parent) : QFrame(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleCard);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("ixoCard"));
     setAttribute(Qt::WA_Hover);
 }

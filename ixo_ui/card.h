@@ -8,7 +8,8 @@ namespace ixo::ui {
 // shows a hover layer and a hand cursor, takes keyboard focus, and emits
 // clicked() on a mouse click on the card itself or on children that do not
 // take the click (labels, icons), and on Space or Return while focused.
-// A disabled card emits nothing.
+// A disabled card emits nothing. A screen reader meets a clickable card as
+// a button it can press, named by its accessible name.
 class Card : public QFrame {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "text_style.h"
 #include "theme.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +39,16 @@ protected:
     }
 };
 
+// A dialog is a frame inside the window; a screen reader is told that it is
+// a dialog, named by its title.
+QAccessibleInterface* accessibleDialog(const QString& className, QObject* object) {
+    if (className == QLatin1String("ixo::ui::Dialog") && object != nullptr &&
+        object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Dialog::Dialog(const QString& title, QWidget* parent)
@@ -47,7 +58,13 @@ Dialog::Dialog(const QString& title, QWidget* parent)
       _scroll(new ContentScroll),
       _contentLayout(nullptr),
       _actions(new QHBoxLayout) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleDialog);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("ixoDialog"));
+    setAccessibleName(title);
     setAttribute(Qt::WA_NoMousePropagation);
     _title->setObjectName(QStringLiteral("ixoDialogTitle"));
     _title->setWordWrap(true);
@@ -95,6 +112,7 @@ Dialog::Dialog(const QString& title, QWidget* parent)
 void Dialog::setTitle(const QString& title) {
     _title->setText(title);
     _title->setVisible(!title.isEmpty());
+    setAccessibleName(title);
 }
 
 QString Dialog::title() const {

@@ -17,7 +17,8 @@ namespace ixo::ui {
 // The frame of a Material dialog, to be shown with ModalHost::show: a
 // title, a content column of fixed width that scrolls when the window is too
 // short, and a row of actions at the bottom right. Subclasses fill
-// contentLayout() and add their buttons with addButton().
+// contentLayout() and add their buttons with addButton(). A screen reader
+// meets it as a dialog named by its title.
 class Dialog : public QFrame {
     Q_OBJECT
 public:

@@ -19,6 +19,8 @@ constexpr int kTextPx = 16;
 Dropdown::Dropdown(const QString& label, QWidget* parent) : QComboBox(parent), _label(label) {
     setAttribute(Qt::WA_Hover);
     setObjectName(QStringLiteral("ixoDropdown"));
+    // The label is painted, so a screen reader learns it from here.
+    setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     QFont font = this->font();
@@ -30,6 +32,7 @@ Dropdown::Dropdown(const QString& label, QWidget* parent) : QComboBox(parent), _
 
 void Dropdown::setLabel(const QString& label) {
     _label = label;
+    setAccessibleName(label);
     updateGeometry();
     update();
 }
@@ -54,6 +57,11 @@ QString Dropdown::currentValue() const {
 
 QString Dropdown::valueAt(int index) const {
     return index >= 0 ? itemData(index).toString() : QString();
+}
+
+void Dropdown::showPopup() {
+    view()->setAccessibleName(accessibleName());
+    QComboBox::showPopup();
 }
 
 QSize Dropdown::sizeHint() const {

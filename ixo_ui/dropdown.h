@@ -8,7 +8,7 @@ namespace ixo::ui {
 // that rests inside the box while nothing is chosen and floats above the
 // chosen entry. Entries carry a text value; with no entry chosen (index -1,
 // also when setCurrentValue finds no entry) the box shows no text. It sizes
-// itself to its widest entry.
+// itself to its widest entry. The label is its accessible name.
 class Dropdown : public QComboBox {
     Q_OBJECT
 public:
@@ -26,6 +26,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The list that opens is named as the box.
+    void showPopup() override;
 
 signals:
     // The user chose an entry (also the one already shown).

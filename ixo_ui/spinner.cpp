@@ -2,6 +2,7 @@
 
 #include "theme.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include <cmath>
@@ -19,6 +20,27 @@ double easeInOut(double x) {
     return x < 0.5 ? 4 * x * x * x : 1 - std::pow(-2 * x + 2, 3) / 2;
 }
 
+// What a screen reader learns of a spinner: a progress indicator that is busy.
+class AccessibleSpinner : public QAccessibleWidget {
+public:
+    explicit AccessibleSpinner(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::ProgressBar) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.busy = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* accessibleSpinner(const QString& className, QObject* object) {
+    if (className == QLatin1String("ixo::ui::Spinner") && object != nullptr &&
+        object->isWidgetType()) {
+        return new AccessibleSpinner(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Spinner::Spinner(QWidget* parent) : Spinner(36, 4, parent) {}
@@ -28,7 +50,13 @@ Spinner::Spinner(int diameter, qreal strokeWidth, QWidget* parent)
       _diameter(diameter),
       _strokeWidth(strokeWidth),
       _color(Theme::colors().primary) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleSpinner);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("ixoSpinner"));
+    setAccessibleName(QStringLiteral("Carregando"));
     setFixedSize(diameter, diameter);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _timer.setInterval(16);

@@ -9,6 +9,7 @@ namespace ixo::ui {
 
 // An indeterminate circular progress indicator, painted with QPainter. It
 // animates only while it is visible. Default: 36 px, 4 px stroke, primary.
+// A screen reader hears a busy progress indicator named "Carregando".
 class Spinner : public QWidget {
     Q_OBJECT
 public:

@@ -37,8 +37,8 @@ AddWorkspaceManualView::AddWorkspaceManualView(WorkspaceStore store, QWidget* pa
     ui::makeAlert(_errorText);
     _saveButton->setObjectName(QStringLiteral("saveWorkspaceButton"));
 
-    ui::IconButton* toggle =
-        _keyController->addVisibilityToggle(QStringLiteral("quorvaneKeyVisibilityButton"));
+    ui::IconButton* toggle = _keyController->addVisibilityToggle(
+        QStringLiteral("quorvaneKeyVisibilityButton"), QStringLiteral("chave"));
     connect(toggle, &ui::IconButton::clicked, this, [this] {
         _keyHidden = !_keyHidden;
         _render();
@@ -59,6 +59,7 @@ AddWorkspaceManualView::AddWorkspaceManualView(WorkspaceStore store, QWidget* pa
 
     auto* scroll = new QScrollArea();
     scroll->setObjectName(QStringLiteral("manualScroll"));
+    scroll->setAccessibleName(QStringLiteral("Manual"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -29,9 +29,11 @@ namespace ixo {
 
 namespace {
 
-QScrollArea* makeScrollArea(QWidget* content, const QString& objectName) {
+// `name` says for a screen reader what it holds: it takes the focus.
+QScrollArea* makeScrollArea(QWidget* content, const QString& objectName, const QString& name) {
     auto* scroll = new QScrollArea();
     scroll->setObjectName(objectName);
+    scroll->setAccessibleName(name);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -59,7 +61,8 @@ AddWorkspaceVadroView::AddWorkspaceVadroView(WorkspaceStore store, QWidget* pare
                         ui::TextStyle::Body, ui::TextTone::Dim)),
       _projectList(new QWidget()),
       _projectListLayout(new QVBoxLayout(_projectList)),
-      _projectListScroll(makeScrollArea(_projectList, QStringLiteral("projectListScroll"))),
+      _projectListScroll(makeScrollArea(_projectList, QStringLiteral("projectListScroll"),
+                                        QStringLiteral("Projetos"))),
       _pickerSpinner(new ui::Spinner(24, 3)) {
     setObjectName(QStringLiteral("addWorkspaceVadroView"));
     _urlController->setObjectName(QStringLiteral("backendUrlField"));
@@ -72,8 +75,8 @@ AddWorkspaceVadroView::AddWorkspaceVadroView(WorkspaceStore store, QWidget* pare
     _loginButton->setObjectName(QStringLiteral("loginButton"));
     _phases->setObjectName(QStringLiteral("vadroPhases"));
 
-    ui::IconButton* toggle =
-        _keyController->addVisibilityToggle(QStringLiteral("quorvaneKeyVisibilityButton"));
+    ui::IconButton* toggle = _keyController->addVisibilityToggle(
+        QStringLiteral("quorvaneKeyVisibilityButton"), QStringLiteral("chave"));
     connect(toggle, &ui::IconButton::clicked, this, [this] {
         _keyHidden = !_keyHidden;
         _render();
@@ -125,7 +128,8 @@ QWidget* AddWorkspaceVadroView::_buildSignInForm() {
     columnLayout->addWidget(_formErrorText);
     columnLayout->addWidget(_loginButton);
     columnLayout->addStretch(1);
-    return makeScrollArea(column, QStringLiteral("signInScroll"));
+    return makeScrollArea(column, QStringLiteral("signInScroll"),
+                          QStringLiteral("Importar do Vadro"));
 }
 
 void AddWorkspaceVadroView::_buildProjectPicker() {
@@ -136,6 +140,7 @@ void AddWorkspaceVadroView::_buildProjectPicker() {
         auto* card = new ui::Card();
         card->setObjectName(QStringLiteral("projectCard%1").arg(index));
         card->setClickable(true);
+        card->setAccessibleName(project.name);
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(16, 12, 12, 12);
         row->setSpacing(12);

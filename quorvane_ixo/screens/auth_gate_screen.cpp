@@ -73,14 +73,15 @@ AuthGateScreen::AuthGateScreen(WorkspaceStore store, QWidget* parent)
       _emailField(new IxoTextField(QStringLiteral("E-mail"), false, nullptr,
                                    IxoTextField::InputKind::Email)),
       _passwordField(new IxoTextField(QStringLiteral("Senha"), true)),
-      _passwordToggle(
-          _passwordField->addVisibilityToggle(QStringLiteral("passwordVisibilityToggle"))),
+      _passwordToggle(_passwordField->addVisibilityToggle(
+          QStringLiteral("passwordVisibilityToggle"), QStringLiteral("senha"))),
       _errorText(ui::makeLabel(QString(), ui::TextStyle::Body, ui::TextTone::Error)),
       _signInButton(new ui::Button(QStringLiteral("Entrar"))),
       _advancedSection(new ui::CollapsibleSection(QStringLiteral("Avançado"))),
       _urlField(new IxoTextField(QStringLiteral("URL do quorvane_bff"), false)),
       _keyField(new IxoTextField(QStringLiteral("Quorvane Key"), true)),
-      _keyToggle(_keyField->addVisibilityToggle(QStringLiteral("keyVisibilityToggle"))) {
+      _keyToggle(_keyField->addVisibilityToggle(QStringLiteral("keyVisibilityToggle"),
+                                                QStringLiteral("chave"))) {
     setObjectName(QStringLiteral("authGateScreen"));
     _buildCheckingPage();
     _buildForm(_buildFormColumn());
@@ -172,6 +173,7 @@ void AuthGateScreen::_buildForm(QWidget* column) {
     centring->addStretch(1);
 
     _form->setObjectName(QStringLiteral("signInForm"));
+    _form->setAccessibleName(QStringLiteral("Entrar"));
     _form->setWidgetResizable(true);
     _form->setFrameShape(QFrame::NoFrame);
     _form->setWidget(content);

@@ -65,6 +65,8 @@ public:
         setObjectName(QStringLiteral("workspaceTile"));
         setProperty("workspaceId", workspace.id());
         setClickable(true);
+        // Said as it reads; a press connects.
+        setAccessibleName(workspace.name() + QStringLiteral(", ") + secondLine(workspace));
 
         QLabel* source = iconLabel(sourceIconName(workspace), 24, ui::Theme::colors().primary);
         source->setObjectName(QStringLiteral("tileSourceIcon"));
@@ -82,6 +84,7 @@ public:
         auto* remove =
             new ui::IconButton(QStringLiteral("delete_outline"), QStringLiteral("Remover"));
         remove->setObjectName(QStringLiteral("removeButton"));
+        remove->setAccessibleName(QStringLiteral("Remover ") + workspace.name());
 
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -164,6 +167,7 @@ WorkspaceListScreen::WorkspaceListScreen(WorkspaceStore store, QWidget* parent)
     column->addLayout(_tileLayout);
     column->addStretch(1);
     _list->setObjectName(QStringLiteral("workspaceList"));
+    _list->setAccessibleName(QStringLiteral("Workspaces"));
     _list->setWidget(listContent);
     _list->setWidgetResizable(true);
     _list->setFrameShape(QFrame::NoFrame);

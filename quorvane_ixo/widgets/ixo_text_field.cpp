@@ -14,8 +14,9 @@ IxoTextField::IxoTextField(const QString& label, bool obscure, QWidget* trailing
     }
 }
 
-ui::IconButton* IxoTextField::addVisibilityToggle(const QString& objectName) {
+ui::IconButton* IxoTextField::addVisibilityToggle(const QString& objectName, const QString& what) {
     _toggle = new ui::IconButton(QStringLiteral("visibility_off"), QString());
+    _toggleWhat = what;
     _toggle->setObjectName(objectName);
     setTrailing(_toggle);
     setTextHidden(isObscure());
@@ -27,6 +28,10 @@ void IxoTextField::setTextHidden(bool hidden) {
     if (_toggle) {
         _toggle->setIconName(hidden ? QStringLiteral("visibility_off")
                                     : QStringLiteral("visibility"));
+        const QString action =
+            (hidden ? QStringLiteral("Mostrar ") : QStringLiteral("Ocultar ")) + _toggleWhat;
+        _toggle->setToolTip(action);
+        _toggle->setAccessibleName(action);
     }
 }
 

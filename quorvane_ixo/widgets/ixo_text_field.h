@@ -18,13 +18,15 @@ public:
                  InputKind inputKind = InputKind::Text, QWidget* parent = nullptr);
 
     // The show/hide button of a hidden input, placed as its trailing widget;
-    // the form flips its own flag on click and calls setHidden(flag).
-    ui::IconButton* addVisibilityToggle(const QString& objectName);
+    // the form flips its own flag on click and calls setHidden(flag). It is
+    // named by what a click does to `what`: "Mostrar senha", "Ocultar senha".
+    ui::IconButton* addVisibilityToggle(const QString& objectName, const QString& what);
     // Shows bullets (and the struck-through eye) while hidden.
     void setTextHidden(bool hidden);
 
 private:
     ui::IconButton* _toggle = nullptr;
+    QString _toggleWhat;
 };
 
 }  // namespace ixo

@@ -32,8 +32,8 @@ WorkspaceLoginDialog::WorkspaceLoginDialog(QString accessKey, Workspace workspac
     baseUrl->setObjectName(QStringLiteral("baseUrlText"));
     _emailField->setObjectName(QStringLiteral("emailField"));
     _passwordField->setObjectName(QStringLiteral("passwordField"));
-    ui::IconButton* toggle =
-        _passwordField->addVisibilityToggle(QStringLiteral("passwordVisibilityToggle"));
+    ui::IconButton* toggle = _passwordField->addVisibilityToggle(
+        QStringLiteral("passwordVisibilityToggle"), QStringLiteral("senha"));
     _errorText->setObjectName(QStringLiteral("errorText"));
     ui::makeAlert(_errorText);
     _errorText->setWordWrap(true);

@@ -76,7 +76,8 @@ private slots:
         QCOMPARE(field.text(), QStringLiteral("a1-\""));
 
         // The show/hide button flips the bullets and its icon, keeping the text.
-        ui::IconButton* toggle = field.addVisibilityToggle(QStringLiteral("toggle"));
+        ui::IconButton* toggle =
+            field.addVisibilityToggle(QStringLiteral("toggle"), QStringLiteral("senha"));
         QCOMPARE(field.trailing(), toggle);
         QCOMPARE(toggle->iconName(), QStringLiteral("visibility_off"));
         field.setTextHidden(false);

@@ -15,6 +15,7 @@
 #include "icon_button.h"
 #include "navigator.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -369,6 +370,37 @@ private slots:
         QCOMPARE(field("keyField")->displayText(), QStringLiteral("k1"));
         // Each toggle flips only its own input.
         QVERIFY(field("passwordField")->isObscure());
+    }
+
+    // A screen reader says each input by its label and each eye by what a
+    // click on it does, which changes with every click.
+    void inputsAndEyesSayWhatTheyAre() {
+        openForm();
+        const auto spoken = [](QWidget* widget) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(spoken(field("emailField")->lineEdit()), QStringLiteral("E-mail"));
+        QCOMPARE(spoken(field("passwordField")->lineEdit()), QStringLiteral("Senha"));
+
+        auto* password = h->find<ui::IconButton>(QStringLiteral("passwordVisibilityToggle"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(password)->role(), QAccessible::PushButton);
+        QCOMPARE(spoken(password), QStringLiteral("Mostrar senha"));
+        QCOMPARE(password->toolTip(), QStringLiteral("Mostrar senha"));
+        QTest::mouseClick(password, Qt::LeftButton);
+        QCOMPARE(spoken(password), QStringLiteral("Ocultar senha"));
+        QCOMPARE(password->toolTip(), QStringLiteral("Ocultar senha"));
+        QTest::mouseClick(password, Qt::LeftButton);
+        QCOMPARE(spoken(password), QStringLiteral("Mostrar senha"));
+
+        QTest::mouseClick(
+            h->find<ui::CollapsibleSection>(QStringLiteral("advancedSection"))->header(),
+            Qt::LeftButton);
+        auto* key = h->find<ui::IconButton>(QStringLiteral("keyVisibilityToggle"));
+        QCOMPARE(spoken(key), QStringLiteral("Mostrar chave"));
+        QTest::mouseClick(key, Qt::LeftButton);
+        QCOMPARE(spoken(key), QStringLiteral("Ocultar chave"));
+        QCOMPARE(spoken(password), QStringLiteral("Mostrar senha"));
     }
 
     void signInRecordsTheWorkspace_data() {

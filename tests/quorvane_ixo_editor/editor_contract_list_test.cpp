@@ -181,6 +181,8 @@ private slots:
     void rowPaintsItsCutNameAsTheEllipsis_data();
     void rowPaintsItsCutNameAsTheEllipsis();
     void rowTellsItsWholeName();
+    void rowReadsAsItShows_data();
+    void rowReadsAsItShows();
 };
 
 void ContractListTest::oneEditIsOneChange_data() {
@@ -608,8 +610,83 @@ void ContractListTest::rowTellsItsWholeName() {
     QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
     QVERIFY(rows);
     QCOMPARE(rows->childCount(), 2);
-    QCOMPARE(rows->child(0)->text(QAccessible::Name), name);
-    QCOMPARE(rows->child(1)->text(QAccessible::Name), QStringLiteral("Query.orders"));
+    QCOMPARE(rows->child(0)->text(QAccessible::Name),
+             name + QStringLiteral(", REST, query getDomains"));
+    QCOMPARE(rows->child(1)->text(QAccessible::Name), QStringLiteral("Query.orders, REST"));
+}
+
+void ContractListTest::rowReadsAsItShows_data() {
+    QTest::addColumn<Contract>("record");
+    QTest::addColumn<QString>("spoken");
+
+    Contract rest = contract(QStringLiteral("c-1"), QStringLiteral("Listar pedidos"),
+                             QStringLiteral("GET /api/orders"));
+    QTest::newRow("REST") << rest << QStringLiteral("Listar pedidos, REST, GET /api/orders");
+
+    Contract graphql =
+        contract(QStringLiteral("c-2"), QStringLiteral("Query.orders"), QStringLiteral("orders"));
+    graphql.kind = ContractKind::graphql;
+    graphql.source = ContractSource::introspected;
+    QTest::newRow("GraphQL, introspected")
+        << graphql << QStringLiteral("Query.orders, GraphQL, orders, auto");
+
+    Contract common = rest;
+    common.projectId.reset();
+    QTest::newRow("common") << common
+                            << QStringLiteral("Listar pedidos, REST, GET /api/orders, comum");
+
+    Contract openapi = contract(QStringLiteral("c-3"), QStringLiteral("Estornar"),
+                                QStringLiteral("POST /api/refunds"));
+    openapi.projectId.reset();
+    openapi.source = ContractSource::openapi;
+    QTest::newRow("common, from OpenAPI")
+        << openapi << QStringLiteral("Estornar, REST, POST /api/refunds, comum, API");
+
+    // Nothing in the row tells an inactive contract apart, so neither does
+    // what is said of it.
+    Contract inactive = rest;
+    inactive.active = false;
+    QTest::newRow("inactive") << inactive
+                              << QStringLiteral("Listar pedidos, REST, GET /api/orders");
+
+    Contract pathless = contract(QStringLiteral("c-4"), QStringLiteral("Saúde do serviço"));
+    QTest::newRow("no path") << pathless << QStringLiteral("Saúde do serviço, REST");
+}
+
+// What a screen reader says of a row is what the row shows, the words of its
+// badges included, through the filter the view shows too.
+void ContractListTest::rowReadsAsItShows() {
+    QFETCH(Contract, record);
+    QFETCH(QString, spoken);
+
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setContracts({record}, std::nullopt);
+    QListView* list = view.listView();
+    QTRY_VERIFY(laidOut(list));
+
+    QCOMPARE(view.model()->index(0).data(Qt::AccessibleTextRole).toString(), spoken);
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(rows);
+    QCOMPARE(rows->text(QAccessible::Name), QStringLiteral("Contratos"));
+    QCOMPARE(rows->childCount(), 1);
+    QCOMPARE(rows->child(0)->role(), QAccessible::ListItem);
+    QCOMPARE(rows->child(0)->text(QAccessible::Name), spoken);
+
+    // Each badge the row paints is said, without its globe.
+    for (QString badge : ContractRowDelegate::badgesOf(record)) {
+        badge.remove(QStringLiteral("\U0001F310 "));
+        QVERIFY2(spoken.contains(QStringLiteral(", ") + badge.toLower(), Qt::CaseInsensitive),
+                 qPrintable(badge));
+    }
+
+    // Filtered down to the row by its name.
+    QTest::keyClicks(view.filterField(), record.name.left(2));
+    QTRY_COMPARE(list->model()->rowCount(), 1);
+    QCOMPARE(QAccessible::queryAccessibleInterface(list)->child(0)->text(QAccessible::Name),
+             spoken);
 }
 
 QTEST_MAIN(ContractListTest)

@@ -1,6 +1,12 @@
 // Renders every state of the sign-in and workspace screens to PNG files.
 //
 //     ixo_screenshots <output folder>
+//     ixo_screenshots --accessibility [--names] [<output folder>]
+//
+// With --accessibility each state is also walked as a screen reader sees it
+// (accessibility_audit.h); every object to act on that has no name is
+// printed, and the tool then exits with 1; --names also prints the name of
+// every other one. Without a folder no picture is written.
 //
 // The program's own window, at its initial size, is driven with clicks and
 // typing through each state, against the in-process fake backend and the
@@ -8,6 +14,7 @@
 // (QT_QPA_PLATFORM=offscreen); scripts/screenshots writes into docs/screenshots.
 // Exits with 1 and names the state when a state is not reached.
 
+#include "accessibility_audit.h"
 #include "answers.h"
 #include "fake_backend.h"
 #include "main_host_window.h"
@@ -321,7 +328,10 @@ public:
 
 class Shooter {
 public:
-    explicit Shooter(QDir output) : _output(std::move(output)) {}
+    // Pictures go to `output` when there is one; `audit`, when given, walks
+    // each state.
+    Shooter(std::optional<QDir> output, AccessibilityAudit* audit)
+        : _output(std::move(output)), _audit(audit) {}
 
     void run() {
         authGate();
@@ -338,11 +348,16 @@ private:
     void save(const Scene& scene, const QString& name) { save(scene.window.get(), name); }
 
     void save(QWidget* widget, const QString& name) {
-        const QString path = _output.filePath(name + QStringLiteral(".png"));
-        if (!widget->grab().save(path)) {
-            fail(QStringLiteral("could not write ") + path);
+        if (_output) {
+            const QString path = _output->filePath(name + QStringLiteral(".png"));
+            if (!widget->grab().save(path)) {
+                fail(QStringLiteral("could not write ") + path);
+            }
+            std::printf("%s\n", qPrintable(path));
         }
-        std::printf("%s\n", qPrintable(path));
+        if (_audit) {
+            _audit->check(widget, name);
+        }
     }
 
     // Lets animations and queued layout settle, then saves.
@@ -817,7 +832,8 @@ private:
         fail(QStringLiteral("no tile for ") + workspaceId);
     }
 
-    QDir _output;
+    std::optional<QDir> _output;
+    AccessibilityAudit* _audit;
 };
 
 // Drops the offscreen platform's remarks, which say nothing about the screens.
@@ -836,24 +852,37 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationName(QStringLiteral("QuorvaneIxoScreenshots"));
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const bool accessibility = args.removeAll(QStringLiteral("--accessibility")) > 0;
+    const bool names = args.removeAll(QStringLiteral("--names")) > 0;
+    if (args.size() > 1 || (args.isEmpty() && !accessibility) || (names && !accessibility)) {
+        std::fprintf(stderr, "usage: %s [--accessibility [--names]] <output folder>\n", argv[0]);
         return 2;
     }
     ixo::QuorvaneIxoApp::prepareApplication();
     // A steady text cursor: the pictures do not depend on the blink phase.
     QGuiApplication::styleHints()->setCursorFlashTime(0);
 
-    const QDir output(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(output.path())) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
-        return 1;
+    std::optional<QDir> output;
+    if (!args.isEmpty()) {
+        output = QDir(args.first());
+        if (!QDir().mkpath(output->path())) {
+            std::fprintf(stderr, "cannot create %s\n", qPrintable(args.first()));
+            return 1;
+        }
     }
+    AccessibilityAudit audit;
+    audit.setListing(names);
     try {
-        Shooter(output).run();
+        Shooter(output, accessibility ? &audit : nullptr).run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ixo_screenshots: %s\n", e.what());
         return 1;
+    }
+    if (accessibility) {
+        std::printf("%d objects to act on, %d without a name or with a wrong row text\n",
+                    audit.objects(), audit.faults());
+        return audit.faults() == 0 ? 0 : 1;
     }
     return 0;
 }

@@ -25,9 +25,11 @@ namespace {
 
 const QString kDash = QStringLiteral("\u2014");
 
-ui::IconButton* copyButton(const QString& objectName) {
+// `what` names what it copies for a screen reader: the three look alike.
+ui::IconButton* copyButton(const QString& objectName, const QString& what) {
     auto* button = new ui::IconButton(QStringLiteral("content_copy"), QStringLiteral("Copiar"));
     button->setObjectName(objectName);
+    button->setAccessibleName(QStringLiteral("Copiar ") + what);
     button->setIconSize(QSize(16, 16));
     return button;
 }
@@ -54,10 +56,11 @@ public:
         : _edit(std::move(edit)), _remove(std::move(remove)) {
         setObjectName(QStringLiteral("exampleRow"));
         setProperty("exampleId", example.id);
+        const QString status = example.statusCode ? QString::number(*example.statusCode) : kDash;
+        // A screen reader says the row as it reads: name and status.
+        setAccessibleName(example.name + QStringLiteral(", ") + status);
 
-        QLabel* tag =
-            ui::makeLabel(example.statusCode ? QString::number(*example.statusCode) : kDash,
-                          ui::TextStyle::LabelSmall);
+        QLabel* tag = ui::makeLabel(status, ui::TextStyle::LabelSmall);
         tag->setObjectName(QStringLiteral("exampleStatusTag"));
         tag->setAlignment(Qt::AlignCenter);
         tag->setMinimumWidth(44);
@@ -74,9 +77,11 @@ public:
         auto* editButton =
             new ui::IconButton(QStringLiteral("mode_edit_outline"), QStringLiteral("Editar"));
         editButton->setObjectName(QStringLiteral("editExampleButton"));
+        editButton->setAccessibleName(QStringLiteral("Editar ") + example.name);
         auto* deleteButton =
             new ui::IconButton(QStringLiteral("delete_outline"), QStringLiteral("Excluir"));
         deleteButton->setObjectName(QStringLiteral("deleteExampleButton"));
+        deleteButton->setAccessibleName(QStringLiteral("Excluir ") + example.name);
         deleteButton->setColor(ui::Theme::colors().error);
 
         auto* row = new QHBoxLayout(this);
@@ -111,9 +116,11 @@ ContractDetailView::ContractDetailView(QWidget* parent)
     : QWidget(parent),
       _title(ui::makeLabel({}, ui::TextStyle::Title)),
       _path(ui::makeLabel({}, ui::TextStyle::Body, ui::TextTone::Dim)),
-      _copyPath(copyButton(QStringLiteral("copyPathButton"))),
-      _copyRequest(copyButton(QStringLiteral("copyRequestShapeButton"))),
-      _copyResponse(copyButton(QStringLiteral("copyResponseShapeButton"))),
+      _copyPath(copyButton(QStringLiteral("copyPathButton"), QStringLiteral("caminho"))),
+      _copyRequest(
+          copyButton(QStringLiteral("copyRequestShapeButton"), QStringLiteral("Request shape"))),
+      _copyResponse(
+          copyButton(QStringLiteral("copyResponseShapeButton"), QStringLiteral("Response shape"))),
       _requestShape(new ShapeBox),
       _responseShape(new ShapeBox),
       _examplesLoading(new ui::Spinner),
@@ -162,6 +169,7 @@ QHBoxLayout* ContractDetailView::_buildHeader() {
     auto* edit =
         new ui::IconButton(QStringLiteral("mode_edit_outline"), QStringLiteral("Editar (F2)"));
     edit->setObjectName(QStringLiteral("editContractButton"));
+    edit->setAccessibleName(QStringLiteral("Editar"));  // the tooltip adds the key
     auto* remove = new ui::IconButton(QStringLiteral("delete_outline"), QStringLiteral("Excluir"));
     remove->setObjectName(QStringLiteral("deleteContractButton"));
     remove->setColor(ui::Theme::colors().error);
@@ -204,7 +212,9 @@ QHBoxLayout* ContractDetailView::_buildExamplesHeading() {
 // The scrolling column under the header: the two shapes, then the examples.
 QScrollArea* ContractDetailView::_buildColumn() {
     _requestShape->setObjectName(QStringLiteral("requestShapeBox"));
+    _requestShape->setAccessibleName(QStringLiteral("Request shape"));
     _responseShape->setObjectName(QStringLiteral("responseShapeBox"));
+    _responseShape->setAccessibleName(QStringLiteral("Response shape"));
     QHBoxLayout* examplesRow = _buildExamplesHeading();
 
     _examplesLoading->setObjectName(QStringLiteral("examplesLoadingIndicator"));
@@ -232,6 +242,7 @@ QScrollArea* ContractDetailView::_buildColumn() {
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("contractDetailScroll"));
+    scroll->setAccessibleName(QStringLiteral("Detalhes do contrato"));
     scroll->setWidget(column);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

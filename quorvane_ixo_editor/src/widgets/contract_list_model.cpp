@@ -2,6 +2,8 @@
 
 #include "widgets/search_text.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <utility>
 
@@ -34,6 +36,26 @@ QString searchKeyOf(const Contract& contract) {
 }
 
 }  // namespace
+
+QString ContractListModel::spokenText(const Contract& contract) {
+    // The name, the kind its icon stands for, the path, then the words of the
+    // badges the row paints (ContractRowDelegate::badgesOf) without the globe.
+    QStringList words{contract.name, contract.kind == ContractKind::graphql
+                                         ? QStringLiteral("GraphQL")
+                                         : QStringLiteral("REST")};
+    if (contract.pathOrOperation) {
+        words.append(*contract.pathOrOperation);
+    }
+    if (!contract.projectId) {
+        words.append(QStringLiteral("comum"));
+    }
+    if (contract.source == ContractSource::introspected) {
+        words.append(QStringLiteral("auto"));
+    } else if (contract.source == ContractSource::openapi) {
+        words.append(QStringLiteral("API"));
+    }
+    return words.join(QStringLiteral(", "));
+}
 
 ContractListModel::ContractListModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -221,6 +243,8 @@ QVariant ContractListModel::data(const QModelIndex& index, int role) const {
             return contract.pathOrOperation
                        ? contract.name + QLatin1Char('\n') + *contract.pathOrOperation
                        : contract.name;
+        case Qt::AccessibleTextRole:
+            return spokenText(contract);
         case ContractRole:
             return QVariant::fromValue(contract);
         case RecordRole:

@@ -19,7 +19,8 @@ namespace ixo {
 class ContractListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    // What a row gives, besides its name (Qt::DisplayRole) and its tooltip.
+    // What a row gives, besides its name (Qt::DisplayRole), its tooltip and
+    // what a screen reader says of it (Qt::AccessibleTextRole, spokenText()).
     enum Role {
         ContractRole = Qt::UserRole + 1,  // the Contract
         SelectedRole,                     // bool: the row's id is the selected id
@@ -40,6 +41,10 @@ public:
     };
 
     explicit ContractListModel(QObject* parent = nullptr);
+
+    // The words a sighted user reads in the contract's row, in its order:
+    // "Listar pedidos, REST, GET /api/orders, comum".
+    static QString spokenText(const Contract& contract);
 
     // Rows are told apart by record, not by value: the page builds the list
     // after an edit from the shown one, so every contract it kept shares its

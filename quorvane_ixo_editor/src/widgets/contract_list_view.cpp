@@ -81,6 +81,16 @@ private:
     bool _rowsChanged = false;
 };
 
+// The buttons a line edit shows for its action, named as the action.
+void nameActionButtons(QAction* action, const QString& name) {
+    action->setText(name);
+    for (QObject* object : action->associatedObjects()) {
+        if (object->isWidgetType() && object != action->parent()) {
+            static_cast<QWidget*>(object)->setAccessibleName(name);
+        }
+    }
+}
+
 }  // namespace
 
 ContractListView::ContractListView(QWidget* parent)
@@ -107,8 +117,15 @@ ContractListView::ContractListView(QWidget* parent)
     _filter->setObjectName(QStringLiteral("contractFilterField"));
     _filter->setPlaceholderText(QStringLiteral("Filtrar contratos"));
     _filter->setToolTip(QStringLiteral("Filtrar por nome ou caminho (Ctrl+F ou /)"));
+    // The placeholder is all a sighted user reads of the filter.
+    _filter->setAccessibleName(QStringLiteral("Filtrar contratos"));
     _filter->setClearButtonEnabled(true);
-    _filter->addAction(ui::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    if (auto* clear = _filter->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+        nameActionButtons(clear, QStringLiteral("Limpar filtro"));
+    }
+    nameActionButtons(
+        _filter->addAction(ui::icon(QStringLiteral("search")), QLineEdit::LeadingPosition),
+        QStringLiteral("Filtrar"));
     _filter->installEventFilter(this);
     connect(_filter, &QLineEdit::textChanged, this, [this](const QString& text) {
         _proxy->setFilterText(text);
@@ -118,6 +135,7 @@ ContractListView::ContractListView(QWidget* parent)
     _count->setObjectName(QStringLiteral("contractFilterCount"));
 
     _list->setObjectName(QStringLiteral("contractList"));
+    _list->setAccessibleName(QStringLiteral("Contratos"));
     _list->setModel(_proxy);
     _list->setItemDelegate(_delegate);
     _delegate->setListModel(_model);

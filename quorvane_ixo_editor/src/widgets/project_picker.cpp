@@ -9,6 +9,8 @@ namespace ixo {
 ProjectPicker::ProjectPicker(QWidget* parent) : QWidget(parent), _dropdown(new ui::Dropdown) {
     setObjectName(QStringLiteral("projectPicker"));
     _dropdown->setObjectName(QStringLiteral("projectSelector"));
+    // It has no label: the entry it shows says what it chooses.
+    _dropdown->setAccessibleName(QStringLiteral("Projeto"));
     _dropdown->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

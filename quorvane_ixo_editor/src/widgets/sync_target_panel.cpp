@@ -107,6 +107,7 @@ QWidget* SyncTargetPanel::_targetRow(const SyncTarget& target, bool syncing) {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("syncTargetRow"));
     row->setProperty("syncTargetId", target.id);
+    row->setAccessibleName(target.name + QStringLiteral(", ") + _statusLabel(target));
 
     QLabel* name = ui::makeLabel(target.name, ui::TextStyle::Body);
     name->setObjectName(QStringLiteral("syncTargetName"));
@@ -130,17 +131,21 @@ QWidget* SyncTargetPanel::_targetRow(const SyncTarget& target, bool syncing) {
     if (syncing) {
         auto* spinner = new ui::Spinner(18, 2.5);
         spinner->setObjectName(QStringLiteral("syncTargetProgress"));
+        spinner->setAccessibleName(QStringLiteral("Sincronizando ") + target.name);
         layout->addWidget(spinner);
         layout->addSpacing(8);
     } else {
         auto* sync = new ui::Button(QStringLiteral("Sincronizar"), ui::Button::Kind::Text);
         sync->setObjectName(QStringLiteral("syncTargetRunButton"));
+        // Every row has one: the name says which target it runs.
+        sync->setAccessibleName(QStringLiteral("Sincronizar ") + target.name);
         connect(sync, &QAbstractButton::clicked, this,
                 [this, target] { emit syncRequested(target); });
         layout->addWidget(sync);
     }
     auto* remove = new ui::IconButton(QStringLiteral("delete_outline"), QStringLiteral("Excluir"));
     remove->setObjectName(QStringLiteral("syncTargetDeleteButton"));
+    remove->setAccessibleName(QStringLiteral("Excluir ") + target.name);
     remove->setColor(ui::Theme::colors().error);
     connect(remove, &QAbstractButton::clicked, this,
             [this, target] { emit deleteRequested(target); });

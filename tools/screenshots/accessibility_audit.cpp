@@ -1,0 +1,139 @@
+#include "accessibility_audit.h"
+
+#include "models/contract.h"
+#include "widgets/contract_list_model.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+// Roles a user acts on; any other object counts as well once it takes the
+// keyboard focus.
+bool actedOn(QAccessible::Role role) {
+    switch (role) {
+        case QAccessible::PushButton:
+        case QAccessible::CheckBox:
+        case QAccessible::RadioButton:
+        case QAccessible::EditableText:
+        case QAccessible::ComboBox:
+        case QAccessible::List:
+        case QAccessible::ListItem:
+        case QAccessible::Table:
+        case QAccessible::Cell:
+        case QAccessible::Tree:
+        case QAccessible::TreeItem:
+        case QAccessible::PageTab:
+        case QAccessible::PageTabList:
+        case QAccessible::Link:
+        case QAccessible::MenuItem:
+        case QAccessible::SpinBox:
+        case QAccessible::Slider:
+        case QAccessible::Dial:
+        case QAccessible::ButtonMenu:
+        case QAccessible::ButtonDropDown:
+        case QAccessible::ButtonDropGrid:
+        case QAccessible::HotkeyField:
+        case QAccessible::Dialog:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The words of a contract row as a sighted user reads them: the name, the
+// kind its icon stands for, the path or operation and the badges.
+QString rowWords(const ixo::Contract& contract) {
+    QStringList words{contract.name, contract.kind == ixo::ContractKind::graphql
+                                         ? QStringLiteral("GraphQL")
+                                         : QStringLiteral("REST")};
+    if (contract.pathOrOperation) {
+        words.append(*contract.pathOrOperation);
+    }
+    if (!contract.projectId) {
+        words.append(QStringLiteral("comum"));
+    }
+    if (contract.source == ixo::ContractSource::introspected) {
+        words.append(QStringLiteral("auto"));
+    } else if (contract.source == ixo::ContractSource::openapi) {
+        words.append(QStringLiteral("API"));
+    }
+    return words.join(QStringLiteral(", "));
+}
+
+QString describe(QAccessibleInterface* node) {
+    QObject* object = node->object();
+    return QStringLiteral("%1 %2 \"%3\"")
+        .arg(QString::fromLatin1(qAccessibleRoleString(node->role())),
+             object ? QString::fromLatin1(object->metaObject()->className())
+                    : QStringLiteral("(no object)"),
+             object ? object->objectName() : QString());
+}
+
+}  // namespace
+
+void AccessibilityAudit::report(const QString& state, const QString& what) {
+    ++_faults;
+    std::printf("%s: %s\n", qPrintable(state), qPrintable(what));
+}
+
+void AccessibilityAudit::check(QWidget* window, const QString& state) {
+    const auto walk = [&](auto&& self, QAccessibleInterface* node, int depth) -> void {
+        if (node == nullptr || !node->isValid() || depth > 200) {
+            return;
+        }
+        const QAccessible::State flags = node->state();
+        if (flags.invisible) {
+            return;
+        }
+        QObject* object = node->object();
+        // The dimmed layer under a dialog is not something to act on; the
+        // dialog on it is.
+        const bool backdrop =
+            object != nullptr && object->objectName() == QStringLiteral("ixoModalBarrier");
+        if (!backdrop && (actedOn(node->role()) || flags.focusable)) {
+            ++_objects;
+            const QString name = node->text(QAccessible::Name);
+            if (name.trimmed().isEmpty()) {
+                report(state, QStringLiteral("no name: ") + describe(node));
+            } else if (_listing) {
+                std::printf("%s: %s says \"%s\"\n", qPrintable(state), qPrintable(describe(node)),
+                            qPrintable(name));
+            }
+        }
+        // A progress indicator says what it waits for, and that it is busy.
+        if (node->role() == QAccessible::ProgressBar) {
+            if (node->text(QAccessible::Name).trimmed().isEmpty() || !flags.busy) {
+                report(state,
+                       QStringLiteral("progress without a name or not busy: ") + describe(node));
+            } else if (_listing) {
+                std::printf("%s: %s says \"%s\", busy\n", qPrintable(state),
+                            qPrintable(describe(node)), qPrintable(node->text(QAccessible::Name)));
+            }
+        }
+        // The rows of the contract list read as they are drawn.
+        if (object != nullptr && object->objectName() == QStringLiteral("contractList")) {
+            const auto* view = static_cast<QAbstractItemView*>(object);
+            const QAbstractItemModel* model = view->model();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex index = model->index(row, 0);
+                const QString expected = rowWords(
+                    index.data(ixo::ContractListModel::ContractRole).value<ixo::Contract>());
+                const QString read = index.data(Qt::AccessibleTextRole).toString();
+                if (read != expected) {
+                    report(state, QStringLiteral("row %1 reads \"%2\", shows \"%3\"")
+                                      .arg(row)
+                                      .arg(read, expected));
+                }
+            }
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            self(self, node->child(i), depth + 1);
+        }
+    };
+    walk(walk, QAccessible::queryAccessibleInterface(window), 0);
+}
