@@ -45,26 +45,6 @@ bool actedOn(QAccessible::Role role) {
     }
 }
 
-// The words of a contract row as a sighted user reads them: the name, the
-// kind its icon stands for, the path or operation and the badges.
-QString rowWords(const ixo::Contract& contract) {
-    QStringList words{contract.name, contract.kind == ixo::ContractKind::graphql
-                                         ? QStringLiteral("GraphQL")
-                                         : QStringLiteral("REST")};
-    if (contract.pathOrOperation) {
-        words.append(*contract.pathOrOperation);
-    }
-    if (!contract.projectId) {
-        words.append(QStringLiteral("comum"));
-    }
-    if (contract.source == ixo::ContractSource::introspected) {
-        words.append(QStringLiteral("auto"));
-    } else if (contract.source == ixo::ContractSource::openapi) {
-        words.append(QStringLiteral("API"));
-    }
-    return words.join(QStringLiteral(", "));
-}
-
 QString describe(QAccessibleInterface* node) {
     QObject* object = node->object();
     return QStringLiteral("%1 %2 \"%3\"")
@@ -115,19 +95,23 @@ void AccessibilityAudit::check(QWidget* window, const QString& state) {
                             qPrintable(describe(node)), qPrintable(node->text(QAccessible::Name)));
             }
         }
-        // The rows of the contract list read as they are drawn.
+        // The rows of the contract list say first what they show first: the
+        // name, then the path or operation (the whole text is tested with the
+        // list's own tests).
         if (object != nullptr && object->objectName() == QStringLiteral("contractList")) {
             const auto* view = static_cast<QAbstractItemView*>(object);
             const QAbstractItemModel* model = view->model();
             for (int row = 0; row < model->rowCount(); ++row) {
                 const QModelIndex index = model->index(row, 0);
-                const QString expected = rowWords(
-                    index.data(ixo::ContractListModel::ContractRole).value<ixo::Contract>());
+                const auto contract =
+                    index.data(ixo::ContractListModel::ContractRole).value<ixo::Contract>();
                 const QString read = index.data(Qt::AccessibleTextRole).toString();
-                if (read != expected) {
-                    report(state, QStringLiteral("row %1 reads \"%2\", shows \"%3\"")
+                if (!read.startsWith(contract.name + QStringLiteral(", ")) ||
+                    !read.contains(QStringLiteral(", ") +
+                                   contract.pathOrOperation.value_or(QStringLiteral("")))) {
+                    report(state, QStringLiteral("row %1 reads \"%2\" for \"%3\"")
                                       .arg(row)
-                                      .arg(read, expected));
+                                      .arg(read, contract.name));
                 }
             }
         }
