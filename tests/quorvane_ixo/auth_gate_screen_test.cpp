@@ -349,6 +349,40 @@ private slots:
         QVERIFY(h->fileText().isEmpty());
     }
 
+    // The password is the one text sent untrimmed: what the input holds
+    // reaches the login request character for character. A line edit drops
+    // pasted line breaks (U+2028 among them), so those come only through a
+    // text given to it.
+    void passwordReachesTheLoginAsItIs_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("pasted");
+        QTest::newRow("crlf, given") << QStringLiteral("a\r\nb") << false;
+        QTest::newRow("lone cr, given") << QStringLiteral("a\rb") << false;
+        QTest::newRow("no-break space, pasted") << QStringLiteral(" \u00a0se gredo\u00a0") << true;
+        QTest::newRow("line separator, given") << QStringLiteral("se\u2028gredo") << false;
+        QTest::newRow("tab, pasted") << QStringLiteral("\tse\tgredo\t") << true;
+        QTest::newRow("all, given") << QStringLiteral("a\r\nb\rc\u00a0d\u2028e\tf") << false;
+    }
+
+    void passwordReachesTheLoginAsItIs() {
+        QFETCH(QString, password);
+        QFETCH(bool, pasted);
+        h->backend.on(QStringLiteral("login"),
+                      FakeAnswer::graphqlError(QStringLiteral("Credenciais inválidas")));
+        openForm();
+        fillValid(QString());
+        if (pasted) {
+            field("passwordField")->lineEdit()->insert(password);
+        } else {
+            field("passwordField")->setText(password);
+        }
+        QCOMPARE(field("passwordField")->text(), password);
+        h->click(QStringLiteral("signInButton"));
+        QVERIFY(h->backend.waitForRequests(1));
+        const nlohmann::ordered_json sent = h->backend.lastRequest().variables().at("password");
+        QCOMPARE(QString::fromStdString(sent.get<std::string>()), password);
+    }
+
     void togglesRevealAndKeepTheText() {
         openForm();
         h->type(QStringLiteral("passwordField"), QStringLiteral("abcd"));
