@@ -16,6 +16,7 @@
 #include "icons.h"
 #include "modal_host.h"
 #include "spinner.h"
+#include "tab_order.h"
 #include "text_style.h"
 #include "theme.h"
 
@@ -573,6 +574,8 @@ void IxoEditorPage::_renderSyncSection() {
             }
         });
         _syncSlot->layout()->addWidget(_section);
+        // Made after the rest of the page, it still reads beside the picker.
+        ui::placeTabsAfter(_picker, {_section});
     }
     _syncSlot->show();
 }

@@ -19,6 +19,10 @@
 #include "text_style.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -165,6 +169,7 @@ private slots:
     void syncChanges();
     void pageNamesWhatARunChanged();
     void failedRunShowsNoStrip();
+    void tabFollowsTheScreenAfterItsRowsAreRebuilt();
 };
 
 void SyncTargetSectionTest::statusLabelAndColour_data() {
@@ -756,6 +761,91 @@ void SyncTargetSectionTest::failedRunShowsNoStrip() {
     h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
     QTRY_COMPARE(h.message(), QStringLiteral("pagamentos: falhou — x"));
     QVERIFY(!h.visible(QStringLiteral("syncChangesStrip")));
+}
+
+// Rows built after the rest of the page (targets after a run, the examples of
+// another contract) are reached by Tab where they show, not last.
+void SyncTargetSectionTest::tabFollowsTheScreenAfterItsRowsAreRebuilt() {
+    SectionHarness h;
+    answers::ContractFields first;
+    answers::ContractFields second;
+    second.id = QStringLiteral("c-2");
+    second.name = QStringLiteral("Criar pedido");
+    second.pathOrOperation = QStringLiteral("POST /orders");
+    h.backend.on(QStringLiteral("projects"), FakeAnswer::data(answers::projects({answers::project(
+                                                 QStringLiteral("p-1"), QStringLiteral("Loja"))})));
+    h.backend.on(QStringLiteral("contracts"),
+                 FakeAnswer::data(
+                     answers::contracts({answers::contract(first), answers::contract(second)})));
+    h.backend.on(QStringLiteral("contractExamples"),
+                 FakeAnswer::data(answers::examples(
+                     {answers::example(QStringLiteral("e-1"), QStringLiteral("c-2"),
+                                       QStringLiteral("Criado")),
+                      answers::example(QStringLiteral("e-2"), QStringLiteral("c-2"),
+                                       QStringLiteral("Recusado"), 422)})));
+    h.backend.on(QStringLiteral("runSync"),
+                 FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"), 0, 0, 0)));
+    h.openPage();
+    auto* list = h.find<QAbstractItemView>(QStringLiteral("contractList"));
+    const auto select = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(row, 0)).center());
+    };
+    select(0);
+    QTRY_VERIFY(h.visible(QStringLiteral("editExampleButton")) != nullptr);
+    select(1);
+    QTRY_COMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(), second.name);
+    QTRY_VERIFY(h.visible(QStringLiteral("editExampleButton")) != nullptr);
+    // The run builds the target rows anew, after the example rows.
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
+    QTRY_VERIFY(!h.message().isEmpty());
+    h.settle();
+    QTRY_VERIFY(h.rows().size() == 2 && !h.running(QStringLiteral("t-1")));
+
+    QWidget* start = h.find(QStringLiteral("projectSelector"));
+    start->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(start->hasFocus());
+    QStringList order;
+    for (int i = 0; i < 40; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        // What a screen reader says for each stop (a drop-down says its entry
+        // on some systems and its label on others: its object name will do).
+        const QString stop =
+            qobject_cast<QComboBox*>(focus)
+                ? focus->objectName()
+                : focus->objectName() + QStringLiteral(" ") +
+                      QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name);
+        if (order.contains(stop)) {
+            break;
+        }
+        order.append(stop);
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    const QStringList expected{
+        QStringLiteral("projectSelector"),
+        QStringLiteral("newSyncTargetButton Novo Alvo"),
+        QStringLiteral("syncTargetRunButton Sincronizar pagamentos"),
+        QStringLiteral("syncTargetDeleteButton Excluir pagamentos"),
+        QStringLiteral("syncTargetRunButton Sincronizar estoque"),
+        QStringLiteral("syncTargetDeleteButton Excluir estoque"),
+        QStringLiteral("syncChangesText 0 criados; 0 atualizados; 0 desativados"),
+        QStringLiteral("syncChangesCloseButton Fechar"),
+        QStringLiteral("newContractButton Novo Contrato"),
+        QStringLiteral("contractFilterField Filtrar contratos"),
+        QStringLiteral("contractList Contratos"),
+        QStringLiteral("editContractButton Editar"),
+        QStringLiteral("deleteContractButton Excluir"),
+        QStringLiteral("copyPathButton Copiar caminho"),
+        QStringLiteral("contractDetailScroll Detalhes do contrato"),
+        QStringLiteral("requestShapeBox Request shape"),
+        QStringLiteral("responseShapeBox Response shape"),
+        QStringLiteral("addExampleButton Adicionar"),
+        QStringLiteral("editExampleButton Editar Criado"),
+        QStringLiteral("deleteExampleButton Excluir Criado"),
+        QStringLiteral("editExampleButton Editar Recusado"),
+        QStringLiteral("deleteExampleButton Excluir Recusado"),
+    };
+    QCOMPARE(order.mid(0, expected.size()), expected);
 }
 
 QTEST_MAIN(SyncTargetSectionTest)

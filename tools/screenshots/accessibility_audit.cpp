@@ -1,5 +1,6 @@
 #include "accessibility_audit.h"
 
+#include "modal_host.h"
 #include "models/contract.h"
 #include "widgets/contract_list_model.h"
 
@@ -54,7 +55,85 @@ QString describe(QAccessibleInterface* node) {
              object ? object->objectName() : QString());
 }
 
+// Whether Tab stops at `w` inside `scope`, as the application's own focus
+// chain decides it.
+bool tabStop(const QWidget* w, const QWidget* scope) {
+    return w != scope && scope->isAncestorOf(w) && w->isVisibleTo(scope) && w->isEnabled() &&
+           (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->focusProxy() == nullptr;
+}
+
+// Reading order of two widgets of one window: below the closest container of
+// both, the part that holds `a` and the part that holds `b` are compared;
+// side by side (their heights overlap) the left one reads first, otherwise
+// the upper one. A container reads before what it holds.
+bool readsBefore(const QWidget* a, const QWidget* b) {
+    QList<const QWidget*> aboveB;
+    for (const QWidget* w = b; w != nullptr; w = w->parentWidget()) {
+        aboveB.append(w);
+    }
+    const QWidget* partA = a;
+    const QWidget* common = a;
+    while (common != nullptr && !aboveB.contains(common)) {
+        partA = common;
+        common = common->parentWidget();
+    }
+    if (common == nullptr || common == b) {
+        return false;
+    }
+    if (common == a) {
+        return true;
+    }
+    const QWidget* partB = aboveB.at(aboveB.indexOf(common) - 1);
+    const QRect ra = partA->geometry();
+    const QRect rb = partB->geometry();
+    const bool sideBySide = ra.top() <= rb.bottom() && rb.top() <= ra.bottom();
+    return sideBySide ? ra.left() < rb.left() : ra.top() < rb.top();
+}
+
+QString named(const QWidget* w) {
+    QString name = w->accessibleName();
+    if (name.isEmpty()) {
+        if (QAccessibleInterface* node =
+                QAccessible::queryAccessibleInterface(const_cast<QWidget*>(w))) {
+            name = node->text(QAccessible::Name);
+        }
+    }
+    return QStringLiteral("%1 \"%2\" (%3)")
+        .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), name);
+}
+
 }  // namespace
+
+void AccessibilityAudit::checkFocusOrder(QWidget* window, const QString& state) {
+    // An open dialog keeps Tab inside itself: its order is the one to read.
+    QWidget* scope = window;
+    if (const ixo::ui::ModalHost* host = ixo::ui::ModalHost::find(window)) {
+        if (QWidget* dialog = host->topDialog()) {
+            scope = dialog;
+        }
+    }
+    QList<QWidget*> stops;
+    for (QWidget* w = scope->nextInFocusChain(); w != scope && stops.size() < 100000;
+         w = w->nextInFocusChain()) {
+        if (tabStop(w, scope)) {
+            stops.append(w);
+        }
+    }
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+        if (!readsBefore(stops.at(i - 1), stops.at(i))) {
+            report(state, QStringLiteral("Tab goes from %1 back to %2")
+                              .arg(named(stops.at(i - 1)), named(stops.at(i))));
+        }
+    }
+    if (_listing) {
+        QStringList order;
+        for (const QWidget* w : std::as_const(stops)) {
+            order.append(named(w));
+        }
+        std::printf("%s: Tab order %s\n", qPrintable(state),
+                    qPrintable(order.join(QStringLiteral(" -> "))));
+    }
+}
 
 void AccessibilityAudit::report(const QString& state, const QString& what) {
     ++_faults;

@@ -4,9 +4,10 @@
 //     ixo_screenshots --accessibility [--names] [<output folder>]
 //
 // With --accessibility each state is also walked as a screen reader sees it
-// (accessibility_audit.h); every object to act on that has no name is
-// printed, and the tool then exits with 1; --names also prints the name of
-// every other one. Without a folder no picture is written.
+// (accessibility_audit.h); every object to act on that has no name, and
+// every Tab step against the reading order, is printed, and the tool then
+// exits with 1; --names also prints the name of every other one and each
+// state's Tab order. Without a folder no picture is written.
 //
 // The program's own window, at its initial size, is driven with clicks and
 // typing through each state, against the in-process fake backend and the
@@ -357,6 +358,7 @@ private:
         }
         if (_audit) {
             _audit->check(widget, name);
+            _audit->checkFocusOrder(widget, name);
         }
     }
 
@@ -880,8 +882,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (accessibility) {
-        std::printf("%d objects to act on, %d without a name or with a wrong row text\n",
-                    audit.objects(), audit.faults());
+        std::printf(
+            "%d objects to act on, %d faults (no name, a wrong row text, Tab against the "
+            "reading order)\n",
+            audit.objects(), audit.faults());
         return audit.faults() == 0 ? 0 : 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include "button.h"
 #include "icon_button.h"
 #include "spinner.h"
+#include "tab_order.h"
 #include "text_style.h"
 #include "theme.h"
 
@@ -198,14 +199,15 @@ void ContractDetailView::_buildPath() {
 QHBoxLayout* ContractDetailView::_buildExamplesHeading() {
     QLabel* examplesHeading = ui::makeLabel(QStringLiteral("Exemplos"), ui::TextStyle::Label);
     examplesHeading->setObjectName(QStringLiteral("examplesHeading"));
-    auto* addExample = new ui::Button(QStringLiteral("Adicionar"), ui::Button::Kind::Text);
-    addExample->setObjectName(QStringLiteral("addExampleButton"));
-    addExample->setIconName(QStringLiteral("add"));
-    connect(addExample, &QAbstractButton::clicked, this, [this] { emit createExampleRequested(); });
+    _addExample = new ui::Button(QStringLiteral("Adicionar"), ui::Button::Kind::Text);
+    _addExample->setObjectName(QStringLiteral("addExampleButton"));
+    _addExample->setIconName(QStringLiteral("add"));
+    connect(_addExample, &QAbstractButton::clicked, this,
+            [this] { emit createExampleRequested(); });
     auto* examplesRow = new QHBoxLayout;
     examplesRow->addWidget(examplesHeading);
     examplesRow->addStretch(1);
-    examplesRow->addWidget(addExample);
+    examplesRow->addWidget(_addExample);
     return examplesRow;
 }
 
@@ -286,11 +288,16 @@ void ContractDetailView::_rebuildExampleRows() {
         }
         delete item;
     }
+    QList<QWidget*> rows;
     for (const ContractExample& example : std::as_const(_examples)) {
-        _exampleRowsLayout->addWidget(new ExampleRow(
+        auto* row = new ExampleRow(
             example, [this, example] { emit editExampleRequested(example); },
-            [this, example] { emit deleteExampleRequested(example); }));
+            [this, example] { emit deleteExampleRequested(example); });
+        _exampleRowsLayout->addWidget(row);
+        rows.append(row);
     }
+    // Rows made now would come last for Tab; they read under their heading.
+    ui::placeTabsAfter(_addExample, rows);
     _shownExamples = _examples;
     _rowsBuilt = true;
 }

@@ -63,6 +63,7 @@ private:
     ui::IconButton* _copyPath;
     ui::IconButton* _copyRequest;
     ui::IconButton* _copyResponse;
+    ui::Button* _addExample = nullptr;
     ShapeBox* _requestShape;
     ShapeBox* _responseShape;
     ui::Spinner* _examplesLoading;

@@ -4,6 +4,7 @@
 #include "icon_button.h"
 #include "icons.h"
 #include "spinner.h"
+#include "tab_order.h"
 #include "text_style.h"
 #include "theme.h"
 
@@ -29,6 +30,7 @@ SyncTargetPanel::SyncTargetPanel(QWidget* parent)
           QStringLiteral(
               "Nenhum alvo configurado \u2014 contratos deste projeto continuam manuais."),
           ui::TextStyle::BodySmall, ui::TextTone::Dim)),
+      _create(new ui::Button(QStringLiteral("Novo Alvo"), ui::Button::Kind::Text)),
       _rows(new QWidget),
       _rowsLayout(new QVBoxLayout(_rows)) {
     setObjectName(QStringLiteral("syncTargetPanel"));
@@ -38,16 +40,15 @@ SyncTargetPanel::SyncTargetPanel(QWidget* parent)
     icon->setFixedSize(18, 18);
     QLabel* title = ui::makeLabel(QStringLiteral("Sincronização automática"), ui::TextStyle::Label);
     title->setObjectName(QStringLiteral("syncPanelTitle"));
-    auto* create = new ui::Button(QStringLiteral("Novo Alvo"), ui::Button::Kind::Text);
-    create->setObjectName(QStringLiteral("newSyncTargetButton"));
-    create->setIconName(QStringLiteral("add"));
-    connect(create, &QAbstractButton::clicked, this, [this] { emit createRequested(); });
+    _create->setObjectName(QStringLiteral("newSyncTargetButton"));
+    _create->setIconName(QStringLiteral("add"));
+    connect(_create, &QAbstractButton::clicked, this, [this] { emit createRequested(); });
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(icon);
     header->addWidget(title);
     header->addStretch(1);
-    header->addWidget(create);
+    header->addWidget(_create);
 
     _notice->setObjectName(QStringLiteral("noSyncTargetsText"));
     _notice->setWordWrap(true);
@@ -91,11 +92,14 @@ void SyncTargetPanel::setTargets(QList<SyncTarget> targets, QSet<QString> syncin
         }
         delete item;
     }
+    QList<QWidget*> rows;
     for (const SyncTarget& target : std::as_const(targets)) {
         QWidget* row = _targetRow(target, syncingIds.contains(target.id));
         _rowsLayout->addWidget(row);
         row->show();  // at once, not on the next turn: no frame without rows
+        rows.append(row);
     }
+    ui::placeTabsAfter(_create, rows);
     _notice->setVisible(targets.isEmpty());
     _rows->setVisible(!targets.isEmpty());
     _shownTargets = std::move(targets);

@@ -12,6 +12,10 @@ class QVBoxLayout;
 
 namespace ixo {
 
+namespace ui {
+class Button;
+}
+
 // The framed box listing a project's sync targets: the header with "Novo
 // Alvo", then one row per target (name, last-run status, "Sincronizar" or a
 // small progress indicator while it runs, delete), or the notice that no
@@ -41,6 +45,7 @@ private:
     QSet<QString> _shownSyncing;
     bool _built = false;
     QLabel* _notice;
+    ui::Button* _create;
     QWidget* _rows;
     QVBoxLayout* _rowsLayout;
 };
