@@ -4,6 +4,8 @@
 #include "theme.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
@@ -28,13 +30,49 @@ Dropdown::Dropdown(const QString& label, QWidget* parent) : QComboBox(parent), _
     setFont(font);
     connect(this, &QComboBox::activated, this,
             [this](int index) { emit valueChosen(valueAt(index)); });
+    _placeSpokenLabel();
+}
+
+Dropdown::~Dropdown() {
+    delete _spokenLabel;
 }
 
 void Dropdown::setLabel(const QString& label) {
     _label = label;
     setAccessibleName(label);
+    _placeSpokenLabel();
     updateGeometry();
     update();
+}
+
+bool Dropdown::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+        _placeSpokenLabel();
+    }
+    return QComboBox::event(event);
+}
+
+// On Linux and the other Unix systems Qt gives a combo box's chosen entry as
+// its accessible name, and a screen reader learns its label from a label
+// beside it that names the box as its buddy. That label is never shown: the
+// box paints its own label, or has none on screen and only a name.
+void Dropdown::_placeSpokenLabel() {
+    QWidget* parent = parentWidget();
+    const QString name = accessibleName();
+    if (name.isEmpty() || parent == nullptr) {
+        delete _spokenLabel;
+        return;
+    }
+    if (_spokenLabel == nullptr) {
+        _spokenLabel = new QLabel;
+        _spokenLabel->setObjectName(QStringLiteral("ixoDropdownLabel"));
+        _spokenLabel->setBuddy(this);
+    }
+    if (_spokenLabel->parentWidget() != parent) {
+        _spokenLabel->setParent(parent);
+    }
+    _spokenLabel->hide();
+    _spokenLabel->setText(name);
 }
 
 void Dropdown::addEntry(const QString& text, const QString& value) {

@@ -139,6 +139,14 @@ def walk_to(items, accepts):
         key("Down")
 
 
+def labelled_by(node):
+    """The names of the objects that label `node`."""
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            return [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return []
+
+
 def choose(combo, entry):
     """Chooses an entry of a drop-down as the keyboard does: opens it by its
     action, walks to the entry and takes it."""
@@ -169,7 +177,12 @@ def road(app, url, access_key, email):
     press(find(login, "push button", "Entrar"))
 
     # The editor: a project, then a contract chosen with the keyboard.
-    choose(find(app, "combo box", lambda name: True, "(the project selector)"), DEMO_PROJECT)
+    # A combo box says its chosen entry as its name; its label comes through
+    # the labelled-by relation.
+    selector = find(app, "combo box", lambda name: True, "(the project selector)")
+    if labelled_by(selector) != ["Projeto"]:
+        raise RoadBroken(f"the project selector is labelled {labelled_by(selector)}, not 'Projeto'")
+    choose(selector, DEMO_PROJECT)
     contracts = find(app, "list", "Contratos")
     find(contracts, "list item", starting(DEMO_CONTRACT + ", "), f"'{DEMO_CONTRACT}, …'")
     tab_to(app, contracts, "the contract list")

@@ -1,6 +1,7 @@
 #include "button.h"
 #include "card.h"
 #include "collapsible_section.h"
+#include "dropdown.h"
 #include "segmented_selector.h"
 #include "snackbar.h"
 #include "spinner.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSyntaxHighlighter>
@@ -217,6 +219,46 @@ private slots:
         QCOMPARE(spoken(area->textEdit()), QStringLiteral("Request shape (JSON livre)"));
         field->setLabel(QStringLiteral("Operação GraphQL (ex: getDomains)"));
         QCOMPARE(spoken(field->lineEdit()), QStringLiteral("Operação GraphQL (ex: getDomains)"));
+    }
+
+    // A drop-down is labelled by its label wherever the platform takes the
+    // name of a combo box from its chosen entry: through a label, never
+    // shown, that names the box as its buddy; it follows the box to another
+    // parent and goes with it.
+    void dropdownIsLabelledByItsLabel() {
+        auto* box = new Dropdown(QStringLiteral("Projeto"));
+        box->addEntry(QStringLiteral("Loja Online"), QStringLiteral("p-1"));
+        box->setCurrentIndex(0);
+        _layout->addWidget(box);
+        show();
+        const auto labels = [](QWidget* widget) {
+            QStringList names;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            for (const auto& [other, relation] : accessible->relations(QAccessible::Label)) {
+                names.append(other->text(QAccessible::Name));
+            }
+            return names;
+        };
+        QCOMPARE(labels(box), QStringList{QStringLiteral("Projeto")});
+        box->setLabel(QStringLiteral("Escopo"));
+        QCOMPARE(labels(box), QStringList{QStringLiteral("Escopo")});
+        QPointer<QLabel> label = _window->findChild<QLabel*>(QStringLiteral("ixoDropdownLabel"));
+        QVERIFY(label != nullptr && !label->isVisible());
+
+        auto* other = new QWidget;
+        _layout->addWidget(other);
+        box->setParent(other);
+        QCOMPARE(labels(box), QStringList{QStringLiteral("Escopo")});
+        QCOMPARE(label->parentWidget(), other);
+        delete box;
+        QVERIFY(label.isNull());
+
+        // A box with no label on screen, named before it shows.
+        auto* named = new Dropdown;
+        named->setAccessibleName(QStringLiteral("Projeto"));
+        _layout->addWidget(named);
+        QTRY_VERIFY(named->isVisible());
+        QCOMPARE(labels(named), QStringList{QStringLiteral("Projeto")});
     }
 
     void textAreaKeepsEveryCharacter_data() {
