@@ -118,7 +118,12 @@ void IxoEditorPage::_openChangeLink(const QString& link) {
     }
     const QString id = QUrl::fromPercentEncoding(link.mid(9).toLatin1());
     if (_syncChanges && _syncChanges->update(id)) {
-        _diffContractId = id;
+        // The same name again closes what it opened.
+        if (_diffContractId == id) {
+            _diffContractId.reset();
+        } else {
+            _diffContractId = id;
+        }
         _render();
     }
     _selectContractById(id);

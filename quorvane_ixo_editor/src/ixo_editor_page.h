@@ -101,7 +101,7 @@ private:
     // names those that no longer fit.
     QCoro::Task<> _checkExamplesAfterSync(SyncChanges changes);
     // A name in the strip: selects its contract, and for an updated one
-    // shows what the run changed in its shapes.
+    // shows (or, when shown, hides) what the run changed in its shapes.
     void _openChangeLink(const QString& link);
     void _closeChanges();
     void _selectContractById(const QString& id);

@@ -856,6 +856,11 @@ void SyncTargetSectionTest::stripShowsShapeChangesAndExamplesThatNoLongerFit() {
                  QStringLiteral("Request shape: sem mudanças\nResponse shape: sem mudanças"));
     QCOMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
              QStringLiteral("Query.after"));
+    // The same name again closes it.
+    emit names->linkActivated(QStringLiteral("contract:c-3"));
+    QVERIFY(!h.visible(QStringLiteral("shapeDiffView")));
+    emit names->linkActivated(QStringLiteral("contract:c-1"));
+    QVERIFY(h.visible(QStringLiteral("shapeDiffView")));
 
     // Closing the strip closes all of it.
     h.click(QStringLiteral("syncChangesCloseButton"));

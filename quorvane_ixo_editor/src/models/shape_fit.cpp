@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -74,12 +75,14 @@ struct FastNode {
             }
         }
     }
-    std::size_t sizeHint() const {
+    // Tells one object of the document from the others (as long as the
+    // document lives): where its first key is kept; null when it has none.
+    const void* identity() const {
         simdjson::dom::object object;
-        if (element.get(object) == simdjson::SUCCESS) {
-            return object.size();
+        if (element.get(object) == simdjson::SUCCESS && object.begin() != object.end()) {
+            return (*object.begin()).key.data();
         }
-        return 0;
+        return nullptr;
     }
 };
 
@@ -121,7 +124,7 @@ struct CarefulNode {
             }
         }
     }
-    std::size_t sizeHint() const { return value->is_object() ? value->size() : 0; }
+    const void* identity() const { return value; }
 };
 
 // --- Types written as text ---------------------------------------------------
@@ -185,35 +188,48 @@ bool isTypeName(std::string_view text) {
     return false;
 }
 
+bool equalsLowerCase(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = isUpper(text[i]) ? char(text[i] - 'A' + 'a') : text[i];
+        if (c != lower[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The kinds a type name stands for; 0 for a name that is none of them.
 unsigned kindsNamed(std::string_view name) {
-    if (name.size() > 10) {
-        return 0;
-    }
-    std::array<char, 10> lower{};
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        lower[i] = isUpper(name[i]) ? char(name[i] - 'A' + 'a') : name[i];
-    }
-    const std::string_view n(lower.data(), name.size());
     struct Name {
         std::string_view name;
         unsigned kinds;
     };
     static constexpr std::array<Name, 31> names{{
-        {"string", kText},         {"str", kText},          {"text", kText},
-        {"char", kText},           {"id", kText | kNumber}, {"number", kNumber},
-        {"int", kNumber},          {"integer", kNumber},    {"float", kNumber},
-        {"double", kNumber},       {"decimal", kNumber},    {"long", kNumber},
-        {"short", kNumber},        {"bigint", kNumber},     {"int32", kNumber},
-        {"int64", kNumber},        {"numeric", kNumber},    {"boolean", kBoolean},
-        {"bool", kBoolean},        {"object", kObject},     {"map", kObject},
-        {"record", kObject},       {"dict", kObject},       {"array", kList},
-        {"list", kList},           {"null", kNull},         {"any", kAny | kNull},
-        {"unknown", kAny | kNull}, {"json", kAny | kNull},  {"mixed", kAny | kNull},
-        {"float64", kNumber},
+        {"string", kText},         {"str", kText},
+        {"text", kText},           {"char", kText},
+        {"id", kText | kNumber},   {"number", kNumber},
+        {"int", kNumber},          {"integer", kNumber},
+        {"float", kNumber},        {"double", kNumber},
+        {"decimal", kNumber},      {"long", kNumber},
+        {"short", kNumber},        {"bigint", kNumber},
+        {"int32", kNumber},        {"int64", kNumber},
+        {"numeric", kNumber},      {"float64", kNumber},
+        {"boolean", kBoolean},     {"bool", kBoolean},
+        {"object", kObject},       {"map", kObject},
+        {"record", kObject},       {"dict", kObject},
+        {"array", kList},          {"list", kList},
+        {"null", kNull},           {"any", kAny | kNull},
+        {"unknown", kAny | kNull}, {"json", kAny | kNull},
+        {"mixed", kAny | kNull},
     }};
+    if (name.size() > 7) {
+        return 0;
+    }
     for (const Name& entry : names) {
-        if (entry.name == n) {
+        if (equalsLowerCase(name, entry.name)) {
             return entry.kinds;
         }
     }
@@ -316,53 +332,107 @@ struct Step {
 };
 
 template <typename S>
-struct Descriptors {
-    std::optional<std::string_view> type;
-    bool isUnion = false;
-};
-
-template <typename S>
 bool isDescriptor(std::string_view key, S value) {
     return (key == kTypeKey || key == kUnionKey) && value.kind() == kText;
 }
 
+// What a shape object says: its keys (but for the words "__type" and
+// "__union"), searched by name, and those words.
 template <typename S>
-Descriptors<S> descriptorsOf(S object) {
-    Descriptors<S> found;
-    object.members([&](std::string_view key, S value) {
-        if (isDescriptor(key, value)) {
-            if (key == kTypeKey) {
-                found.type = value.text();
+struct ObjectShape {
+    struct Member {
+        std::string_view key;
+        S value;
+        bool last = true;  // the last time the shape gives this key
+    };
+    std::vector<Member> members;
+    std::unordered_map<std::string_view, std::size_t> byKey;  // for many keys only
+    std::optional<std::string_view> type;
+    bool isUnion = false;
+
+    ObjectShape() = default;
+    explicit ObjectShape(S object) {
+        object.members([&](std::string_view key, S value) {
+            if (!isDescriptor(key, value)) {
+                members.push_back(Member{key, value});
+            } else if (key == kTypeKey) {
+                type = value.text();
             } else {
-                found.isUnion = true;
+                isUnion = true;
+            }
+        });
+        const std::size_t count = members.size();
+        if (count > kSearchedInPlace) {
+            byKey.reserve(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                byKey[members[i].key] = i;
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                members[i].last = byKey[members[i].key] == i;
+            }
+            return;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t j = i + 1; j < count; ++j) {
+                if (members[j].key == members[i].key) {
+                    members[i].last = false;
+                    break;
+                }
             }
         }
-    });
-    return found;
-}
-
-// Whether a shape's key may be left out of an example.
-template <typename S>
-bool mayBeMissing(S shape) {
-    switch (shape.kind()) {
-        case kNull:
-            return true;
-        case kText:
-            return readType(shape.text()).optional();
-        case kObject:
-            if (const auto type = descriptorsOf(shape).type) {
-                return readType(*type, true).optional();
-            }
-            return false;
-        default:
-            return false;
     }
-}
+
+    // The member of that key (its last one), or none.
+    std::optional<std::size_t> find(std::string_view key) const {
+        if (!byKey.empty()) {
+            const auto found = byKey.find(key);
+            return found == byKey.end() ? std::nullopt : std::optional(found->second);
+        }
+        for (std::size_t i = members.size(); i-- > 0;) {
+            if (members[i].key == key) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+};
 
 template <typename S, typename E>
 class Walker {
 public:
     explicit Walker(ShapeFit& fit) : _fit(fit) {}
+
+    // The shape objects read so far, each read once for all the example's
+    // objects compared with it (the elements of a list, above all).
+    const ObjectShape<S>& shapeOf(S object) {
+        const void* identity = object.identity();
+        if (identity == nullptr) {
+            static const ObjectShape<S> empty;
+            return empty;
+        }
+        auto found = _shapes.find(identity);
+        if (found == _shapes.end()) {
+            found = _shapes.emplace(identity, std::make_unique<ObjectShape<S>>(object)).first;
+        }
+        return *found->second;
+    }
+
+    // Whether a shape's key may be left out of an example.
+    bool mayBeMissing(S shape) {
+        switch (shape.kind()) {
+            case kNull:
+                return true;
+            case kText:
+                return readType(shape.text()).optional();
+            case kObject:
+                if (const auto type = shapeOf(shape).type) {
+                    return readType(*type, true).optional();
+                }
+                return false;
+            default:
+                return false;
+        }
+    }
 
     void enter(std::string_view key) { _path.push_back(Step{key, 0, true}); }
     void enter(std::size_t index) { _path.push_back(Step{{}, index, false}); }
@@ -377,7 +447,7 @@ public:
                 typed(readType(shape.text()), 0, example, nullptr);
                 return;
             case kObject: {
-                const Descriptors<S> words = descriptorsOf(shape);
+                const ObjectShape<S>& words = shapeOf(shape);
                 if (words.type) {
                     TypeText type = readType(*words.type, true);
                     type.inner = kObject;
@@ -406,16 +476,16 @@ public:
 
     // The members an example without them lacks.
     void missingFrom(S shape) {
-        if (shape.kind() != kObject || descriptorsOf(shape).type) {
+        if (shape.kind() != kObject || shapeOf(shape).type) {
             return;
         }
-        shape.members([&](std::string_view key, S value) {
-            if (!isDescriptor(key, value) && !mayBeMissing(value)) {
-                enter(key);
+        for (const auto& member : shapeOf(shape).members) {
+            if (member.last && !mayBeMissing(member.value)) {
+                enter(member.key);
                 differ(QStringLiteral("falta no exemplo"));
                 leave();
             }
-        });
+        }
     }
 
 private:
@@ -447,84 +517,39 @@ private:
             differ(expected, type.nullable[layer], example);
             return;
         }
-        if (object != nullptr && !descriptorsOf(*object).isUnion) {
+        if (object != nullptr && !shapeOf(*object).isUnion) {
             this->object(*object, example);
         }
     }
 
-    struct Member {
-        std::string_view key;
-        S value;
-        bool last = true;  // the last time the shape gives this key
-        int seen = 0;
-    };
-
     void object(S shape, E example) {
-        std::array<Member, kSearchedInPlace> near;
-        std::vector<Member> far;
-        std::size_t count = 0;
-        const bool large = shape.sizeHint() > kSearchedInPlace;
-        shape.members([&](std::string_view key, S value) {
-            if (isDescriptor(key, value)) {
-                return;
-            }
-            if (large) {
-                far.push_back(Member{key, value});
-            } else {
-                near[count] = Member{key, value};
-            }
-            ++count;
-        });
+        const ObjectShape<S>& said = shapeOf(shape);
+        const std::size_t count = said.members.size();
         if (count == 0) {
             return;  // any object
         }
-        Member* members = large ? far.data() : near.data();
-        std::unordered_map<std::string_view, std::size_t> index;
-        if (large) {
-            index.reserve(count);
-            for (std::size_t i = 0; i < count; ++i) {
-                index[members[i].key] = i;
-            }
-            for (std::size_t i = 0; i < count; ++i) {
-                members[i].last = index[members[i].key] == i;
-            }
-        } else {
-            for (std::size_t i = 0; i < count; ++i) {
-                for (std::size_t j = i + 1; j < count; ++j) {
-                    if (members[j].key == members[i].key) {
-                        members[i].last = false;
-                        break;
-                    }
-                }
-            }
+        // How often the example gives each key; one counter list per level.
+        if (_seen.size() <= _depth) {
+            _seen.resize(_depth + 1);
         }
-        const auto find = [&](std::string_view key) -> Member* {
-            if (large) {
-                const auto found = index.find(key);
-                return found == index.end() ? nullptr : &members[found->second];
-            }
-            for (std::size_t i = count; i-- > 0;) {
-                if (members[i].key == key) {
-                    return &members[i];
-                }
-            }
-            return nullptr;
-        };
+        _seen[_depth].assign(count, 0);
+        ++_depth;
         example.members([&](std::string_view key, E value) {
             enter(key);
-            if (Member* member = find(key)) {
-                if (++member->seen == 2) {
+            if (const std::optional<std::size_t> index = said.find(key)) {
+                if (++_seen[_depth - 1][*index] == 2) {
                     differ(QStringLiteral("chave repetida no exemplo"));
                 }
-                this->value(member->value, value);
+                this->value(said.members[*index].value, value);
             } else {
                 differ(QStringLiteral("não está no shape"));
             }
             leave();
         });
+        --_depth;
         for (std::size_t i = 0; i < count; ++i) {
-            const Member& member = members[i];
-            if (member.last && member.seen == 0 && !mayBeMissing(member.value)) {
+            const auto& member = said.members[i];
+            if (member.last && _seen[_depth][i] == 0 && !mayBeMissing(member.value)) {
                 enter(member.key);
                 differ(QStringLiteral("falta no exemplo"));
                 leave();
@@ -607,6 +632,9 @@ private:
 
     ShapeFit& _fit;
     std::vector<Step> _path;
+    std::unordered_map<const void*, std::unique_ptr<ObjectShape<S>>> _shapes;
+    std::vector<std::vector<int>> _seen;
+    std::size_t _depth = 0;
 };
 
 // Whether every member of an object is one of `allowed`, and `needed` is one.
