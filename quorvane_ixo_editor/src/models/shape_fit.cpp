@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -343,10 +344,15 @@ struct ObjectShape {
     struct Member {
         std::string_view key;
         S value;
-        bool last = true;  // the last time the shape gives this key
+        bool last = true;       // the last time the shape gives this key
+        bool optional = false;  // its key may be missing (for an object: see mayBeMissing)
+        // A text, read as a type once.
+        std::optional<TypeText> type;
     };
     std::vector<Member> members;
-    std::unordered_map<std::string_view, std::size_t> byKey;  // for many keys only
+    // For many keys: an open-addressed table of member numbers plus one (0:
+    // a free slot), a power of two long, probed from the key's hash on.
+    std::vector<std::uint32_t> table;
     std::optional<std::string_view> type;
     bool isUnion = false;
 
@@ -354,21 +360,39 @@ struct ObjectShape {
     explicit ObjectShape(S object) {
         object.members([&](std::string_view key, S value) {
             if (!isDescriptor(key, value)) {
-                members.push_back(Member{key, value});
+                members.push_back(Member{key, value, true, false, std::nullopt});
             } else if (key == kTypeKey) {
                 type = value.text();
             } else {
                 isUnion = true;
             }
         });
+        for (Member& member : members) {
+            switch (member.value.kind()) {
+                case kNull:
+                    member.optional = true;
+                    break;
+                case kText:
+                    member.type = readType(member.value.text());
+                    member.optional = member.type->optional();
+                    break;
+                default:
+                    break;
+            }
+        }
         const std::size_t count = members.size();
         if (count > kSearchedInPlace) {
-            byKey.reserve(count);
-            for (std::size_t i = 0; i < count; ++i) {
-                byKey[members[i].key] = i;
+            std::size_t size = 1;
+            while (size < 2 * count) {
+                size *= 2;
             }
+            table.assign(size, 0);
             for (std::size_t i = 0; i < count; ++i) {
-                members[i].last = byKey[members[i].key] == i;
+                std::uint32_t& slot = slotOf(members[i].key);
+                if (slot != 0) {
+                    members[slot - 1].last = false;  // given again: the later counts
+                }
+                slot = std::uint32_t(i + 1);
             }
             return;
         }
@@ -384,9 +408,9 @@ struct ObjectShape {
 
     // The member of that key (its last one), or none.
     std::optional<std::size_t> find(std::string_view key) const {
-        if (!byKey.empty()) {
-            const auto found = byKey.find(key);
-            return found == byKey.end() ? std::nullopt : std::optional(found->second);
+        if (!table.empty()) {
+            const std::uint32_t slot = const_cast<ObjectShape*>(this)->slotOf(key);
+            return slot == 0 ? std::nullopt : std::optional<std::size_t>(slot - 1);
         }
         for (std::size_t i = members.size(); i-- > 0;) {
             if (members[i].key == key) {
@@ -395,12 +419,26 @@ struct ObjectShape {
         }
         return std::nullopt;
     }
+
+    // The slot of the key: the one holding it, or the free one it would take.
+    std::uint32_t& slotOf(std::string_view key) {
+        const std::size_t mask = table.size() - 1;
+        std::size_t at = std::hash<std::string_view>{}(key)&mask;
+        while (table[at] != 0 && members[table[at] - 1].key != key) {
+            at = (at + 1) & mask;
+        }
+        return table[at];
+    }
 };
+
+// The shape objects of one shape document, each read once.
+template <typename S>
+using ShapeCache = std::unordered_map<const void*, std::unique_ptr<ObjectShape<S>>>;
 
 template <typename S, typename E>
 class Walker {
 public:
-    explicit Walker(ShapeFit& fit) : _fit(fit) {}
+    Walker(ShapeFit& fit, ShapeCache<S>& shapes) : _fit(fit), _shapes(shapes) {}
 
     // The shape objects read so far, each read once for all the example's
     // objects compared with it (the elements of a list, above all).
@@ -417,21 +455,15 @@ public:
         return *found->second;
     }
 
-    // Whether a shape's key may be left out of an example.
-    bool mayBeMissing(S shape) {
-        switch (shape.kind()) {
-            case kNull:
-                return true;
-            case kText:
-                return readType(shape.text()).optional();
-            case kObject:
-                if (const auto type = shapeOf(shape).type) {
-                    return readType(*type, true).optional();
-                }
-                return false;
-            default:
-                return false;
+    // Whether a member's key may be left out of an example: an object's
+    // "__type" says so only when the key is found missing.
+    template <typename Member>
+    bool mayBeMissing(const Member& member) {
+        if (member.value.kind() != kObject) {
+            return member.optional;
         }
+        const auto type = shapeOf(member.value).type;
+        return type && readType(*type, true).optional();
     }
 
     void enter(std::string_view key) { _path.push_back(Step{key, 0, true}); }
@@ -480,7 +512,7 @@ public:
             return;
         }
         for (const auto& member : shapeOf(shape).members) {
-            if (member.last && !mayBeMissing(member.value)) {
+            if (member.last && !mayBeMissing(member)) {
                 enter(member.key);
                 differ(QStringLiteral("falta no exemplo"));
                 leave();
@@ -534,13 +566,28 @@ private:
         }
         _seen[_depth].assign(count, 0);
         ++_depth;
+        // Examples mostly give the keys in the shape's order: the key after
+        // the last one found is tried first.
+        std::size_t next = 0;
         example.members([&](std::string_view key, E value) {
             enter(key);
-            if (const std::optional<std::size_t> index = said.find(key)) {
+            std::optional<std::size_t> index;
+            if (next < count && said.members[next].last && said.members[next].key == key) {
+                index = next;
+            } else {
+                index = said.find(key);
+            }
+            if (index) {
+                next = *index + 1;
                 if (++_seen[_depth - 1][*index] == 2) {
                     differ(QStringLiteral("chave repetida no exemplo"));
                 }
-                this->value(said.members[*index].value, value);
+                const auto& member = said.members[*index];
+                if (member.type) {
+                    typed(*member.type, 0, value, nullptr);
+                } else {
+                    this->value(member.value, value);
+                }
             } else {
                 differ(QStringLiteral("não está no shape"));
             }
@@ -549,7 +596,7 @@ private:
         --_depth;
         for (std::size_t i = 0; i < count; ++i) {
             const auto& member = said.members[i];
-            if (member.last && _seen[_depth][i] == 0 && !mayBeMissing(member.value)) {
+            if (member.last && _seen[_depth][i] == 0 && !mayBeMissing(member)) {
                 enter(member.key);
                 differ(QStringLiteral("falta no exemplo"));
                 leave();
@@ -595,6 +642,10 @@ private:
     }
 
     void differ(unsigned expected, bool nullable, E example) {
+        if (_fit.differences.size() >= ShapeFit::kMaxListed) {
+            ++_fit.count;  // counted, not worded
+            return;
+        }
         if (nullable && (expected & kNull) == 0) {
             expected |= kNull;
         }
@@ -632,7 +683,7 @@ private:
 
     ShapeFit& _fit;
     std::vector<Step> _path;
-    std::unordered_map<const void*, std::unique_ptr<ObjectShape<S>>> _shapes;
+    ShapeCache<S>& _shapes;
     std::vector<std::vector<int>> _seen;
     std::size_t _depth = 0;
 };
@@ -666,8 +717,8 @@ bool names(S shape, std::string_view key) {
 }
 
 template <typename S, typename E>
-void compare(S shape, E example, ShapeFit& fit) {
-    Walker<S, E> walker(fit);
+void compare(S shape, E example, ShapeFit& fit, ShapeCache<S>& shapes) {
+    Walker<S, E> walker(fit, shapes);
     if (example.kind() == kObject && shape.kind() != kNull) {
         if (onlyKeys(example, {"data", "errors", "extensions"}, "data") && !names(shape, "data")) {
             E data = *memberOf(example, "data");
@@ -713,6 +764,10 @@ void compare(S shape, E example, ShapeFit& fit) {
 struct ShapeChecker::Parsed {
     std::optional<JsonDocument> fast;
     Json careful;
+    // What a shape's objects say, read at the first check that needs them
+    // and kept for the next examples.
+    ShapeCache<FastNode> fastShapes;
+    ShapeCache<CarefulNode> carefulShapes;
 
     static std::unique_ptr<Parsed> read(QByteArrayView text) {
         auto parsed = std::make_unique<Parsed>();
@@ -741,6 +796,9 @@ struct ShapeChecker::Parsed {
             visit(CarefulNode{&careful});
         }
     }
+
+    ShapeCache<FastNode>& cacheFor(FastNode) { return fastShapes; }
+    ShapeCache<CarefulNode>& cacheFor(CarefulNode) { return carefulShapes; }
 };
 
 ShapeChecker::ShapeChecker() = default;
@@ -762,8 +820,10 @@ ShapeFit ShapeChecker::check(QByteArrayView example) const {
     if (!parsed) {
         return fit;
     }
-    _shape->visit(
-        [&](auto shape) { parsed->visit([&](auto value) { compare(shape, value, fit); }); });
+    Parsed& shapes = *_shape;
+    shapes.visit([&](auto shape) {
+        parsed->visit([&](auto value) { compare(shape, value, fit, shapes.cacheFor(shape)); });
+    });
     fit.outcome = fit.count == 0 ? ShapeFit::Outcome::fits : ShapeFit::Outcome::differs;
     return fit;
 }

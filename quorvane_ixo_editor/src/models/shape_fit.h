@@ -82,6 +82,8 @@ public:
 
     // Whether the shape is JSON (and so examples can be checked).
     bool usable() const;
+    // Keeps what it read of the shape's objects for the next checks, so one
+    // checker is for one thread at a time.
     ShapeFit check(QByteArrayView example) const;
 
     // Deepest nesting read, as elsewhere in the program.

@@ -6,8 +6,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextBlock>
-#include <QTextCursor>
+#include <QSyntaxHighlighter>
 
 namespace ixo {
 
@@ -17,30 +16,40 @@ namespace {
 // surfaces alike.
 const QColor kAdded(0x4C, 0xAF, 0x50);
 
-void addLine(QTextCursor& cursor, const QString& text, const QColor& colour, bool bold = false,
-             QColor background = {}) {
-    QTextCharFormat format;
-    format.setForeground(colour);
-    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
-    QTextBlockFormat block;
-    if (background.isValid()) {
-        block.setBackground(background);
-    }
-    if (!cursor.atStart()) {
-        cursor.insertBlock(block, format);
-    } else {
-        cursor.setBlockFormat(block);
-        cursor.setCharFormat(format);
-    }
-    cursor.insertText(text, format);
-}
+// Colours each line by its sign: "-" removed, "+" added, blanks kept; the
+// other lines (a shape's heading) bold.
+class DiffColours : public QSyntaxHighlighter {
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
 
-void addShape(QTextCursor& cursor, const QString& label, QByteArrayView before,
-              QByteArrayView after) {
-    const ui::ColorScheme& colors = ui::Theme::colors();
+protected:
+    void highlightBlock(const QString& text) override {
+        const ui::ColorScheme& colors = ui::Theme::colors();
+        QTextCharFormat format;
+        if (text.startsWith(QStringLiteral("- "))) {
+            QColor back = colors.error;
+            back.setAlphaF(0.14F);
+            format.setForeground(colors.error);
+            format.setBackground(back);
+        } else if (text.startsWith(QStringLiteral("+ "))) {
+            QColor back = kAdded;
+            back.setAlphaF(0.16F);
+            format.setForeground(kAdded);
+            format.setBackground(back);
+        } else if (text.startsWith(QStringLiteral("  "))) {
+            format.setForeground(colors.onSurfaceVariant);
+        } else {
+            format.setForeground(colors.onSurface);
+            format.setFontWeight(QFont::Bold);
+        }
+        setFormat(0, int(text.size()), format);
+    }
+};
+
+void addShape(QString& out, const QString& label, QByteArrayView before, QByteArrayView after) {
     const LineDiff diff = LineDiff::between(before, after);
     if (diff.isEmpty()) {
-        addLine(cursor, label + QStringLiteral(": sem mudanças"), colors.onSurfaceVariant, true);
+        out += label + QStringLiteral(": sem mudanças\n");
         return;
     }
     const QString removed = diff.removed() == 1
@@ -48,34 +57,27 @@ void addShape(QTextCursor& cursor, const QString& label, QByteArrayView before,
                                 : QStringLiteral("%1 linhas removidas").arg(diff.removed());
     const QString added = diff.added() == 1 ? QStringLiteral("1 adicionada")
                                             : QStringLiteral("%1 adicionadas").arg(diff.added());
-    addLine(cursor, label + QStringLiteral(": ") + removed + QStringLiteral(", ") + added,
-            colors.onSurface, true);
-    QColor removedBack = colors.error;
-    removedBack.setAlphaF(0.12F);
-    QColor addedBack = kAdded;
-    addedBack.setAlphaF(0.14F);
+    out += label + QStringLiteral(": ") + removed + QStringLiteral(", ") + added + u'\n';
     const QList<LineDiff::Line> lines = diff.excerpt();
     qsizetype shown = 0;
     for (const LineDiff::Line& line : lines) {
         if (shown++ == ShapeDiffView::kMaxLines) {
-            addLine(cursor,
-                    QStringLiteral("\u2026 mais %1 linhas")
-                        .arg(lines.size() - ShapeDiffView::kMaxLines),
-                    colors.onSurfaceVariant);
+            out += QStringLiteral("  \u2026 mais %1 linhas\n")
+                       .arg(lines.size() - ShapeDiffView::kMaxLines);
             break;
         }
         switch (line.kind) {
             case LineDiff::Kind::removed:
-                addLine(cursor, QStringLiteral("- ") + line.text, colors.error, false, removedBack);
+                out += QStringLiteral("- ") + line.text + u'\n';
                 break;
             case LineDiff::Kind::added:
-                addLine(cursor, QStringLiteral("+ ") + line.text, kAdded, false, addedBack);
+                out += QStringLiteral("+ ") + line.text + u'\n';
                 break;
             case LineDiff::Kind::same:
-                addLine(cursor, QStringLiteral("  ") + line.text, colors.onSurfaceVariant);
+                out += QStringLiteral("  ") + line.text + u'\n';
                 break;
             case LineDiff::Kind::gap:
-                addLine(cursor, QStringLiteral("  \u2026"), colors.outline);
+                out += QStringLiteral("  \u2026\n");
                 break;
         }
     }
@@ -84,6 +86,7 @@ void addShape(QTextCursor& cursor, const QString& label, QByteArrayView before,
 }  // namespace
 
 ShapeDiffView::ShapeDiffView(QWidget* parent) : QPlainTextEdit(parent) {
+    new DiffColours(document());
     setObjectName(QStringLiteral("shapeDiffView"));
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -103,11 +106,11 @@ void ShapeDiffView::setChange(const QString& name, QByteArrayView requestBefore,
                               QByteArrayView requestAfter, QByteArrayView responseBefore,
                               QByteArrayView responseAfter) {
     setAccessibleName(QStringLiteral("Mudanças nos shapes de ") + name);
-    clear();
-    QTextCursor cursor(document());
-    addShape(cursor, QStringLiteral("Request shape"), requestBefore, requestAfter);
-    addShape(cursor, QStringLiteral("Response shape"), responseBefore, responseAfter);
-    moveCursor(QTextCursor::Start);
+    QString text;
+    addShape(text, QStringLiteral("Request shape"), requestBefore, requestAfter);
+    addShape(text, QStringLiteral("Response shape"), responseBefore, responseAfter);
+    text.chop(1);  // the last line end
+    setPlainText(text);
     updateGeometry();
 }
 

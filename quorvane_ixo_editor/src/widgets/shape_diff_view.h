@@ -13,7 +13,7 @@ class ShapeDiffView : public QPlainTextEdit {
 public:
     static constexpr int kMaxHeight = 280;
     // Lines shown at most per shape; the rest are counted.
-    static constexpr qsizetype kMaxLines = 2000;
+    static constexpr qsizetype kMaxLines = 1000;
 
     explicit ShapeDiffView(QWidget* parent = nullptr);
 
