@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace ixo;
@@ -840,8 +841,8 @@ void SyncTargetSectionTest::stripShowsShapeChangesAndExamplesThatNoLongerFit() {
     // Removed and added lines in colours of their own.
     const auto colourOf = [diff](QChar sign) {
         for (QTextBlock b = diff->document()->begin(); b.isValid(); b = b.next()) {
-            if (b.text().startsWith(sign)) {
-                return b.begin().fragment().charFormat().foreground().color();
+            if (b.text().startsWith(sign) && !b.layout()->formats().isEmpty()) {
+                return b.layout()->formats().first().format.foreground().color();
             }
         }
         return QColor();
