@@ -6,6 +6,7 @@
 #include "models/ixo_project.h"
 #include "widgets/contract_form_dialog.h"
 #include "widgets/example_form_dialog.h"
+#include "widgets/json_mistake_label.h"
 
 #include "dialog.h"
 #include "dropdown.h"
@@ -865,6 +866,14 @@ void EditorFormDialogsTest::jsonMistakeFollowsTyping() {
     QTRY_COMPARE(line->text(),
                  QStringLiteral("JSON inválido na linha 1, coluna 4: falta uma vírgula"));
     retype(h, input, QStringLiteral("lista de [1 2"));
+    QTRY_VERIFY(!line->isVisible());
+
+    // Broken again, then a text too long to read at once: not checked.
+    retype(h, input, QStringLiteral("[1 2"));
+    QTRY_VERIFY(line->isVisible());
+    area->setText(QStringLiteral("[") +
+                  QStringLiteral("1, ").repeated(JsonMistakeLabel::kMaxChecked / 3) +
+                  QStringLiteral("2 3]"));
     QTRY_VERIFY(!line->isVisible());
 
     // It never stops the form from saving the text as typed.

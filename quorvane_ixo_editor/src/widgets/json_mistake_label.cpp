@@ -33,7 +33,7 @@ JsonMistakeLabel::JsonMistakeLabel(ui::TextArea* input, QWidget* parent)
 void JsonMistakeLabel::check() {
     const QString text = _input->text();
     std::optional<JsonMistake> mistake;
-    if (JsonMistake::meantAsJson(text)) {
+    if (text.size() <= kMaxChecked && JsonMistake::meantAsJson(text)) {
         mistake = JsonMistake::find(text.toUtf8());
     }
     if (!mistake) {

@@ -18,6 +18,9 @@ class JsonMistakeLabel : public QLabel {
 public:
     // How long typing rests before the text is checked.
     static constexpr int kRestMs = 150;
+    // Longer texts are not checked (the line stays hidden): reading one
+    // that is not JSON would stall the form.
+    static constexpr qsizetype kMaxChecked = qsizetype(1) << 20;
 
     explicit JsonMistakeLabel(ui::TextArea* input, QWidget* parent = nullptr);
 
