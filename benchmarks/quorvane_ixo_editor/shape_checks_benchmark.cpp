@@ -16,6 +16,7 @@
 #include "models/json_document.h"
 #include "models/json_mistake.h"
 #include "models/line_diff.h"
+#include "models/shape_checker.h"
 #include "models/shape_fit.h"
 #include "widgets/shape_diff_view.h"
 

@@ -1,7 +1,7 @@
 #include "ixo_editor_page.h"
 
 #include "client/failure_text.h"
-#include "models/example_fit.h"
+#include "models/example_checker.h"
 #include "widgets/contract_detail_view.h"
 #include "widgets/contract_form_dialog.h"
 #include "widgets/contract_list_view.h"

@@ -4,9 +4,10 @@
 
 #include "models/contract.h"
 #include "models/contract_example.h"
-#include "models/example_fit.h"
+#include "models/example_checker.h"
 #include "models/json_mistake.h"
 #include "models/line_diff.h"
+#include "models/shape_checker.h"
 #include "models/shape_fit.h"
 
 #include <QtTest>

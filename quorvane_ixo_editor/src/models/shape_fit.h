@@ -4,8 +4,6 @@
 #include <QList>
 #include <QString>
 
-#include <memory>
-
 namespace ixo {
 
 // One way an example does not fit its shape, at a JSON path of the example:
@@ -69,30 +67,6 @@ public:
 
     // Both texts in UTF-8.
     static ShapeFit between(QByteArrayView shape, QByteArrayView example);
-};
-
-// A shape read once, for checking many examples against it.
-class ShapeChecker {
-public:
-    ShapeChecker();
-    explicit ShapeChecker(QByteArrayView shape);
-    ~ShapeChecker();
-    ShapeChecker(ShapeChecker&&) noexcept;
-    ShapeChecker& operator=(ShapeChecker&&) noexcept;
-
-    // Whether the shape is JSON (and so examples can be checked).
-    bool usable() const;
-    // Keeps what it read of the shape's objects for the next checks, so one
-    // checker is for one thread at a time.
-    ShapeFit check(QByteArrayView example) const;
-
-    // Deepest nesting read, as elsewhere in the program.
-    static constexpr std::size_t kMaxDepth = 1024;
-
-    struct Parsed;
-
-private:
-    std::unique_ptr<Parsed> _shape;
 };
 
 }  // namespace ixo

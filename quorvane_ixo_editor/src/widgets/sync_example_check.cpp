@@ -1,6 +1,6 @@
 #include "widgets/sync_example_check.h"
 
-#include "models/example_fit.h"
+#include "models/example_checker.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "models/shape_fit.h"
+#include "models/shape_checker.h"
 
 #include "models/json_document.h"
 #include "models/json_reading.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/shape_fit.h"
+#include "models/shape_checker.h"
 
 #include <QByteArray>
 #include <QStringList>
