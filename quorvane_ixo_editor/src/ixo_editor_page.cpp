@@ -1,12 +1,14 @@
 #include "ixo_editor_page.h"
 
 #include "client/failure_text.h"
+#include "models/example_checker.h"
 #include "widgets/contract_detail_view.h"
 #include "widgets/contract_form_dialog.h"
 #include "widgets/contract_list_view.h"
 #include "widgets/example_form_dialog.h"
 #include "widgets/failed_save.h"
 #include "widgets/project_picker.h"
+#include "widgets/shape_diff_view.h"
 #include "widgets/sync_target_section.h"
 
 #include "announcement.h"
@@ -42,6 +44,8 @@ IxoEditorPage::IxoEditorPage(IxoClient client, QWidget* parent)
       _banner(new ui::ErrorBanner),
       _changesStrip(new QFrame),
       _changesText(new QLabel),
+      _syncExamplesText(new QLabel),
+      _shapeDiff(new ShapeDiffView),
       _picker(new ProjectPicker),
       _syncSlot(new QWidget),
       _list(new ContractListView),
@@ -68,36 +72,71 @@ void IxoEditorPage::_nameParts() {
 }
 
 // The strip naming what the last sync run changed; each name selects its
-// contract.
+// contract, and an updated one's also shows what changed in its shapes.
+// Below the names, the examples that no longer fit their new shapes.
 void IxoEditorPage::_buildChangesStrip() {
     _changesStrip->setObjectName(QStringLiteral("syncChangesStrip"));
     _changesText->setObjectName(QStringLiteral("syncChangesText"));
-    ui::makeAlert(_changesText);
-    _changesText->setTextFormat(Qt::RichText);
-    _changesText->setWordWrap(true);
-    _changesText->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
-                                          Qt::LinksAccessibleByKeyboard);
-    ui::setTextStyle(_changesText, ui::TextStyle::BodySmall);
-    connect(_changesText, &QLabel::linkActivated, this, [this](const QString& link) {
+    _syncExamplesText->setObjectName(QStringLiteral("syncExamplesText"));
+    for (QLabel* label : {_changesText, _syncExamplesText}) {
+        ui::makeAlert(label);
+        label->setTextFormat(Qt::RichText);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        ui::setTextStyle(label, ui::TextStyle::BodySmall);
+    }
+    connect(_changesText, &QLabel::linkActivated, this, &IxoEditorPage::_openChangeLink);
+    // An example's name selects its contract, and only that.
+    connect(_syncExamplesText, &QLabel::linkActivated, this, [this](const QString& link) {
         if (link.startsWith(QStringLiteral("contract:"))) {
             _selectContractById(QUrl::fromPercentEncoding(link.mid(9).toLatin1()));
         }
     });
+    _shapeDiff->hide();
     auto* closeChanges = new ui::IconButton(QStringLiteral("close"), QStringLiteral("Fechar"));
     closeChanges->setObjectName(QStringLiteral("syncChangesCloseButton"));
-    connect(closeChanges, &QAbstractButton::clicked, this, [this] {
-        _syncChanges.reset();
-        _render();
-    });
+    connect(closeChanges, &QAbstractButton::clicked, this, &IxoEditorPage::_closeChanges);
     auto* changesIcon = new QLabel;
     changesIcon->setPixmap(
         ui::icon(QStringLiteral("sync"), ui::Theme::colors().tertiary).pixmap(16, 16));
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(4);
+    texts->addWidget(_changesText);
+    texts->addWidget(_syncExamplesText);
+    texts->addWidget(_shapeDiff);
     auto* changesRow = new QHBoxLayout(_changesStrip);
     changesRow->setContentsMargins(16, 0, 8, 8);
     changesRow->setSpacing(8);
-    changesRow->addWidget(changesIcon);
-    changesRow->addWidget(_changesText, 1);
-    changesRow->addWidget(closeChanges);
+    changesRow->addWidget(changesIcon, 0, Qt::AlignTop);
+    changesRow->addLayout(texts, 1);
+    changesRow->addWidget(closeChanges, 0, Qt::AlignTop);
+}
+
+void IxoEditorPage::_openChangeLink(const QString& link) {
+    if (!link.startsWith(QStringLiteral("contract:"))) {
+        return;
+    }
+    const QString id = QUrl::fromPercentEncoding(link.mid(9).toLatin1());
+    if (_syncChanges && _syncChanges->update(id)) {
+        // The same name again closes what it opened.
+        if (_diffContractId == id) {
+            _diffContractId.reset();
+        } else {
+            _diffContractId = id;
+        }
+        _render();
+    }
+    _selectContractById(id);
+}
+
+void IxoEditorPage::_closeChanges() {
+    _syncChanges.reset();
+    _syncExamples.reset();
+    _checkingExamples = false;
+    _diffContractId.reset();
+    ++_syncCheckGeneration;  // a check under way is dropped
+    _render();
 }
 
 // What the banner, the picker, the list and the detail report.
@@ -248,7 +287,22 @@ QCoro::Task<> IxoEditorPage::_reloadAfterSync() {
     }
     SyncChanges changes = SyncChanges::between(before, _contracts);
     _changedIds.unite(changes.ids());
-    _syncChanges = std::move(changes);
+    _syncChanges = changes;
+    _diffContractId.reset();
+    _syncExamples.reset();
+    _checkExamplesAfterSync(std::move(changes));
+}
+
+QCoro::Task<> IxoEditorPage::_checkExamplesAfterSync(SyncChanges changes) {
+    const Guard guard(this, &IxoEditorPage::_syncCheckGeneration);
+    _checkingExamples = true;
+    _render();
+    SyncExampleCheck check = co_await SyncExampleCheck::run(_client, std::move(changes));
+    if (!guard.current()) {
+        co_return;  // gone, closed, or another run's check has started
+    }
+    _checkingExamples = false;
+    _syncExamples = std::move(check);
     _render();
 }
 
@@ -264,6 +318,10 @@ void IxoEditorPage::_selectContractById(const QString& id) {
 QCoro::Task<> IxoEditorPage::_selectProject(QString id) {
     _projectId = std::move(id);
     _syncChanges.reset();
+    _syncExamples.reset();
+    _checkingExamples = false;
+    _diffContractId.reset();
+    ++_syncCheckGeneration;
     _changedIds.clear();
     _selected.reset();
     _examples = {};
@@ -580,6 +638,29 @@ void IxoEditorPage::_renderSyncSection() {
     _syncSlot->show();
 }
 
+// The strip's line of examples and its view of shape changes.
+void IxoEditorPage::_renderChanges() {
+    const QString examples =
+        _checkingExamples ? QStringLiteral("Conferindo os exemplos dos contratos atualizados\u2026")
+                          : (_syncExamples ? _syncExamples->richText() : QString());
+    _syncExamplesText->setText(examples);
+    _syncExamplesText->setVisible(!examples.isEmpty());
+    ui::announce(_syncExamplesText);
+
+    const auto change = _diffContractId ? _syncChanges->update(*_diffContractId) : std::nullopt;
+    if (change && _diffShownFor != change->second.id) {
+        const auto& [before, after] = *change;
+        _shapeDiff->setChange(
+            after.name, ExampleChecker::requestShape(before), ExampleChecker::requestShape(after),
+            ExampleChecker::responseShape(before), ExampleChecker::responseShape(after));
+        _diffShownFor = after.id;
+    }
+    if (!change) {
+        _diffShownFor.clear();
+    }
+    _shapeDiff->setVisible(change.has_value());
+}
+
 void IxoEditorPage::_render() {
     _loadingIndicator->setVisible(_loading);
     _content->setVisible(!_loading);
@@ -599,6 +680,7 @@ void IxoEditorPage::_render() {
     if (_syncChanges) {
         _changesText->setText(_syncChanges->richText());
         ui::announce(_changesText);
+        _renderChanges();
     }
     _detail->setVisible(_selected.has_value());
     _placeholder->setVisible(!_selected);

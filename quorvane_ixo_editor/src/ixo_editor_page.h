@@ -5,6 +5,7 @@
 #include "models/contract_example.h"
 #include "models/ixo_project.h"
 #include "widgets/sync_changes.h"
+#include "widgets/sync_example_check.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -27,6 +28,7 @@ class Spinner;
 class ContractDetailView;
 class ContractListView;
 class ProjectPicker;
+class ShapeDiffView;
 class SyncTargetSection;
 
 // The contract editor, the body of the home screen: it holds what the editor
@@ -95,6 +97,13 @@ private:
     QCoro::Task<bool> _loadContracts();
     // After a successful sync run: reloads and tells what the run changed.
     QCoro::Task<> _reloadAfterSync();
+    // Then reads the examples of the contracts whose shapes it changed and
+    // names those that no longer fit.
+    QCoro::Task<> _checkExamplesAfterSync(SyncChanges changes);
+    // A name in the strip: selects its contract, and for an updated one
+    // shows (or, when shown, hides) what the run changed in its shapes.
+    void _openChangeLink(const QString& link);
+    void _closeChanges();
     void _selectContractById(const QString& id);
     QCoro::Task<> _selectProject(QString id);
     QCoro::Task<> _selectContract(Contract contract);
@@ -129,6 +138,7 @@ private:
     void _reopenFailedForm();
     void _fail();
     void _render();
+    void _renderChanges();
     void _renderSyncSection();
 
     const IxoClient _client;
@@ -146,11 +156,20 @@ private:
     // strip until it is closed, marked in the list until the project changes.
     std::optional<SyncChanges> _syncChanges;
     QSet<QString> _changedIds;
+    // The examples of the run's updated contracts: being read, then checked.
+    bool _checkingExamples = false;
+    std::optional<SyncExampleCheck> _syncExamples;
+    // The updated contract whose shape changes the strip shows, and the one
+    // its diff view was last filled for.
+    std::optional<QString> _diffContractId;
+    QString _diffShownFor;
 
     bool _started = false;
     // Counts contract loads and selections, so late results can be recognised.
     quint64 _contractsGeneration = 0;
     quint64 _selectionGeneration = 0;
+    // Counts checks of examples after a run (and closings of the strip).
+    quint64 _syncCheckGeneration = 0;
     // A form dialog is open: no second one opens meanwhile.
     bool _dialogOpen = false;
 
@@ -159,6 +178,8 @@ private:
     ui::ErrorBanner* _banner;
     QWidget* _changesStrip;
     QLabel* _changesText;
+    QLabel* _syncExamplesText;
+    ShapeDiffView* _shapeDiff;
     ProjectPicker* _picker;
     QWidget* _syncSlot;
     SyncTargetSection* _section = nullptr;

@@ -6,6 +6,7 @@
 #include "models/ixo_project.h"
 #include "widgets/contract_form_dialog.h"
 #include "widgets/example_form_dialog.h"
+#include "widgets/json_mistake_label.h"
 
 #include "dialog.h"
 #include "dropdown.h"
@@ -14,6 +15,7 @@
 #include "text_field.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -188,6 +190,10 @@ private slots:
     // Both.
     void dismissingSendsNothing_data();
     void dismissingSendsNothing();
+
+    // The line of JSON mistakes under each JSON input.
+    void jsonMistakeFollowsTyping_data();
+    void jsonMistakeFollowsTyping();
 };
 
 // ---------------------------------------------------------------- contract form
@@ -810,6 +816,94 @@ void EditorFormDialogsTest::dismissingSendsNothing() {
         QTRY_VERIFY(exampleTask->isReady());
         QVERIFY(!await(std::move(*exampleTask)).has_value());
     }
+}
+
+void EditorFormDialogsTest::jsonMistakeFollowsTyping_data() {
+    QTest::addColumn<bool>("contractForm");
+    QTest::addColumn<QString>("input");
+    QTest::newRow("request shape") << true << "requestShapeField";
+    QTest::newRow("response shape") << true << "responseShapeField";
+    QTest::newRow("request example") << false << "requestExampleField";
+    QTest::newRow("response example") << false << "responseExampleField";
+}
+
+void EditorFormDialogsTest::jsonMistakeFollowsTyping() {
+    QFETCH(bool, contractForm);
+    QFETCH(QString, input);
+    ScreenHarness h;
+    std::optional<QCoro::Task<std::optional<Contract>>> contractTask;
+    std::optional<QCoro::Task<std::optional<ContractExample>>> exampleTask;
+    if (contractForm) {
+        contractTask.emplace(ContractFormDialog::show(h.window.get(), twoProjects()));
+    } else {
+        exampleTask.emplace(ExampleFormDialog::show(h.window.get(), QStringLiteral("c-1")));
+    }
+    const QString lineName = input + QStringLiteral("JsonError");
+    QVERIFY(!h.visible(lineName));
+
+    // A comma missing: said under the input, where and what.
+    const QString broken = QStringLiteral("{\n  \"a\": 1\n  \"b\": 2\n}");
+    typeLines(h, input, broken);
+    auto* line = h.find<QLabel>(lineName);
+    QTRY_VERIFY(line->isVisible());
+    QCOMPARE(line->text(), QStringLiteral("JSON inválido na linha 3, coluna 3: falta uma vírgula"));
+    auto* area = h.find<ui::TextArea>(input);
+    QVERIFY(line->mapTo(h.window.get(), QPoint()).y() >
+            area->mapTo(h.window.get(), QPoint()).y() + area->height() - 1);
+    QCOMPARE(area->text(), broken);  // read, never changed
+
+    // The comma typed where it was missing: the line goes.
+    auto* edit = area->textEdit();
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::Start);
+    edit->moveCursor(QTextCursor::Down);
+    edit->moveCursor(QTextCursor::EndOfLine);
+    QTest::keyClicks(edit, QStringLiteral(","));
+    QTRY_VERIFY(!line->isVisible());
+
+    // Broken again, then free text (not meant as JSON): nothing to say.
+    retype(h, input, QStringLiteral("[1 2"));
+    QTRY_COMPARE(line->text(),
+                 QStringLiteral("JSON inválido na linha 1, coluna 4: falta uma vírgula"));
+    retype(h, input, QStringLiteral("lista de [1 2"));
+    QTRY_VERIFY(!line->isVisible());
+
+    // Broken again, then a text too long to read at once: not checked.
+    retype(h, input, QStringLiteral("[1 2"));
+    QTRY_VERIFY(line->isVisible());
+    area->setText(QStringLiteral("[") +
+                  QStringLiteral("1, ").repeated(JsonMistakeLabel::kMaxChecked / 3) +
+                  QStringLiteral("2 3]"));
+    QTRY_VERIFY(!line->isVisible());
+
+    // It never stops the form from saving the text as typed.
+    retype(h, input, QStringLiteral("{\"a\": tru}"));
+    QTRY_VERIFY(line->isVisible());
+    QCOMPARE(line->text(),
+             QStringLiteral("JSON inválido na linha 1, coluna 7: palavra desconhecida (use true, "
+                            "false, null ou um texto entre aspas)"));
+    typeLines(
+        h, contractForm ? QStringLiteral("contractNameField") : QStringLiteral("exampleNameField"),
+        QStringLiteral("n"));
+    h.click(QStringLiteral("saveButton"));
+    QCOMPARE(h.dialogCount(), 0);
+    QString saved;
+    if (contractTask) {
+        QTRY_VERIFY(contractTask->isReady());
+        const std::optional<Contract> result = await(std::move(*contractTask));
+        QVERIFY(result);
+        saved = (input == QStringLiteral("requestShapeField") ? result->requestShape
+                                                              : result->responseShape)
+                    .value_or(QString());
+    } else {
+        QTRY_VERIFY(exampleTask->isReady());
+        const std::optional<ContractExample> result = await(std::move(*exampleTask));
+        QVERIFY(result);
+        saved = (input == QStringLiteral("requestExampleField") ? result->requestExample
+                                                                : result->responseExample)
+                    .value_or(QString());
+    }
+    QCOMPARE(saved, QStringLiteral("{\"a\": tru}"));
 }
 
 QTEST_MAIN(EditorFormDialogsTest)

@@ -167,6 +167,7 @@ private slots:
     void badges_data();
     void badges();
     void shapesAndStatusTags();
+    void examplesThatDoNotFitTheirShapesAreMarked();
     void rowButtonsPassTheirOwnExample();
     void filter_data();
     void filter();
@@ -530,6 +531,83 @@ void EditorPageTest::shapesAndStatusTags() {
              QStringLiteral("\u2014"));
     QCOMPARE(h.find<QLabel>(QStringLiteral("contractPathText"))->text(),
              QStringLiteral("GET /orders"));
+}
+
+void EditorPageTest::examplesThatDoNotFitTheirShapesAreMarked() {
+    EditorHarness h;
+    ContractFields f;
+    f.requestShape = QStringLiteral("{\"id\": \"number\"}");
+    f.responseShape = QStringLiteral("{\"items\": [{\"total\": \"number\"}]}");
+    h.backend.on(QStringLiteral("contracts"),
+                 FakeAnswer::data(answers::contracts({answers::contract(f)})));
+    const auto example = [](const QString& id, const QString& name, std::optional<int> status,
+                            const char* request, const char* response) {
+        Json e = answers::example(id, QStringLiteral("c-1"), name, status);
+        e["requestExample"] = request;
+        e["responseExample"] = response;
+        return e;
+    };
+    h.backend.on(
+        QStringLiteral("contractExamples"),
+        FakeAnswer::data(answers::examples({
+            example(QStringLiteral("e-1"), QStringLiteral("Confere"), 200, R"({"id": 1})",
+                    R"({"items": [{"total": 10}, {"total": 2.5}]})"),
+            example(QStringLiteral("e-2"), QStringLiteral("Total em texto"), 200, R"({"id": 1})",
+                    R"({"items": [{"total": 10}, {"total": "10"}]})"),
+            // An error answer: its response is not what the shape describes.
+            example(QStringLiteral("e-3"), QStringLiteral("Erro"), 404, R"({"id": 1})",
+                    R"({"error": "x"})"),
+            // Not JSON: nothing to compare.
+            example(QStringLiteral("e-4"), QStringLiteral("Livre"), 200, "id 1", "tudo certo"),
+            example(QStringLiteral("e-5"), QStringLiteral("Sem id"), std::nullopt, R"({})",
+                    R"({"items": [], "extra": true})"),
+        })));
+    h.open();
+    h.clickRow(0);
+    h.waitForExamples();
+    const auto tagOf = [&h](const QString& id) -> QAbstractButton* {
+        for (QWidget* row : h.window->findChildren<QWidget*>(QStringLiteral("exampleRow"))) {
+            if (row->isVisible() && row->property("exampleId").toString() == id) {
+                auto* tag = row->findChild<QAbstractButton*>(QStringLiteral("exampleFitTag"));
+                return tag != nullptr && tag->isVisible() ? tag : nullptr;
+            }
+        }
+        failNow(QStringLiteral("no row of %1").arg(id));
+    };
+    QVERIFY(!tagOf(QStringLiteral("e-1")));
+    QVERIFY(!tagOf(QStringLiteral("e-3")));
+    QVERIFY(!tagOf(QStringLiteral("e-4")));
+    QAbstractButton* tag = tagOf(QStringLiteral("e-2"));
+    QVERIFY(tag);
+    QCOMPARE(tag->accessibleName(), QStringLiteral("Não confere com o shape: 1 diferença"));
+    QCOMPARE(tag->toolTip(),
+             QStringLiteral("Response: $.items[1].total: número no shape, texto no exemplo"));
+    QVERIFY(tagOf(QStringLiteral("e-5")));
+    QCOMPARE(tagOf(QStringLiteral("e-5"))->toolTip(),
+             QStringLiteral("Request: $.id: falta no exemplo\n"
+                            "Response: $.extra: não está no shape"));
+
+    // The tag shows and hides the differences under its row.
+    QWidget* row = tag->parentWidget();
+    auto* differences = row->findChild<QLabel*>(QStringLiteral("exampleDifferences"));
+    QVERIFY(differences && !differences->isVisible());
+    QTest::mouseClick(tag, Qt::LeftButton);
+    QVERIFY(differences->isVisible());
+    QCOMPARE(differences->text(),
+             QStringLiteral("Response: $.items[1].total: número no shape, texto no exemplo"));
+    QTest::mouseClick(tag, Qt::LeftButton);
+    QVERIFY(!differences->isVisible());
+
+    // A shape edited to take texts too: the example fits, the tag goes.
+    ContractFields edited = f;
+    edited.responseShape = QStringLiteral("{\"items\": [{\"total\": \"number | string\"}]}");
+    h.backend.on(QStringLiteral("updateContract"),
+                 FakeAnswer::data({{"updateContract", answers::contract(edited)}}));
+    h.click(QStringLiteral("editContractButton"));
+    QTRY_VERIFY(h.topDialog());
+    h.click(QStringLiteral("saveButton"));
+    QTRY_VERIFY(!tagOf(QStringLiteral("e-2")));
+    QVERIFY(tagOf(QStringLiteral("e-5")));
 }
 
 void EditorPageTest::rowButtonsPassTheirOwnExample() {

@@ -8,7 +8,9 @@
 #include "ixo_editor_page.h"
 #include "widgets/contract_list_model.h"
 #include "widgets/contract_list_view.h"
+#include "widgets/shape_diff_view.h"
 #include "widgets/sync_changes.h"
+#include "widgets/sync_example_check.h"
 #include "widgets/sync_target_panel.h"
 #include "widgets/sync_target_section.h"
 
@@ -26,7 +28,9 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace ixo;
@@ -168,6 +172,8 @@ private slots:
     void syncChanges_data();
     void syncChanges();
     void pageNamesWhatARunChanged();
+    void stripShowsShapeChangesAndExamplesThatNoLongerFit();
+    void examplesAfterARunAreReadAFewAtATime();
     void failedRunShowsNoStrip();
     void tabFollowsTheScreenAfterItsRowsAreRebuilt();
 };
@@ -747,6 +753,186 @@ void SyncTargetSectionTest::pageNamesWhatARunChanged() {
     emit picker->activated(2);
     QTRY_VERIFY(h.visible(QStringLiteral("editorContent")) && page->syncTargetSection());
     QCOMPARE(marked(), QStringList{});
+}
+
+void SyncTargetSectionTest::stripShowsShapeChangesAndExamplesThatNoLongerFit() {
+    SectionHarness h;
+    answers::ContractFields login;
+    login.id = QStringLiteral("c-1");
+    login.name = QStringLiteral("Mutation.login");
+    login.responseShape = QStringLiteral("{\n  \"id\": \"ID!\",\n  \"token\": \"String!\"\n}");
+    answers::ContractFields other = login;
+    other.id = QStringLiteral("c-2");
+    other.name = QStringLiteral("Query.other");
+    other.responseShape = QStringLiteral("{\"a\": \"number\"}");
+    answers::ContractFields renamed = login;
+    renamed.id = QStringLiteral("c-3");
+    renamed.name = QStringLiteral("Query.before");
+    h.backend.on(QStringLiteral("projects"), FakeAnswer::data(answers::projects({answers::project(
+                                                 QStringLiteral("p-1"), QStringLiteral("Loja"))})));
+    h.backend.on(
+        QStringLiteral("contracts"),
+        FakeAnswer::data(answers::contracts(
+            {answers::contract(login), answers::contract(other), answers::contract(renamed)})));
+    h.backend.on(QStringLiteral("runSync"),
+                 FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"), 0, 3, 0)));
+    // The login example fits the old shape; Query.other's list fails to load.
+    h.backend.on(QStringLiteral("contractExamples"), [](const RecordedRequest& request) {
+        const QString id = text(request.variables().at("contractId"));
+        if (id == QStringLiteral("c-2")) {
+            return FakeAnswer::graphqlError(QStringLiteral("indisponível"));
+        }
+        Json fits = answers::example(QStringLiteral("e-1"), id, QStringLiteral("Login ok"));
+        fits["requestExample"] = nullptr;
+        fits["responseExample"] = R"({"id": "s-1", "token": "t"})";
+        Json never = answers::example(QStringLiteral("e-2"), id, QStringLiteral("Sempre errado"));
+        never["requestExample"] = nullptr;
+        never["responseExample"] = R"({"id": true, "token": "t"})";
+        return FakeAnswer::data(answers::examples({fits, never}));
+    });
+    h.openPage();
+
+    // The run: login gains a field, other changes a type, the third only its name.
+    login.responseShape = QStringLiteral(
+        "{\n  \"id\": \"ID!\",\n  \"token\": \"String!\",\n  \"email\": \"String!\"\n}");
+    other.responseShape = QStringLiteral("{\"a\": \"string\"}");
+    renamed.name = QStringLiteral("Query.after");
+    h.backend.on(
+        QStringLiteral("contracts"),
+        FakeAnswer::data(answers::contracts(
+            {answers::contract(login), answers::contract(other), answers::contract(renamed)})));
+    h.backend.clearRequests();
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
+    QTRY_VERIFY(h.visible(QStringLiteral("syncChangesStrip")));
+    auto* examples = h.find<QLabel>(QStringLiteral("syncExamplesText"));
+    const auto plain = [](const QLabel* label) {
+        return QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+    };
+    QTRY_COMPARE(plain(examples),
+                 QStringLiteral("1 exemplo não confere mais: Login ok (Mutation.login). Não foi "
+                                "possível ler os exemplos de 1 contrato."));
+    QVERIFY(examples->isVisible());
+    QVERIFY(examples->text().contains(QStringLiteral("href=\"contract:c-1\"")));
+    // Only the contracts whose shapes changed were read.
+    QStringList read;
+    for (const RecordedRequest& r : h.backend.requests()) {
+        if (r.rootField == QStringLiteral("contractExamples")) {
+            read.append(text(r.variables().at("contractId")));
+        }
+    }
+    read.sort();
+    QCOMPARE(read, (QStringList{"c-1", "c-2"}));
+
+    // A name in the examples' line selects its contract.
+    emit examples->linkActivated(QStringLiteral("contract:c-1"));
+    QTRY_COMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
+                 QStringLiteral("Mutation.login"));
+
+    // An updated contract's name opens what changed in its shapes.
+    QVERIFY(!h.visible(QStringLiteral("shapeDiffView")));
+    auto* names = h.find<QLabel>(QStringLiteral("syncChangesText"));
+    emit names->linkActivated(QStringLiteral("contract:c-1"));
+    QTRY_VERIFY(h.visible(QStringLiteral("shapeDiffView")));
+    auto* diff = h.find<ShapeDiffView>(QStringLiteral("shapeDiffView"));
+    QCOMPARE(diff->toPlainText(), QStringLiteral("Request shape: sem mudanças\n"
+                                                 "Response shape: 1 linha removida, 2 adicionadas\n"
+                                                 "  {\n"
+                                                 "    \"id\": \"ID!\",\n"
+                                                 "-   \"token\": \"String!\"\n"
+                                                 "+   \"token\": \"String!\",\n"
+                                                 "+   \"email\": \"String!\"\n"
+                                                 "  }"));
+    QCOMPARE(diff->accessibleName(), QStringLiteral("Mudanças nos shapes de Mutation.login"));
+    // Removed and added lines in colours of their own.
+    const auto colourOf = [diff](QChar sign) {
+        for (QTextBlock b = diff->document()->begin(); b.isValid(); b = b.next()) {
+            if (b.text().startsWith(sign) && !b.layout()->formats().isEmpty()) {
+                return b.layout()->formats().first().format.foreground().color();
+            }
+        }
+        return QColor();
+    };
+    const QColor removedColour = colourOf(u'-');
+    const QColor addedColour = colourOf(u'+');
+    QVERIFY(removedColour.isValid() && addedColour.isValid() && removedColour != addedColour);
+
+    // A contract updated without a change of shapes says so.
+    emit names->linkActivated(QStringLiteral("contract:c-3"));
+    QTRY_COMPARE(diff->toPlainText(),
+                 QStringLiteral("Request shape: sem mudanças\nResponse shape: sem mudanças"));
+    QCOMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
+             QStringLiteral("Query.after"));
+    // The same name again closes it.
+    emit names->linkActivated(QStringLiteral("contract:c-3"));
+    QVERIFY(!h.visible(QStringLiteral("shapeDiffView")));
+    emit names->linkActivated(QStringLiteral("contract:c-1"));
+    QVERIFY(h.visible(QStringLiteral("shapeDiffView")));
+
+    // Closing the strip closes all of it.
+    h.click(QStringLiteral("syncChangesCloseButton"));
+    QVERIFY(!h.visible(QStringLiteral("syncChangesStrip")));
+    QVERIFY(!h.visible(QStringLiteral("shapeDiffView")));
+}
+
+void SyncTargetSectionTest::examplesAfterARunAreReadAFewAtATime() {
+    SectionHarness h;
+    QList<answers::ContractFields> fields;
+    const auto listed = [&fields] {
+        QList<Json> list;
+        for (const answers::ContractFields& f : std::as_const(fields)) {
+            list.append(answers::contract(f));
+        }
+        return FakeAnswer::data(answers::contracts(list));
+    };
+    for (int i = 0; i < 5; ++i) {
+        answers::ContractFields f;
+        f.id = QStringLiteral("c-%1").arg(i);
+        f.name = QStringLiteral("Query.f%1").arg(i);
+        f.responseShape = QStringLiteral("{\"a\": \"number\"}");
+        fields.append(f);
+    }
+    h.backend.on(QStringLiteral("projects"), FakeAnswer::data(answers::projects({answers::project(
+                                                 QStringLiteral("p-1"), QStringLiteral("Loja"))})));
+    h.backend.on(QStringLiteral("contracts"), listed());
+    h.backend.on(QStringLiteral("runSync"),
+                 FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"), 0, 5, 0)));
+    h.backend.on(QStringLiteral("contractExamples"), [](const RecordedRequest& request) {
+        Json e = answers::example(QStringLiteral("e"), text(request.variables().at("contractId")),
+                                  QStringLiteral("Um"));
+        e["responseExample"] = R"({"a": 1})";
+        return FakeAnswer::data(answers::examples({e}));
+    });
+    h.openPage();
+    for (answers::ContractFields& f : fields) {
+        f.responseShape = QStringLiteral("{\"a\": \"string\"}");
+    }
+    h.backend.on(QStringLiteral("contracts"), listed());
+    // From the first list of examples asked for, answers wait.
+    int asked = 0;
+    connect(&h.backend, &FakeBackend::requestReceived, &h.backend,
+            [&h, &asked](const RecordedRequest& request) {
+                if (request.rootField == QStringLiteral("contractExamples")) {
+                    ++asked;
+                    if (!h.backend.isHolding()) {
+                        h.backend.hold();
+                    }
+                }
+            });
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
+    QTRY_VERIFY(asked > 0);
+    auto* examples = h.find<QLabel>(QStringLiteral("syncExamplesText"));
+    QCOMPARE(examples->text(),
+             QStringLiteral("Conferindo os exemplos dos contratos atualizados\u2026"));
+    h.settle();
+    QCOMPARE(asked, SyncExampleCheck::kAtATime);
+    h.backend.release();
+    QTRY_COMPARE(asked, 5);
+    h.settle();
+    h.backend.release();
+    QTRY_VERIFY(examples->text().startsWith(QStringLiteral("5 exemplos não conferem mais: ")));
+    QCOMPARE(QTextDocumentFragment::fromHtml(examples->text()).toPlainText(),
+             QStringLiteral("5 exemplos não conferem mais: Um (Query.f0), Um (Query.f1), Um "
+                            "(Query.f2), Um (Query.f3), Um (Query.f4)."));
 }
 
 void SyncTargetSectionTest::failedRunShowsNoStrip() {

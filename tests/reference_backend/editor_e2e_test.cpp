@@ -13,6 +13,7 @@
 #include "widgets/contract_list_model.h"
 #include "widgets/contract_list_view.h"
 #include "widgets/contract_row_delegate.h"
+#include "widgets/shape_diff_view.h"
 #include "widgets/sync_target_section.h"
 
 #include "dropdown.h"
@@ -27,6 +28,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include <memory>
@@ -163,6 +165,7 @@ private slots:
     void initTestCase();
     void contractLifecycleThroughThePage();
     void syncTargetRunThroughThePage();
+    void syncShowsWhatChangedInsideShapes();
     void cleanupTestCase();
 
 private:
@@ -373,6 +376,92 @@ void EditorE2ETest::syncTargetRunThroughThePage() {
         QTRY_COMPARE_WITH_TIMEOUT(rowCount(), targetsBefore, kWaitMs);
         QCOMPARE(int(await(client.getSyncTargets(_projectId)).size()), targetsBefore);
         QVERIFY(!h.visible(QStringLiteral("syncTargetError")));
+        QCOMPARE(h.bannerText(), QString());
+    })
+}
+
+// The demo's own sync target reads the backend's schema, in which the login
+// answers more than the seeded contract's shape says: the run updates that
+// shape, and an example that fitted the old one no longer fits.
+void EditorE2ETest::syncShowsWhatChangedInsideShapes() {
+    QVERIFY(_client && !_projectId.isEmpty());
+    GUARDED({
+        const IxoClient& client = *_client;
+        QString targetId;
+        for (const SyncTarget& t : await(client.getSyncTargets(_projectId))) {
+            if (t.name == QStringLiteral("quorvane_bff (este servidor)")) {
+                targetId = t.id;
+            }
+        }
+        QVERIFY2(!targetId.isEmpty(), "the demo has no sync target of its own schema");
+        // The demo's own login contract, the one with the old shape (another
+        // target run on the same schema may have made one of the same name).
+        std::optional<Contract> login;
+        for (const Contract& c : await(client.getContracts(_projectId))) {
+            if (c.name == QStringLiteral("Mutation.login") && c.responseShape &&
+                !c.responseShape->contains(QStringLiteral("corporationId"))) {
+                login = c;
+            }
+        }
+        QVERIFY(login);
+        ContractExample example;
+        example.name = QStringLiteral("Sessão aberta");
+        example.responseExample = QStringLiteral("{\"id\": \"s-1\", \"token\": \"abc\"}");
+        example.statusCode = 200;
+        await(client.createExample(login->id, example));
+
+        EditorOnBackend h(client);
+        QTRY_VERIFY_WITH_TIMEOUT(h.loaded(), kWaitMs);
+        h.choose(QStringLiteral("projectSelector"), _projectId);
+        const auto targetRow = [&h, &targetId]() -> QWidget* {
+            for (QWidget* r : h.window->findChildren<QWidget*>(QStringLiteral("syncTargetRow"))) {
+                if (r->isVisible() && r->property("syncTargetId").toString() == targetId) {
+                    return r;
+                }
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(targetRow() != nullptr, kWaitMs);
+        QWidget* row = targetRow();
+        QTest::mouseClick(row->findChild<QAbstractButton*>(QStringLiteral("syncTargetRunButton")),
+                          Qt::LeftButton);
+
+        // The strip names the login among the updated, and its example as one
+        // that no longer fits.
+        QTRY_VERIFY_WITH_TIMEOUT(h.visible(QStringLiteral("syncChangesStrip")), kWaitMs);
+        auto* names = h.find<QLabel>(QStringLiteral("syncChangesText"));
+        QVERIFY2(
+            QTextDocumentFragment::fromHtml(names->text())
+                .toPlainText()
+                .contains(QRegularExpression(QStringLiteral("atualizados?: .*Mutation.login"))),
+            qPrintable(names->text()));
+        auto* examples = h.find<QLabel>(QStringLiteral("syncExamplesText"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QTextDocumentFragment::fromHtml(examples->text()).toPlainText(),
+            QStringLiteral("1 exemplo não confere mais: Sessão aberta (Mutation.login)."), kWaitMs);
+
+        // The login's name opens the diff of its shapes: the fields the schema
+        // has and the old shape lacked are added lines.
+        emit names->linkActivated(QStringLiteral("contract:") + login->id);
+        QTRY_VERIFY_WITH_TIMEOUT(h.visible(QStringLiteral("shapeDiffView")), kWaitMs);
+        const QString diff = h.find<ShapeDiffView>(QStringLiteral("shapeDiffView"))->toPlainText();
+        QVERIFY2(diff.contains(QStringLiteral("Request shape: sem mudanças")), qPrintable(diff));
+        QVERIFY2(
+            diff.contains(QRegularExpression(QStringLiteral("\\n\\+ +\"email\": \"String!\""))),
+            qPrintable(diff));
+        QVERIFY2(
+            diff.contains(QRegularExpression(QStringLiteral("\\n\\+ +\"corporationId\": \"ID!\""))),
+            qPrintable(diff));
+
+        // Its detail, selected by the link, marks the example with what is missing.
+        QTRY_COMPARE_WITH_TIMEOUT(h.title(), QStringLiteral("Mutation.login"), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(h.examplesLoaded() && h.visible(QStringLiteral("exampleFitTag")),
+                                 kWaitMs);
+        const QString tip = h.find<QWidget>(QStringLiteral("exampleFitTag"))->toolTip();
+        QVERIFY2(tip.contains(QStringLiteral("Response: $.email: falta no exemplo")),
+                 qPrintable(tip));
+        QVERIFY2(tip.contains(QStringLiteral("Response: $.corporationId: falta no exemplo")),
+                 qPrintable(tip));
         QCOMPARE(h.bannerText(), QString());
     })
 }

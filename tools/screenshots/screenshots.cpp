@@ -47,9 +47,12 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkProxy>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,13 +147,25 @@ Json demoContracts() {
     });
 }
 
+// The examples of "Listar pedidos": one that fits its shapes, an error answer
+// (whose response the shape does not describe), and one that does not fit.
 Json demoExamples() {
-    return answers::examples({answers::example(QStringLiteral("e-1"), QStringLiteral("c-orders"),
-                                               QStringLiteral("Pedidos abertos"), 200),
-                              answers::example(QStringLiteral("e-2"), QStringLiteral("c-orders"),
-                                               QStringLiteral("Página além do fim"), 404),
-                              answers::example(QStringLiteral("e-3"), QStringLiteral("c-orders"),
-                                               QStringLiteral("Sem status"), std::nullopt)});
+    const auto example = [](const QString& id, const QString& name, std::optional<int> status,
+                            const char* request, const char* response) {
+        Json e = answers::example(id, QStringLiteral("c-orders"), name, status);
+        e["requestExample"] = request;
+        e["responseExample"] = response;
+        return e;
+    };
+    return answers::examples(
+        {example(QStringLiteral("e-1"), QStringLiteral("Pedidos abertos"), 200,
+                 "{\"status\": \"open\", \"page\": 1}",
+                 "{\"items\": [{\"id\": \"ord_7\", \"total\": 59.9}], \"next\": 2}"),
+         example(QStringLiteral("e-2"), QStringLiteral("Página além do fim"), 404,
+                 "{\"status\": \"open\", \"page\": 99}", "{\"error\": \"page out of range\"}"),
+         example(QStringLiteral("e-3"), QStringLiteral("Sem status"), std::nullopt,
+                 "{\"status\": \"open\", \"page\": \"2\"}",
+                 "{\"items\": [{\"id\": 7, \"total\": \"59,90\"}]}")});
 }
 
 [[noreturn]] void fail(const QString& what) {
@@ -597,6 +612,17 @@ private:
         s.waitFor(QStringLiteral("exampleRows"));
         shot(s, QStringLiteral("editor-detail"));
 
+        // The example that does not fit its shapes, its differences opened.
+        s.click(QStringLiteral("exampleFitTag"));
+        s.waitFor(QStringLiteral("exampleDifferences"));
+        QScrollBar* detail =
+            s.find<QScrollArea>(QStringLiteral("contractDetailScroll"))->verticalScrollBar();
+        QTest::qWait(kSettleMs);  // the column takes its new height
+        detail->setValue(detail->maximum());
+        shot(s, QStringLiteral("editor-example-differences"));
+        s.click(QStringLiteral("exampleFitTag"));
+        detail->setValue(0);
+
         // The filter narrows the list as one types, accents and case aside.
         QTest::keyClicks(s.find<QLineEdit>(QStringLiteral("contractFilterField")),
                          QStringLiteral("pedido"));
@@ -631,6 +657,10 @@ private:
         typeArea(s, QStringLiteral("requestShapeField"),
                  QStringLiteral("{\n  \"input\": \"OrderInput!\"\n}"));
         shot(s, QStringLiteral("contract-form-edit-graphql"));
+        typeArea(s, QStringLiteral("responseShapeField"),
+                 QStringLiteral("{\n  \"order\": \"Order!\"\n  \"errors\": \"[Error!]\"\n}"));
+        s.waitFor(QStringLiteral("responseShapeFieldJsonError"));
+        shot(s, QStringLiteral("contract-form-json-error"));
         s.click(QStringLiteral("cancelButton"), s.dialog());
         waitUntil([&] { return s.dialog() == nullptr; }, QStringLiteral("the form closing"));
 
@@ -683,8 +713,18 @@ private:
     void syncTargets() {
         Scene s;
         s.backend.on(QStringLiteral("projects"), FakeAnswer::data(demoProjects()));
-        s.backend.on(QStringLiteral("contracts"), FakeAnswer::data(demoContracts()));
+        // Mutation.placeOrder answers less than the run will find.
+        Json before = demoContracts();
+        before["contracts"][5]["responseShape"] =
+            "{\n  \"id\": \"ID!\",\n  \"status\": \"OrderStatus\"\n}";
+        s.backend.on(QStringLiteral("contracts"), FakeAnswer::data(before));
         s.backend.on(QStringLiteral("syncTargets"), FakeAnswer::data(answers::syncTargets({})));
+        Json placed = answers::example(QStringLiteral("e-9"), QStringLiteral("c-m-place"),
+                                       QStringLiteral("Pedido pago"), 200);
+        placed["requestExample"] = nullptr;
+        placed["responseExample"] = "{\"id\": \"ord_9\", \"status\": \"PAID\"}";
+        s.backend.on(QStringLiteral("contractExamples"),
+                     FakeAnswer::data(answers::examples({placed})));
         openHome(s);
         s.waitFor(QStringLiteral("editorContent"));
         chooseProject(s, QStringLiteral("proj-loja"));
@@ -703,7 +743,7 @@ private:
                      FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"), 3, 1, 0)));
         // After the run the list holds three new introspected contracts and a
         // changed one.
-        Json after = demoContracts();
+        Json after = before;
         Json& list = after["contracts"];
         for (const char* field : {"Query.payments", "Query.refunds", "Mutation.capture"}) {
             list.push_back(demoContract(QStringLiteral("c-new-") + QString::fromLatin1(field),
@@ -711,7 +751,9 @@ private:
                                         QStringLiteral("GRAPHQL"), QStringLiteral("INTROSPECTED"),
                                         QString::fromLatin1(field).section(QLatin1Char('.'), 1)));
         }
-        list[5]["responseShape"] = "{\n  \"id\": \"ID!\",\n  \"status\": \"OrderStatus\"\n}";
+        list[5]["responseShape"] =
+            "{\n  \"id\": \"ID!\",\n  \"status\": \"OrderStatus\",\n  \"total\": "
+            "\"Float!\",\n  \"paidAt\": \"DateTime\"\n}";
         s.backend.on(QStringLiteral("contracts"), FakeAnswer::data(after));
         s.backend.hold();
         clickInTarget(s, QStringLiteral("t-pagamentos"), QStringLiteral("syncTargetRunButton"));
@@ -761,6 +803,21 @@ private:
         shot(s, QStringLiteral("sync-target-form-filled"));
         s.click(QStringLiteral("cancelButton"), form);
         waitUntil([&] { return s.dialog() == nullptr; }, QStringLiteral("the form closing"));
+
+        // The strip, from the updated contract's name: what the run changed in
+        // its shapes, and its example that no longer fits.
+        waitUntil(
+            [&] {
+                return s.shows(QStringLiteral("syncExamplesText")) &&
+                       s.find<QLabel>(QStringLiteral("syncExamplesText"))
+                           ->text()
+                           .contains(QStringLiteral("não confere"));
+            },
+            QStringLiteral("the examples after the run"));
+        emit s.find<QLabel>(QStringLiteral("syncChangesText"))
+            ->linkActivated(QStringLiteral("contract:c-m-place"));
+        s.waitFor(QStringLiteral("shapeDiffView"));
+        shot(s, QStringLiteral("sync-changes-diff"));
     }
 
     void addWorkspace() {

@@ -2,8 +2,11 @@
 
 #include "widgets/shape_box.h"
 
+#include "models/example_checker.h"
+
 #include "button.h"
 #include "icon_button.h"
+#include "icons.h"
 #include "spinner.h"
 #include "tab_order.h"
 #include "text_style.h"
@@ -16,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -49,11 +53,41 @@ QLabel* shapeLabel(const QString& text) {
     return ui::makeLabel(text, ui::TextStyle::BodySmall, ui::TextTone::Dim);
 }
 
+// Differences listed in a tag's tooltip; the expanding line lists them all.
+constexpr int kTooltipLines = 12;
+
+// The tag beside the status of an example that does not fit its shapes: it
+// shows and hides the line that lists the differences.
+QToolButton* fitTag(const ExampleChecker::Fit& fit) {
+    auto* tag = new QToolButton;
+    tag->setObjectName(QStringLiteral("exampleFitTag"));
+    tag->setText(QStringLiteral("não confere"));
+    tag->setIcon(ui::icon(QStringLiteral("warning_amber"), ui::Theme::colors().error));
+    tag->setIconSize(QSize(14, 14));
+    tag->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tag->setAutoRaise(true);
+    tag->setCheckable(true);
+    tag->setCursor(Qt::PointingHandCursor);
+    ui::setTextStyle(tag, ui::TextStyle::BodySmall, ui::TextTone::Error);
+    const qsizetype count = fit.count();
+    tag->setAccessibleName(
+        count == 1 ? QStringLiteral("Não confere com o shape: 1 diferença")
+                   : QStringLiteral("Não confere com o shape: %1 diferenças").arg(count));
+    QStringList lines = fit.lines();
+    if (lines.size() > kTooltipLines) {
+        const qsizetype more = lines.size() - kTooltipLines;
+        lines.resize(kTooltipLines);
+        lines.append(QStringLiteral("… (clique para ver todas: mais %1)").arg(more));
+    }
+    tag->setToolTip(lines.join(QLatin1Char('\n')));
+    return tag;
+}
+
 // A shaded panel around one example row.
 class ExampleRow : public QFrame {
 public:
-    ExampleRow(const ContractExample& example, std::function<void()> edit,
-               std::function<void()> remove)
+    ExampleRow(const ContractExample& example, const ExampleChecker::Fit& fit,
+               std::function<void()> edit, std::function<void()> remove)
         : _edit(std::move(edit)), _remove(std::move(remove)) {
         setObjectName(QStringLiteral("exampleRow"));
         setProperty("exampleId", example.id);
@@ -85,10 +119,33 @@ public:
         deleteButton->setAccessibleName(QStringLiteral("Excluir ") + example.name);
         deleteButton->setColor(ui::Theme::colors().error);
 
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 6, 6, 6);
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
         row->addWidget(tag);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(12, 6, 6, 6);
+        column->setSpacing(4);
+        column->addLayout(row);
+        if (fit.differs()) {
+            QToolButton* fitButton = fitTag(fit);
+            row->addWidget(fitButton);
+            QLabel* differences = ui::makeLabel(fit.lines().join(QLatin1Char('\n')),
+                                                ui::TextStyle::BodySmall, ui::TextTone::Dim);
+            differences->setObjectName(QStringLiteral("exampleDifferences"));
+            differences->setTextFormat(Qt::PlainText);
+            differences->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            QFont mono(QStringLiteral("monospace"));
+            mono.setStyleHint(QFont::Monospace);
+            mono.setPixelSize(12);
+            differences->setFont(mono);
+            differences->setWordWrap(true);
+            differences->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            differences->hide();
+            column->addWidget(differences);
+            QObject::connect(fitButton, &QAbstractButton::toggled, differences,
+                             &QWidget::setVisible);
+        }
         row->addWidget(name, 1);
         row->addWidget(editButton);
         row->addWidget(deleteButton);
@@ -270,7 +327,17 @@ void ContractDetailView::_render() {
     _requestShape->setShape(_contract.requestShape);
     _responseShape->setShape(_contract.responseShape);
 
-    if (!_rowsBuilt || !_examples.isSharedWith(_shownExamples) ||
+    // The examples are checked against the shapes shown: new shapes mark
+    // the rows anew.
+    QByteArray requestShape = ExampleChecker::requestShape(_contract);
+    QByteArray responseShape = ExampleChecker::responseShape(_contract);
+    const bool newShapes = requestShape != _checkedRequestShape ||
+                           responseShape != _checkedResponseShape || !_rowsBuilt;
+    if (newShapes) {
+        _checkedRequestShape = std::move(requestShape);
+        _checkedResponseShape = std::move(responseShape);
+    }
+    if (newShapes || !_rowsBuilt || !_examples.isSharedWith(_shownExamples) ||
         _examples.size() != _shownExamples.size()) {
         _rebuildExampleRows();
     }
@@ -288,10 +355,12 @@ void ContractDetailView::_rebuildExampleRows() {
         }
         delete item;
     }
+    const ExampleChecker checker(_contract);
     QList<QWidget*> rows;
     for (const ContractExample& example : std::as_const(_examples)) {
         auto* row = new ExampleRow(
-            example, [this, example] { emit editExampleRequested(example); },
+            example, checker.check(example),
+            [this, example] { emit editExampleRequested(example); },
             [this, example] { emit deleteExampleRequested(example); });
         _exampleRowsLayout->addWidget(row);
         rows.append(row);

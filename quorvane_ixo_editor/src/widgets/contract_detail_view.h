@@ -22,7 +22,8 @@ class Spinner;
 class ShapeBox;
 
 // The selected contract: its name with edit and delete, its path, its two
-// shapes and its examples with their actions. Draws what it is given and
+// shapes and its examples with their actions; an example that does not fit
+// the shapes carries a tag that shows its differences. Draws what it is given and
 // reports every action through its signals.
 class ContractDetailView : public QWidget {
     Q_OBJECT
@@ -57,6 +58,9 @@ private:
     bool _loadingExamples = false;
 
     QList<ContractExample> _shownExamples;
+    // The shapes the shown rows were checked against.
+    QByteArray _checkedRequestShape;
+    QByteArray _checkedResponseShape;
     bool _rowsBuilt = false;
     QLabel* _title;
     QLabel* _path;

@@ -70,8 +70,8 @@ ContractFormDialog::ContractFormDialog(QList<IxoProject> projects, std::optional
     content->addWidget(_nameController);
     content->addWidget(_kindSelector);
     content->addWidget(_pathController);
-    content->addWidget(_requestShapeController);
-    content->addWidget(_responseShapeController);
+    addJsonInput(_requestShapeController);
+    addJsonInput(_responseShapeController);
     content->addWidget(_scopeSelector);
     addCancelAndSave();
 

@@ -85,8 +85,8 @@ ExampleFormDialog::ExampleFormDialog(QString contractId, std::optional<ContractE
     QVBoxLayout* content = contentLayout();
     content->addWidget(_nameController);
     content->addWidget(_statusController);
-    content->addWidget(_requestController);
-    content->addWidget(_responseController);
+    addJsonInput(_requestController);
+    addJsonInput(_responseController);
     addCancelAndSave();
 }
 

@@ -1,8 +1,11 @@
 #include "widgets/form_dialog.h"
 
+#include "widgets/json_mistake_label.h"
+
 #include "text_area.h"
 
 #include <QAbstractButton>
+#include <QVBoxLayout>
 
 namespace ixo {
 
@@ -22,6 +25,15 @@ ui::TextArea* FormDialog::makeJsonInput(const QString& label) {
     area->setLineCount(5);
     area->setMonospace(true);
     return area;
+}
+
+void FormDialog::addJsonInput(ui::TextArea* input) {
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(input);
+    column->addWidget(new JsonMistakeLabel(input));
+    contentLayout()->addLayout(column);
 }
 
 std::optional<QString> FormDialog::trimmedOrNone(const QString& text) {

@@ -14,7 +14,8 @@ class TextArea;
 
 // What the editor's three form dialogs share: the "Cancelar" and "Salvar"
 // row ("Cancelar" dismisses, "Salvar" runs _submit), the five-line monospace
-// input for a JSON text, and the reading of an optional text.
+// input for a JSON text with its line of JSON mistakes, and the reading of an
+// optional text.
 class FormDialog : public ui::Dialog {
     Q_OBJECT
 public:
@@ -31,6 +32,10 @@ protected:
 
     // A labelled input of five lines in the "monospace" family.
     static ui::TextArea* makeJsonInput(const QString& label);
+    // Adds a JSON input to the content, with the line under it that says
+    // where its text, when meant as JSON, does not parse. Give the input
+    // its object name first: the line's is made from it.
+    void addJsonInput(ui::TextArea* input);
     // The text trimmed at both ends; none when nothing is left.
     static std::optional<QString> trimmedOrNone(const QString& text);
 };

@@ -47,6 +47,7 @@ SyncChanges SyncChanges::between(const QList<Contract>& before, const QList<Cont
             changes.deactivated.append(c);
         } else if (!(*was == c)) {
             changes.updated.append(c);
+            changes.updatedBefore.append(*was);
         }
     }
     return changes;
@@ -60,6 +61,15 @@ QSet<QString> SyncChanges::ids() const {
         }
     }
     return ids;
+}
+
+std::optional<std::pair<Contract, Contract>> SyncChanges::update(const QString& id) const {
+    for (qsizetype i = 0; i < updated.size(); ++i) {
+        if (updated[i].id == id) {
+            return std::pair(updatedBefore.value(i), updated[i]);
+        }
+    }
+    return std::nullopt;
 }
 
 QString SyncChanges::richText() const {
