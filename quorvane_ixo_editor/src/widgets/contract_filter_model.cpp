@@ -1,9 +1,19 @@
 #include "widgets/contract_filter_model.h"
 
 #include "widgets/contract_list_model.h"
+#include "widgets/contract_row_delegate.h"
 #include "widgets/search_text.h"
 
+#include <optional>
+
 namespace ixo {
+
+namespace {
+
+// Texts whose matches are kept: a word typed and taken back letter by letter.
+constexpr qsizetype kKeptTexts = 24;
+
+}  // namespace
 
 ContractFilterModel::ContractFilterModel(ContractListModel* source, QObject* parent)
     : QSortFilterProxyModel(parent), _source(source) {
@@ -24,15 +34,100 @@ void ContractFilterModel::setFilterText(const QString& text) {
     invalidate();
 }
 
+const std::vector<ContractFilterModel::Match>& ContractFilterModel::matches() const {
+    if (_generation != _source->generation()) {
+        _found.clear();
+        _generation = _source->generation();
+    }
+    for (qsizetype i = _found.size() - 1; i >= 0; --i) {
+        if (_found[i].folded == _folded) {
+            if (i != _found.size() - 1) {
+                _found.move(i, _found.size() - 1);
+            }
+            return _found.last().rows;
+        }
+    }
+    // The rows the longest kept text found that the new text holds: no other
+    // row can hold the new text.
+    const Found* narrowed = nullptr;
+    for (const Found& found : std::as_const(_found)) {
+        if (_folded.contains(found.folded) &&
+            (!narrowed || found.folded.size() > narrowed->folded.size())) {
+            narrowed = &found;
+        }
+    }
+    const int rows = _source->rowCount();
+    std::vector<Match> matched(std::size_t(rows), Match::none);
+    const FoldedSearch search(_folded);
+    const QList<Contract>& contracts = _source->contracts();
+    for (int row = 0; row < rows; ++row) {
+        if (narrowed && narrowed->rows[std::size_t(row)] == Match::none) {
+            continue;
+        }
+        const Contract& contract = contracts[row];
+        Match& match = matched[std::size_t(row)];
+        if (_source->searchKey(row).contains(_folded)) {
+            match = Match::nameOrPath;
+        } else if (search.find(contract.requestShape.utf8())) {
+            match = Match::requestShape;
+        } else if (search.find(contract.responseShape.utf8())) {
+            match = Match::responseShape;
+        }
+    }
+    if (_found.size() == kKeptTexts) {
+        _found.removeFirst();
+    }
+    _found.append(Found{_folded, std::move(matched)});
+    return _found.last().rows;
+}
+
+ContractFilterModel::Match ContractFilterModel::matchOf(int sourceRow) const {
+    if (_folded.isEmpty()) {
+        return Match::none;
+    }
+    const std::vector<Match>& rows = matches();
+    return sourceRow >= 0 && std::size_t(sourceRow) < rows.size() ? rows[std::size_t(sourceRow)]
+                                                                  : Match::none;
+}
+
+qsizetype ContractFilterModel::keptBytes() const {
+    qsizetype bytes = 0;
+    for (const Found& found : std::as_const(_found)) {
+        bytes += qsizetype(found.rows.capacity() * sizeof(Match)) +
+                 found.folded.capacity() * qsizetype(sizeof(QChar));
+    }
+    return bytes;
+}
+
 QVariant ContractFilterModel::data(const QModelIndex& index, int role) const {
     if (role == ContractListModel::MatchRole) {
         return _folded;
+    }
+    if (role == ContractListModel::ShapeMatchRole) {
+        return int(matchOf(mapToSource(index).row()));
+    }
+    if (role == Qt::AccessibleTextRole) {
+        // The excerpt's line is read after the rest of the row, as shown.
+        const int row = mapToSource(index).row();
+        const Match match = matchOf(row);
+        QString spoken = QSortFilterProxyModel::data(index, role).toString();
+        if (match == Match::requestShape || match == Match::responseShape) {
+            const Contract& contract = _source->contracts()[row];
+            const bool request = match == Match::requestShape;
+            const ContractRowDelegate::Excerpt excerpt = ContractRowDelegate::shapeExcerpt(
+                request ? QStringLiteral("Request shape") : QStringLiteral("Response shape"),
+                (request ? contract.requestShape : contract.responseShape).utf8(), _folded);
+            if (!excerpt.text.isEmpty()) {
+                spoken += QStringLiteral(", ") + excerpt.text;
+            }
+        }
+        return spoken;
     }
     return QSortFilterProxyModel::data(index, role);
 }
 
 bool ContractFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-    return _folded.isEmpty() || _source->searchKey(sourceRow).contains(_folded);
+    return _folded.isEmpty() || matchOf(sourceRow) != Match::none;
 }
 
 }  // namespace ixo

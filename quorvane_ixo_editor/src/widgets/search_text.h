@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
+
+#include <cstdint>
 
 namespace ixo {
 
@@ -16,5 +19,39 @@ struct FoldedText {
     QList<int> origin;
 };
 FoldedText foldWithOrigins(const QString& text);
+
+}  // namespace ixo
+
+namespace ixo {
+
+// Finds a folded text (foldForSearch's result) in UTF-8 text folded the same
+// way, without making the folded copy: ASCII is lowered as it is read, other
+// characters are folded one by one (each folding kept for the next time).
+// What it finds is what foldForSearch(QString::fromUtf8(text)).contains()
+// would find.
+class FoldedSearch {
+public:
+    // `folded` not empty.
+    explicit FoldedSearch(QString folded);
+
+    struct Match {
+        qsizetype start = -1;  // the byte of the character the match starts in
+        qsizetype end = -1;    // past the character it ends in
+        explicit operator bool() const { return start >= 0; }
+    };
+    Match find(QByteArrayView utf8) const;
+
+private:
+    bool matchesFrom(const unsigned char* text, qsizetype size, qsizetype at, qsizetype unit,
+                     qsizetype& end) const;
+
+    qsizetype nextStart(const unsigned char* text, qsizetype size, qsizetype at) const;
+
+    QString _needle;
+    bool _startsAt[256];  // whether a byte may begin a match
+    bool _wordsRead = false;
+    std::uint64_t _lowerWord = 0;
+    std::uint64_t _upperWord = 0;
+};
 
 }  // namespace ixo
