@@ -822,6 +822,12 @@ void ContractListTest::shapeSearchFindsWhatFoldingFinds() {
     const QByteArray utf8 = text.toUtf8();
     const FoldedSearch::Match match = FoldedSearch(needle).find(utf8);
     QCOMPARE(bool(match), found);
+    // An ASCII text is read eight bytes at a time: the same match.
+    if (ShapeText::fromUtf8(utf8).isAscii()) {
+        const FoldedSearch::Match ascii = FoldedSearch(needle).find(utf8, true);
+        QCOMPARE(ascii.start, match.start);
+        QCOMPARE(ascii.end, match.end);
+    }
     if (found) {
         // The match lies between the bytes it gives, and none lies before.
         QVERIFY(foldForSearch(QString::fromUtf8(utf8.sliced(match.start, match.end - match.start)))

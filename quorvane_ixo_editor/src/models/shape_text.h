@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -18,17 +20,19 @@ class ShapeText {
 public:
     ShapeText() = default;
     ShapeText(std::nullopt_t) {}
-    ShapeText(const QString& text) : _utf8(present(text.toUtf8())) {}
+    ShapeText(const QString& text) : _utf8(present(text.toUtf8())), _ascii(isAscii(_utf8)) {}
     ShapeText(const char* text) : ShapeText(QString::fromUtf8(text)) {}
     ShapeText(const std::optional<QString>& text) {
         if (text) {
             _utf8 = present(text->toUtf8());
+            _ascii = isAscii(_utf8);
         }
     }
     // Takes valid UTF-8 as it is; a null array is taken as an empty text.
     static ShapeText fromUtf8(QByteArray utf8) {
         ShapeText shape;
         shape._utf8 = present(std::move(utf8));
+        shape._ascii = isAscii(shape._utf8);
         return shape;
     }
 
@@ -38,6 +42,9 @@ public:
     bool isEmpty() const { return _utf8.isEmpty(); }
     qsizetype utf8Size() const { return _utf8.size(); }
     QByteArrayView utf8() const { return _utf8; }
+    // Whether every byte is ASCII (as most shapes are): a search may then
+    // take a byte for a character.
+    bool isAscii() const { return _ascii; }
 
     // The text, or "" when there is none.
     QString toString() const { return QString::fromUtf8(_utf8); }
@@ -70,7 +77,23 @@ private:
     // An empty text that is not null, so that it reads as a text.
     static QByteArray present(QByteArray utf8) { return utf8.isNull() ? QByteArray("", 0) : utf8; }
 
+    static bool isAscii(QByteArrayView bytes) {
+        const char* at = bytes.data();
+        const char* end = at + bytes.size();
+        std::uint64_t high = 0;
+        for (; at + 8 <= end; at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, sizeof word);
+            high |= word;
+        }
+        for (; at < end; ++at) {
+            high |= static_cast<unsigned char>(*at);
+        }
+        return (high & 0x8080808080808080) == 0;
+    }
+
     QByteArray _utf8;  // null: no text
+    bool _ascii = true;
 };
 
 }  // namespace ixo

@@ -34,7 +34,7 @@ void ContractFilterModel::setFilterText(const QString& text) {
     invalidate();
 }
 
-const std::vector<ContractFilterModel::Match>& ContractFilterModel::matches() const {
+const std::vector<ContractFilterModel::RowMatch>& ContractFilterModel::matches() const {
     if (_generation != _source->generation()) {
         _found.clear();
         _generation = _source->generation();
@@ -47,8 +47,9 @@ const std::vector<ContractFilterModel::Match>& ContractFilterModel::matches() co
             return _found.last().rows;
         }
     }
-    // The rows the longest kept text found that the new text holds: no other
-    // row can hold the new text.
+    // The longest kept text the new one holds: no other row can hold the new
+    // text, nor any field before the one that text was found in; and where
+    // the new text begins with it, no match starts before its match.
     const Found* narrowed = nullptr;
     for (const Found& found : std::as_const(_found)) {
         if (_folded.contains(found.folded) &&
@@ -56,22 +57,41 @@ const std::vector<ContractFilterModel::Match>& ContractFilterModel::matches() co
             narrowed = &found;
         }
     }
+    const bool lengthened = narrowed && _folded.startsWith(narrowed->folded);
     const int rows = _source->rowCount();
-    std::vector<Match> matched(std::size_t(rows), Match::none);
+    std::vector<RowMatch> matched(static_cast<std::size_t>(rows));
     const FoldedSearch search(_folded);
     const QList<Contract>& contracts = _source->contracts();
     for (int row = 0; row < rows; ++row) {
-        if (narrowed && narrowed->rows[std::size_t(row)] == Match::none) {
-            continue;
+        RowMatch before{Match::nameOrPath, 0};
+        if (narrowed) {
+            before = narrowed->rows[std::size_t(row)];
+            if (before.where == Match::none) {
+                continue;
+            }
+            if (!lengthened) {
+                before.at = 0;
+            }
         }
         const Contract& contract = contracts[row];
-        Match& match = matched[std::size_t(row)];
-        if (_source->searchKey(row).contains(_folded)) {
-            match = Match::nameOrPath;
-        } else if (search.find(contract.requestShape.utf8())) {
-            match = Match::requestShape;
-        } else if (search.find(contract.responseShape.utf8())) {
-            match = Match::responseShape;
+        RowMatch& match = matched[std::size_t(row)];
+        if (before.where == Match::nameOrPath && _source->searchKey(row).contains(_folded)) {
+            match = {Match::nameOrPath, 0};
+            continue;
+        }
+        if (before.where != Match::responseShape) {
+            const ShapeText& shape = contract.requestShape;
+            const qsizetype from = before.where == Match::requestShape ? before.at : 0;
+            if (const FoldedSearch::Match found =
+                    search.find(shape.utf8(), shape.isAscii(), from)) {
+                match = {Match::requestShape, quint32(found.start)};
+                continue;
+            }
+        }
+        const ShapeText& shape = contract.responseShape;
+        const qsizetype from = before.where == Match::responseShape ? before.at : 0;
+        if (const FoldedSearch::Match found = search.find(shape.utf8(), shape.isAscii(), from)) {
+            match = {Match::responseShape, quint32(found.start)};
         }
     }
     if (_found.size() == kKeptTexts) {
@@ -85,15 +105,16 @@ ContractFilterModel::Match ContractFilterModel::matchOf(int sourceRow) const {
     if (_folded.isEmpty()) {
         return Match::none;
     }
-    const std::vector<Match>& rows = matches();
-    return sourceRow >= 0 && std::size_t(sourceRow) < rows.size() ? rows[std::size_t(sourceRow)]
-                                                                  : Match::none;
+    const std::vector<RowMatch>& rows = matches();
+    return sourceRow >= 0 && std::size_t(sourceRow) < rows.size()
+               ? rows[std::size_t(sourceRow)].where
+               : Match::none;
 }
 
 qsizetype ContractFilterModel::keptBytes() const {
     qsizetype bytes = 0;
     for (const Found& found : std::as_const(_found)) {
-        bytes += qsizetype(found.rows.capacity() * sizeof(Match)) +
+        bytes += qsizetype(found.rows.capacity() * sizeof(RowMatch)) +
                  found.folded.capacity() * qsizetype(sizeof(QChar));
     }
     return bytes;

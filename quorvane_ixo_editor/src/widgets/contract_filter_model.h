@@ -17,9 +17,10 @@ class ContractListModel;
 // list; the shapes are read as they are kept (UTF-8), folded while read.
 //
 // Each text typed is looked for in every row once, and what it found is kept
-// for the last few texts of the list: a text that lengthens one of them (the
-// next keystroke) is looked for only in the rows that one found, and a text
-// typed before (a keystroke taken back) is found at once.
+// for the last few texts of the list: a text that holds one of them (the
+// next keystroke) is looked for only in the rows that one found, from the
+// field it was found in (and when it begins with it, from where it was
+// found), and a text typed before (a keystroke taken back) is found at once.
 class ContractFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:
@@ -48,12 +49,18 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
+    // Where a row matched first: the field, and in a shape the byte the
+    // match starts at.
+    struct RowMatch {
+        Match where = Match::none;
+        quint32 at = 0;
+    };
     struct Found {
         QString folded;
-        std::vector<Match> rows;  // by row of the list
+        std::vector<RowMatch> rows;  // by row of the list
     };
     // The matches of the filter text for the list as it is now.
-    const std::vector<Match>& matches() const;
+    const std::vector<RowMatch>& matches() const;
 
     ContractListModel* _source;
     QString _text;

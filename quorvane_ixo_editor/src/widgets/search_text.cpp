@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -143,6 +144,19 @@ FoldedSearch::FoldedSearch(QString folded) : _needle(std::move(folded)) {
     // Eight bytes at a time where the first character is ASCII: then only
     // itself, its capital and what begins a longer character may start a match.
     _wordsRead = first < 0x80;
+    const bool asciiNeedle =
+        std::all_of(_needle.cbegin(), _needle.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    _asciiNeedle = asciiNeedle;
+    if (asciiNeedle) {
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        const auto isLetter = [](char16_t c) { return c >= u'a' && c <= u'z'; };
+        _asciiFirst = first;
+        _asciiLast = _needle.back().unicode();
+        _firstWord = ones * _asciiFirst;
+        _firstCase = isLetter(_asciiFirst) ? ones * 0x20 : 0;
+        _lastWord = ones * _asciiLast;
+        _lastCase = isLetter(_asciiLast) ? ones * 0x20 : 0;
+    }
     if (_wordsRead) {
         const auto capital = first >= u'a' && first <= u'z' ? first - (u'a' - u'A') : first;
         _lowerWord = 0x0101010101010101 * std::uint64_t(first);
@@ -213,11 +227,65 @@ qsizetype FoldedSearch::nextStart(const unsigned char* text, qsizetype size, qsi
     return at;
 }
 
-FoldedSearch::Match FoldedSearch::find(QByteArrayView utf8) const {
+// In ASCII a character is a byte: a match is a run of the needle's length
+// whose first and last bytes are the needle's, either case, which is looked
+// for at eight starts at once (SWAR: a byte equal to the pattern is a zero
+// byte of the exclusive or; or-ing 0x20 in lowers a letter and nothing else
+// of what it is compared with).
+FoldedSearch::Match FoldedSearch::findInAscii(const unsigned char* text, qsizetype size,
+                                              qsizetype from) const {
+    const qsizetype length = _needle.size();
+    if (!_asciiNeedle || length > size) {
+        return {};  // ASCII folds to ASCII alone
+    }
+    const QChar* needle = _needle.constData();
+    const auto matchesAt = [&](qsizetype at) {
+        if (lowerAscii(text[at]) != _asciiFirst ||
+            lowerAscii(text[at + length - 1]) != _asciiLast) {
+            return false;
+        }
+        for (qsizetype k = 1; k < length - 1; ++k) {
+            if (lowerAscii(text[at + k]) != needle[k].unicode()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    const auto hasZeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    const qsizetype lastStart = size - length;
+    qsizetype at = from;
+    for (; at + 7 <= lastStart; at += 8) {
+        std::uint64_t first;
+        std::uint64_t last;
+        std::memcpy(&first, text + at, sizeof first);
+        std::memcpy(&last, text + at + length - 1, sizeof last);
+        if (hasZeroByte((first | _firstCase) ^ _firstWord) &
+            hasZeroByte((last | _lastCase) ^ _lastWord)) {
+            for (qsizetype start = at; start < at + 8; ++start) {
+                if (matchesAt(start)) {
+                    return {start, start + length};
+                }
+            }
+        }
+    }
+    for (; at <= lastStart; ++at) {
+        if (matchesAt(at)) {
+            return {at, at + length};
+        }
+    }
+    return {};
+}
+
+FoldedSearch::Match FoldedSearch::find(QByteArrayView utf8, bool ascii, qsizetype from) const {
     const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
     const qsizetype size = utf8.size();
+    if (ascii) {
+        return findInAscii(text, size, from);
+    }
     const QChar first = _needle.front();
-    qsizetype at = 0;
+    qsizetype at = from;
     qsizetype end = 0;
     while (true) {
         at = nextStart(text, size, at);

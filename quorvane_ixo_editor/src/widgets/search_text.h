@@ -39,9 +39,13 @@ public:
         qsizetype end = -1;    // past the character it ends in
         explicit operator bool() const { return start >= 0; }
     };
-    Match find(QByteArrayView utf8) const;
+    // The first match that starts at byte `from` or after (a character's
+    // first byte). `ascii`: the text is known to be ASCII alone, read then
+    // eight starts at a time.
+    Match find(QByteArrayView utf8, bool ascii = false, qsizetype from = 0) const;
 
 private:
+    Match findInAscii(const unsigned char* text, qsizetype size, qsizetype from) const;
     bool matchesFrom(const unsigned char* text, qsizetype size, qsizetype at, qsizetype unit,
                      qsizetype& end) const;
 
@@ -52,6 +56,15 @@ private:
     bool _wordsRead = false;
     std::uint64_t _lowerWord = 0;
     std::uint64_t _upperWord = 0;
+    // The needle's first and last character, lowered ASCII , and the words that find them in eight
+    // bytes lowered by or-ing in _...Case (letters only).
+    bool _asciiNeedle = false;
+    char16_t _asciiFirst = 0;
+    char16_t _asciiLast = 0;
+    std::uint64_t _firstWord = 0;
+    std::uint64_t _firstCase = 0;
+    std::uint64_t _lastWord = 0;
+    std::uint64_t _lastCase = 0;
 };
 
 }  // namespace ixo
