@@ -174,9 +174,11 @@ double decodingTime(const QByteArray& answer, int rounds) {
     return median(times);
 }
 
-// The growth of resident memory from the answer's bytes received to the list
-// painted, the heap trimmed before and after, beside the answer's size.
-double shownMemoryRatio(const QByteArray& answer, long& growth) {
+// The growth of resident memory from the answer's bytes received (the heap
+// trimmed) to the list painted, beside the answer's size: with the heap
+// trimmed again, what the records and the views hold; before that
+// (`untrimmed`), also what the heap keeps of the parse for the next one.
+double shownMemoryRatio(const QByteArray& answer, long& growth, long& untrimmed) {
     QByteArray received = ixo::bench::asReceived(answer);
     trimHeap();
     const long before = residentBytes();
@@ -185,6 +187,7 @@ double shownMemoryRatio(const QByteArray& answer, long& growth) {
     view.show();
     view.setContracts(decode(std::move(received)), std::nullopt);
     QPixmap painted = view.grab();
+    untrimmed = residentBytes() - before;
     trimHeap();
     growth = residentBytes() - before;
     return double(growth) / double(answer.size());
@@ -224,12 +227,15 @@ void scalingFigures() {
     for (const auto& [answer, count, target] :
          {std::tuple(&small, 10'000, 1.5), std::tuple(&large, 100'000, 1.2)}) {
         long growth = 0;
-        const double memory = shownMemoryRatio(*answer, growth);
+        long untrimmed = 0;
+        const double memory = shownMemoryRatio(*answer, growth, untrimmed);
         std::printf(
             "%d contracts shown, resident growth (heap trimmed): %ld bytes vs answer %lld bytes, "
-            "ratio %.2f (target at most %.1f) %s\n",
+            "ratio %.2f (target at most %.1f) %s; before the trim %ld bytes, %.2f times the "
+            "answer\n",
             count, growth, static_cast<long long>(answer->size()), memory, target,
-            memory <= target ? "ok" : "OVER");
+            memory <= target ? "ok" : "OVER", untrimmed,
+            double(untrimmed) / double(answer->size()));
     }
 }
 
