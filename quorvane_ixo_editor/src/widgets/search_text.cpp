@@ -1,5 +1,7 @@
 #include "widgets/search_text.h"
 
+#include "platform/byte_pairs.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -148,14 +150,14 @@ FoldedSearch::FoldedSearch(QString folded) : _needle(std::move(folded)) {
         std::all_of(_needle.cbegin(), _needle.cend(), [](QChar c) { return c.unicode() < 0x80; });
     _asciiNeedle = asciiNeedle;
     if (asciiNeedle) {
-        constexpr std::uint64_t ones = 0x0101010101010101;
-        const auto isLetter = [](char16_t c) { return c >= u'a' && c <= u'z'; };
-        _asciiFirst = first;
-        _asciiLast = _needle.back().unicode();
-        _firstWord = ones * _asciiFirst;
-        _firstCase = isLetter(_asciiFirst) ? ones * 0x20 : 0;
-        _lastWord = ones * _asciiLast;
-        _lastCase = isLetter(_asciiLast) ? ones * 0x20 : 0;
+        // Or-ing 0x20 in lowers a letter; other bytes are compared as they are.
+        const auto caseOf = [](char16_t c) -> unsigned char {
+            return c >= u'a' && c <= u'z' ? 0x20 : 0;
+        };
+        _asciiFirst = static_cast<unsigned char>(first);
+        _asciiLast = static_cast<unsigned char>(_needle.back().unicode());
+        _firstCase = caseOf(_asciiFirst);
+        _lastCase = caseOf(_asciiLast);
     }
     if (_wordsRead) {
         const auto capital = first >= u'a' && first <= u'z' ? first - (u'a' - u'A') : first;
@@ -228,10 +230,8 @@ qsizetype FoldedSearch::nextStart(const unsigned char* text, qsizetype size, qsi
 }
 
 // In ASCII a character is a byte: a match is a run of the needle's length
-// whose first and last bytes are the needle's, either case, which is looked
-// for at eight starts at once (SWAR: a byte equal to the pattern is a zero
-// byte of the exclusive or; or-ing 0x20 in lowers a letter and nothing else
-// of what it is compared with).
+// whose first and last bytes are the needle's, either case (looked for many
+// starts at once), and whose bytes between are too.
 FoldedSearch::Match FoldedSearch::findInAscii(const unsigned char* text, qsizetype size,
                                               qsizetype from) const {
     const qsizetype length = _needle.size();
@@ -239,43 +239,21 @@ FoldedSearch::Match FoldedSearch::findInAscii(const unsigned char* text, qsizety
         return {};  // ASCII folds to ASCII alone
     }
     const QChar* needle = _needle.constData();
-    const auto matchesAt = [&](qsizetype at) {
-        if (lowerAscii(text[at]) != _asciiFirst ||
-            lowerAscii(text[at + length - 1]) != _asciiLast) {
-            return false;
-        }
-        for (qsizetype k = 1; k < length - 1; ++k) {
-            if (lowerAscii(text[at + k]) != needle[k].unicode()) {
-                return false;
-            }
-        }
-        return true;
-    };
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t highs = 0x8080808080808080;
-    const auto hasZeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
     const qsizetype lastStart = size - length;
-    qsizetype at = from;
-    for (; at + 7 <= lastStart; at += 8) {
-        std::uint64_t first;
-        std::uint64_t last;
-        std::memcpy(&first, text + at, sizeof first);
-        std::memcpy(&last, text + at + length - 1, sizeof last);
-        if (hasZeroByte((first | _firstCase) ^ _firstWord) &
-            hasZeroByte((last | _lastCase) ^ _lastWord)) {
-            for (qsizetype start = at; start < at + 8; ++start) {
-                if (matchesAt(start)) {
-                    return {start, start + length};
-                }
-            }
+    for (qsizetype at = from;; ++at) {
+        at = platform::nextBytePair(text, at, lastStart, length - 1, _asciiFirst, _firstCase,
+                                    _asciiLast, _lastCase);
+        if (at > lastStart) {
+            return {};
         }
-    }
-    for (; at <= lastStart; ++at) {
-        if (matchesAt(at)) {
+        qsizetype k = 1;
+        while (k < length - 1 && lowerAscii(text[at + k]) == needle[k].unicode()) {
+            ++k;
+        }
+        if (k >= length - 1) {
             return {at, at + length};
         }
     }
-    return {};
 }
 
 FoldedSearch::Match FoldedSearch::find(QByteArrayView utf8, bool ascii, qsizetype from) const {

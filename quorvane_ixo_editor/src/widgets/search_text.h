@@ -56,15 +56,13 @@ private:
     bool _wordsRead = false;
     std::uint64_t _lowerWord = 0;
     std::uint64_t _upperWord = 0;
-    // The needle's first and last character, lowered ASCII , and the words that find them in eight
-    // bytes lowered by or-ing in _...Case (letters only).
+    // The needle's first and last characters when it is ASCII alone,
+    // lowered, and what lowers a byte to compare with them.
     bool _asciiNeedle = false;
-    char16_t _asciiFirst = 0;
-    char16_t _asciiLast = 0;
-    std::uint64_t _firstWord = 0;
-    std::uint64_t _firstCase = 0;
-    std::uint64_t _lastWord = 0;
-    std::uint64_t _lastCase = 0;
+    unsigned char _asciiFirst = 0;
+    unsigned char _asciiLast = 0;
+    unsigned char _firstCase = 0;
+    unsigned char _lastCase = 0;
 };
 
 }  // namespace ixo
