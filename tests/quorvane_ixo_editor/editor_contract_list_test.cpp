@@ -262,6 +262,7 @@ private slots:
     void pathIsCutAroundItsMatch_data();
     void pathIsCutAroundItsMatch();
     void listReplacedWhileTyping();
+    void longListIsSearchedWhole();
 };
 
 void ContractListTest::oneEditIsOneChange_data() {
@@ -1055,6 +1056,31 @@ void ContractListTest::listReplacedWhileTyping() {
     QTest::keyClick(view.filterField(), Qt::Key_X);
     QCOMPARE(shownMatches(view), QStringList{});
     QCOMPARE(countText(view), QStringLiteral("0 de 2"));
+}
+
+// A long list is searched in parts at once: every row is still searched, each
+// part as far as its last row.
+void ContractListTest::longListIsSearchedWhole() {
+    QList<Contract> contracts;
+    QStringList expected;
+    for (int i = 0; i < 20'001; ++i) {
+        const QString id = QStringLiteral("c-%1").arg(i);
+        const bool found = i % 7 == 0 || i == 10'000 || i == 20'000;
+        contracts.append(withShapes(id, QStringLiteral("Contrato %1").arg(i),
+                                    QStringLiteral("GET /v1/%1").arg(i), QStringLiteral("{}"),
+                                    found ? QStringLiteral("{\"Agulha\": %1}").arg(i)
+                                          : QStringLiteral("{\"palha\": %1}").arg(i)));
+        if (found) {
+            expected.append(id + QStringLiteral(" response"));
+        }
+    }
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 400);
+    view.show();
+    view.setContracts(contracts, std::nullopt);
+    QTest::keyClicks(view.filterField(), QStringLiteral("agulha"));
+    QCOMPARE(shownMatches(view), expected);
+    QCOMPARE(countText(view), QStringLiteral("%1 de 20001").arg(expected.size()));
 }
 
 QTEST_MAIN(ContractListTest)

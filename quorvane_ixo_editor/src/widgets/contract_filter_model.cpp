@@ -5,6 +5,8 @@
 #include "widgets/search_text.h"
 
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace ixo {
 
@@ -12,6 +14,8 @@ namespace {
 
 // Texts whose matches are kept: a word typed and taken back letter by letter.
 constexpr qsizetype kKeptTexts = 24;
+// Lists from this many rows on are searched on two threads.
+constexpr int kSplitFrom = 8192;
 
 }  // namespace
 
@@ -62,37 +66,56 @@ const std::vector<ContractFilterModel::RowMatch>& ContractFilterModel::matches()
     std::vector<RowMatch> matched(static_cast<std::size_t>(rows));
     const FoldedSearch search(_folded);
     const QList<Contract>& contracts = _source->contracts();
-    for (int row = 0; row < rows; ++row) {
-        RowMatch before{Match::nameOrPath, 0};
-        if (narrowed) {
-            before = narrowed->rows[std::size_t(row)];
-            if (before.where == Match::none) {
+    const auto searchRows = [&](int first, int end) {
+        for (int row = first; row < end; ++row) {
+            RowMatch before{Match::nameOrPath, 0};
+            if (narrowed) {
+                before = narrowed->rows[std::size_t(row)];
+                if (before.where == Match::none) {
+                    continue;
+                }
+                if (!lengthened) {
+                    before.at = 0;
+                }
+            }
+            const Contract& contract = contracts[row];
+            RowMatch& match = matched[std::size_t(row)];
+            if (before.where == Match::nameOrPath && _source->searchKey(row).contains(_folded)) {
+                match = {Match::nameOrPath, 0};
                 continue;
             }
-            if (!lengthened) {
-                before.at = 0;
+            if (before.where != Match::responseShape) {
+                const ShapeText& shape = contract.requestShape;
+                const qsizetype from = before.where == Match::requestShape ? before.at : 0;
+                if (const FoldedSearch::Match found =
+                        search.find(shape.utf8(), shape.isAscii(), from)) {
+                    match = {Match::requestShape, quint32(found.start)};
+                    continue;
+                }
             }
-        }
-        const Contract& contract = contracts[row];
-        RowMatch& match = matched[std::size_t(row)];
-        if (before.where == Match::nameOrPath && _source->searchKey(row).contains(_folded)) {
-            match = {Match::nameOrPath, 0};
-            continue;
-        }
-        if (before.where != Match::responseShape) {
-            const ShapeText& shape = contract.requestShape;
-            const qsizetype from = before.where == Match::requestShape ? before.at : 0;
+            const ShapeText& shape = contract.responseShape;
+            const qsizetype from = before.where == Match::responseShape ? before.at : 0;
             if (const FoldedSearch::Match found =
                     search.find(shape.utf8(), shape.isAscii(), from)) {
-                match = {Match::requestShape, quint32(found.start)};
-                continue;
+                match = {Match::responseShape, quint32(found.start)};
             }
         }
-        const ShapeText& shape = contract.responseShape;
-        const qsizetype from = before.where == Match::responseShape ? before.at : 0;
-        if (const FoldedSearch::Match found = search.find(shape.utf8(), shape.isAscii(), from)) {
-            match = {Match::responseShape, quint32(found.start)};
+    };
+    // A long list is searched in two halves at once, the second on a thread
+    // of its own; each writes only its own rows.
+    if (rows >= kSplitFrom && std::thread::hardware_concurrency() > 1) {
+        std::optional<std::thread> other;
+        try {
+            other.emplace(searchRows, rows / 2, rows);
+        } catch (const std::system_error&) {
+            searchRows(rows / 2, rows);
         }
+        searchRows(0, rows / 2);
+        if (other) {
+            other->join();
+        }
+    } else {
+        searchRows(0, rows);
     }
     if (_found.size() == kKeptTexts) {
         _found.removeFirst();

@@ -21,6 +21,7 @@ class ContractListModel;
 // next keystroke) is looked for only in the rows that one found, from the
 // field it was found in (and when it begins with it, from where it was
 // found), and a text typed before (a keystroke taken back) is found at once.
+// A long list is searched in two halves at once.
 class ContractFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:
