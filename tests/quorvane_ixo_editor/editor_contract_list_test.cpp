@@ -263,6 +263,7 @@ private slots:
     void pathIsCutAroundItsMatch();
     void listReplacedWhileTyping();
     void longListIsSearchedWhole();
+    void nameIsCutAroundItsMatch();
 };
 
 void ContractListTest::oneEditIsOneChange_data() {
@@ -1081,6 +1082,25 @@ void ContractListTest::longListIsSearchedWhole() {
     QTest::keyClicks(view.filterField(), QStringLiteral("agulha"));
     QCOMPARE(shownMatches(view), expected);
     QCOMPARE(countText(view), QStringLiteral("%1 de 20001").arg(expected.size()));
+}
+
+// A word of the name cut short whose cut part holds the match is painted cut
+// before the match as well: as a name of those very characters.
+void ContractListTest::nameIsCutAroundItsMatch() {
+    const QString name = QStringLiteral("getDomainsOfEveryProjectAndRepositoryAtOnce");
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const Contract full = contract(QStringLiteral("c-1"), name);
+    const Contract shown = contract(QStringLiteral("c-2"), QStringLiteral("\u2026toryAtOnce"));
+    view.setContracts({full, shown}, std::nullopt);
+    view.filterField()->setText(QStringLiteral("atonce"));
+    QCOMPARE(view.listView()->model()->rowCount(), 2);
+    QTRY_VERIFY(laidOut(view.listView()));
+    const int width = view.delegate()->nameWidth(full, view.listView()->viewport()->width());
+    QVERIFY(ContractRowDelegate::nameLines(name, width).constFirst().endsWith(QChar(0x2026)));
+    QCOMPARE(paintRow(view, 0), paintRow(view, 1));
 }
 
 QTEST_MAIN(ContractListTest)

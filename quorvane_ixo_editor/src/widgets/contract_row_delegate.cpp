@@ -178,12 +178,25 @@ bool ContractRowDelegate::paintHighlightedName(QPainter* painter, const QString&
     const int pitch = linePitch(painter->font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
+    const QString paragraph = paragraphOf(name);
     for (int i = 0; i < lines.size(); ++i) {
         const NameLine& line = lines[i];
-        QTextLayout layout(line.text, painter->font());
+        QString text = line.text;
+        int from = std::max(start, line.start) - line.start;
+        int to = std::min(end, line.start + line.shown) - line.start;
+        // A word cut short whose cut part holds the match is cut before the
+        // match as well, so that the match shows.
+        const int lineEnd = i + 1 < lines.size() ? lines[i + 1].start : int(paragraph.size());
+        if (start >= line.start && start < lineEnd && end > line.start + line.shown &&
+            line.start + line.shown < lineEnd) {
+            const int first = std::max(line.start, start - 4);
+            const QString around = QChar(0x2026) + paragraph.mid(first, lineEnd - first);
+            text = QFontMetrics(painter->font()).elidedText(around, Qt::ElideRight, box.width());
+            from = 1 + start - first;
+            to = std::min(1 + end - first, commonStart(text, around));
+        }
+        QTextLayout layout(text, painter->font());
         layout.setTextOption(option);
-        const int from = std::max(start, line.start) - line.start;
-        const int to = std::min(end, line.start + line.shown) - line.start;
         if (from < to) {
             layout.setFormats({QTextLayout::FormatRange{from, to - from, shade}});
         }
