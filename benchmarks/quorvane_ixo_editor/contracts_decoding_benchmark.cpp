@@ -6,6 +6,12 @@
 // client parses each answer, so that no parser's memory outlives it) and a
 // bare nlohmann::json::parse. Each is run 5 times, interleaved; the ratios of
 // the medians are printed, the first one with its target.
+//
+// Then, with ratios and targets: the client's path for 100,000 contracts of
+// the same kind beside 10,000 (each decoding from bytes received anew, its
+// records kept until it is timed, as the editor keeps them), and the growth
+// of resident memory from before decoding to the contract list painted with
+// 10,000 and with 100,000 contracts, beside the answer's size.
 
 #include "contracts_answer.h"
 
@@ -16,13 +22,25 @@
 #include <simdjson.h>
 #include <nlohmann/json.hpp>
 
-#include <QByteArray>
+#include "widgets/contract_list_view.h"
 
+#include <QApplication>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPixmap>
+
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -112,9 +130,122 @@ public:
     std::map<std::string, double> cpuTimes;
 };
 
+QList<ixo::Contract> decode(QByteArray received) {
+    const ixo::JsonDocument answer =
+        ixo::AnswerReading::data(200, "application/json", std::move(received));
+    return ixo::AnswerReading::list<ixo::Contract>(answer.root(), "contracts");
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+long residentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toLong() * 1024;
+        }
+    }
+    return 0;
+}
+
+void trimHeap() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// The client's path for `answer`, in milliseconds: the median of `rounds`.
+double decodingTime(const QByteArray& answer, int rounds) {
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        QByteArray received = ixo::bench::asReceived(answer);
+        QElapsedTimer timer;
+        timer.start();
+        QList<ixo::Contract> contracts = decode(std::move(received));
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        benchmark::DoNotOptimize(contracts);
+    }
+    return median(times);
+}
+
+// The growth of resident memory from the answer's bytes received (the heap
+// trimmed) to the list painted, beside the answer's size: with the heap
+// trimmed again, what the records and the views hold; before that
+// (`untrimmed`), also what the heap keeps of the parse for the next one.
+double shownMemoryRatio(const QByteArray& answer, long& growth, long& untrimmed) {
+    QByteArray received = ixo::bench::asReceived(answer);
+    trimHeap();
+    const long before = residentBytes();
+    ixo::ContractListView view;
+    view.resize(ixo::ContractListView::kWidth, 800);
+    view.show();
+    view.setContracts(decode(std::move(received)), std::nullopt);
+    QPixmap painted = view.grab();
+    untrimmed = residentBytes() - before;
+    trimHeap();
+    growth = residentBytes() - before;
+    return double(growth) / double(answer.size());
+}
+
+void scalingFigures() {
+    const QByteArray small = body();
+    const QByteArray large = ixo::bench::contractsAnswer(100'000);
+    // Each once beforehand, as the benchmarks above ran the small one.
+    decodingTime(large, 1);
+    double smallTime = 0;
+    double largeTime = 0;
+    // Interleaved, so that a busy moment of the machine weighs on both.
+    std::vector<double> smallTimes;
+    std::vector<double> largeTimes;
+    for (int round = 0; round < 5; ++round) {
+        smallTimes.push_back(decodingTime(small, 3));
+        largeTimes.push_back(decodingTime(large, 1));
+    }
+    smallTime = median(smallTimes);
+    largeTime = median(largeTimes);
+    const double ratio = largeTime / smallTime;
+    std::printf(
+        "client path, 100000 contracts (%.1f MB) vs 10000 (%.1f MB): %.1f ms vs %.2f ms, ratio "
+        "%.2f (target at most 12) %s\n",
+        large.size() / 1e6, small.size() / 1e6, largeTime, smallTime, ratio,
+        ratio <= 12 ? "ok" : "OVER");
+
+    {
+        // Fonts, icons and the like, once, outside every figure.
+        ixo::ContractListView warmUp;
+        warmUp.show();
+        warmUp.setContracts(decode(ixo::bench::asReceived(ixo::bench::contractsAnswer(100))),
+                            std::nullopt);
+        QPixmap painted = warmUp.grab();
+    }
+    for (const auto& [answer, count, target] :
+         {std::tuple(&small, 10'000, 1.5), std::tuple(&large, 100'000, 1.2)}) {
+        long growth = 0;
+        long untrimmed = 0;
+        const double memory = shownMemoryRatio(*answer, growth, untrimmed);
+        std::printf(
+            "%d contracts shown, resident growth (heap trimmed): %ld bytes vs answer %lld bytes, "
+            "ratio %.2f (target at most %.1f) %s; before the trim %ld bytes, %.2f times the "
+            "answer\n",
+            count, growth, static_cast<long long>(answer->size()), memory, target,
+            memory <= target ? "ok" : "OVER", untrimmed,
+            double(untrimmed) / double(answer->size()));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
     // The repetitions of all benchmarks in turn, so that a busy moment of the
     // machine weighs on each alike.
     std::vector<char*> arguments(argv, argv + argc);
@@ -140,5 +271,6 @@ int main(int argc, char** argv) {
     ratioTo("BM_SimdjsonDomParseNewParser", "simdjson DOM parse with a new parser", "");
     ratioTo("BM_NlohmannParse", "nlohmann::json::parse", "");
     benchmark::Shutdown();
+    scalingFigures();
     return 0;
 }

@@ -1,8 +1,14 @@
 // The contract filter at scale, offscreen. Prints, per figure, a line with
 // the word "ratio":
-//  - one keystroke in the filter over 10,000 and 100,000 contracts (the
-//    filter's invalidation and the repaint of the visible rows), median and
-//    worst of 100 keystrokes, as a ratio to a 60 Hz frame;
+//  - one keystroke in the filter over the demo project with 10,000 and
+//    100,000 contracts (made by the reference backend's generator, about
+//    2.8 KB of answer each): the search of names, paths and both shapes, the
+//    filter's invalidation and the repaint of the visible rows, median and
+//    worst of 100 keystrokes, as a ratio to a 60 Hz frame; the keystrokes
+//    type words found in names, paths and shapes and take them back, one
+//    of them finds nothing and one nearly every contract;
+//  - the memory the filter keeps to be fast (the matches of recent texts,
+//    the folded names and paths), beside the answer's size;
 //  - loading 100,000 contracts (answer bytes to the first paint of the list)
 //    beside decoding alone, and the growth of resident memory beside the
 //    answer's size;
@@ -15,6 +21,7 @@
 
 #include "client/answer_reading.h"
 #include "widgets/contract_filter_model.h"
+#include "widgets/contract_list_model.h"
 #include "widgets/contract_list_view.h"
 
 #include <QApplication>
@@ -23,10 +30,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPixmap>
+#include <QProcess>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -77,11 +86,47 @@ void trimHeap() {
 #endif
 }
 
-// 100 keystrokes: a search typed character by character, then taken back,
-// over and over.
+// The getContracts answer of the demo project with `count` contracts, as the
+// reference backend's generator makes them.
+QByteArray demoAnswer(int count) {
+    const QString script =
+        QStringLiteral(
+            "import { generateDemoContracts } from '%1';"
+            "const { contracts } = generateDemoContracts(%2, { corporationId: 'corp-demo', "
+            "projectId: 'proj-demo', now: 1700000000000 });"
+            "const keys = ['id', 'corporationId', 'projectId', 'repositoryId', 'name', 'kind', "
+            "'source', 'pathOrOperation', 'requestShape', 'responseShape', 'active'];"
+            "const out = [];"
+            "for (const c of contracts) out.push(JSON.stringify(Object.fromEntries("
+            "keys.map((k) => [k, c[k] ?? null]))));"
+            "process.stdout.write('{\"data\":{\"contracts\":[' + out.join(',') + ']}}');")
+            .arg(QStringLiteral(IXO_DEMO_CONTRACTS))
+            .arg(count);
+    QProcess node;
+    node.start(QStringLiteral(IXO_NODE),
+               {QStringLiteral("--input-type=module"), QStringLiteral("-e"), script});
+    QByteArray answer;
+    while (node.waitForReadyRead(60'000)) {
+        answer += node.readAllStandardOutput();
+    }
+    node.waitForFinished(-1);
+    answer += node.readAllStandardOutput();
+    if (node.exitCode() != 0 || answer.isEmpty()) {
+        std::fprintf(stderr, "the demo generator failed: %s\n",
+                     node.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return answer;
+}
+
+// 100 keystrokes: words typed character by character, then taken back, over
+// and over. They are found in shapes only ("pedidoid", "observacao"), in
+// names, paths and shapes ("pagamento"), nowhere ("qwz" from its second
+// letter on) and nearly everywhere ("e").
 QStringList keystrokes() {
-    const QStringList words{QStringLiteral("listar pedidos 12"), QStringLiteral("clientes9"),
-                            QStringLiteral("/v1/pedidos/77"), QStringLiteral("consulta")};
+    const QStringList words{QStringLiteral("pedidoid"), QStringLiteral("e"),
+                            QStringLiteral("pagamento"), QStringLiteral("qwz"),
+                            QStringLiteral("observacao")};
     QStringList texts;
     for (int w = 0; texts.size() < 100; ++w) {
         const QString& word = words[w % words.size()];
@@ -95,8 +140,14 @@ QStringList keystrokes() {
     return texts;
 }
 
+// The bytes a list of texts holds on the heap.
+qsizetype textBytes(const QString& text) {
+    return text.capacity() * qsizetype(sizeof(QChar)) + 16;
+}
+
 void keystrokeFigures(int count, double worstTargetFrames) {
-    const QList<Contract> contracts = decode(bench::asReceived(bench::contractsAnswer(count)));
+    const QByteArray answer = demoAnswer(count);
+    const QList<Contract> contracts = decode(bench::asReceived(answer));
     ContractListView view;
     view.resize(ContractListView::kWidth, 800);
     view.show();
@@ -104,24 +155,51 @@ void keystrokeFigures(int count, double worstTargetFrames) {
     QPixmap painted = view.grab();
     QLineEdit* filter = view.filterField();
     std::vector<double> times;
+    int fewest = count;
+    int most = 0;
+    QString slowest;
     for (const QString& text : keystrokes()) {
-        times.push_back(millisecondsOf([&] {
+        const double ms = millisecondsOf([&] {
             filter->setText(text);
             painted = view.listView()->viewport()->grab();
-        }));
+        });
+        if (times.empty() || ms > *std::max_element(times.begin(), times.end())) {
+            slowest = text;
+        }
+        times.push_back(ms);
+        if (!text.isEmpty()) {
+            fewest = std::min(fewest, view.filterModel()->rowCount());
+            most = std::max(most, view.filterModel()->rowCount());
+        }
+    }
+    // What the filter keeps to be fast, the last texts' matches held.
+    qsizetype kept = view.filterModel()->keptBytes();
+    qsizetype keys = 0;
+    for (int row = 0; row < view.model()->rowCount(); ++row) {
+        keys += textBytes(view.model()->searchKey(row));
     }
     filter->clear();
     const double mid = median(times);
     const double worst = *std::max_element(times.begin(), times.end());
     std::printf(
+        "demo project, %d contracts, answer %.1f MB; the keystrokes showed from %d to %d "
+        "rows\n",
+        count, answer.size() / 1e6, fewest, most);
+    std::printf(
         "%d contracts, one keystroke in the filter: median %.2f ms, ratio %.2f of a 60 Hz "
         "frame (target at most 0.5) %s\n",
         count, mid, mid / kFrameMs, mid / kFrameMs <= 0.5 ? "ok" : "OVER");
     std::printf(
-        "%d contracts, one keystroke in the filter: worst of 100 %.2f ms, ratio %.2f of a "
-        "60 Hz frame (target at most %.1f) %s\n",
-        count, worst, worst / kFrameMs, worstTargetFrames,
+        "%d contracts, one keystroke in the filter: worst of 100 %.2f ms (\"%s\"), ratio %.2f "
+        "of a 60 Hz frame (target at most %.1f) %s\n",
+        count, worst, qPrintable(slowest), worst / kFrameMs, worstTargetFrames,
         worst / kFrameMs <= worstTargetFrames ? "ok" : "OVER");
+    const double memory = double(kept + keys) / double(answer.size());
+    std::printf(
+        "%d contracts, the filter's own memory: matches of recent texts %lld bytes + folded names "
+        "and paths %lld bytes vs answer %lld bytes, ratio %.3f (target at most 0.5) %s\n",
+        count, static_cast<long long>(kept), static_cast<long long>(keys),
+        static_cast<long long>(answer.size()), memory, memory <= 0.5 ? "ok" : "OVER");
 }
 
 // Lets the list view lay out all its rows (a batched layout goes on from the
@@ -216,7 +294,7 @@ int main(int argc, char** argv) {
         QPixmap painted = warmUp.grab();
     }
 
-    keystrokeFigures(10'000, 1.0);
+    keystrokeFigures(10'000, 0.5);
     keystrokeFigures(100'000, 3.0);
 
     // Loading 100,000 contracts.

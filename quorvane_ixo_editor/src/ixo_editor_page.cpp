@@ -3,6 +3,7 @@
 #include "client/failure_text.h"
 #include "models/example_checker.h"
 #include "widgets/contract_detail_view.h"
+#include "widgets/contract_filter_model.h"
 #include "widgets/contract_form_dialog.h"
 #include "widgets/contract_list_view.h"
 #include "widgets/example_form_dialog.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace ixo {
 
@@ -149,8 +151,16 @@ void IxoEditorPage::_connectViews() {
     connect(_banner, &ui::ErrorBanner::actionTriggered, this, [this] { _reopenFailedForm(); });
     connect(_picker, &ProjectPicker::entryChosen, this,
             [this](const QString& id) { _selectProject(id); });
-    connect(_list, &ContractListView::contractChosen, this,
-            [this](Contract contract) { _selectContract(std::move(contract)); });
+    connect(_list, &ContractListView::contractChosen, this, [this](Contract contract) {
+        _shapeMatch = 0;
+        _selectContract(std::move(contract));
+    });
+    connect(_list, &ContractListView::filterChanged, this, [this] {
+        _shapeMatch = 0;
+        _render();
+    });
+    connect(_list, &ContractListView::matchStepRequested, this,
+            [this](bool backwards) { _stepMatch(backwards); });
     connect(_list, &ContractListView::createRequested, this, [this] { _createContract(); });
     connect(_detail, &ContractDetailView::editRequested, this, [this] { _editContract(); });
     connect(_detail, &ContractDetailView::deleteRequested, this, [this] { _deleteContract(); });
@@ -178,6 +188,8 @@ void IxoEditorPage::_addShortcuts() {
     shortcut(QKeySequence::Find, [this] { _list->focusFilter(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { _createContract(); });
     shortcut(QKeySequence(Qt::Key_F2), [this] { _editContract(); });
+    shortcut(QKeySequence(Qt::Key_F3), [this] { _stepMatch(false); });
+    shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { _stepMatch(true); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { _loadContracts(); });
 }
 
@@ -328,6 +340,27 @@ QCoro::Task<> IxoEditorPage::_selectProject(QString id) {
     _loadingExamples = false;
     ++_selectionGeneration;
     co_await _loadContracts();
+}
+
+void IxoEditorPage::_stepMatch(bool backwards) {
+    if (_list->filterModel()->foldedFilter().isEmpty()) {
+        return;
+    }
+    const int current = _detail->currentMatch();
+    const int count = _selected ? _detail->matchCount() : 0;
+    if (_selected && current >= 0 && (backwards ? current > 0 : current + 1 < count)) {
+        _shapeMatch = current + (backwards ? -1 : 1);
+        _render();
+        return;
+    }
+    std::optional<Contract> next = _list->nextShown(
+        _selected ? std::optional<QString>(_selected->id) : std::nullopt, backwards);
+    if (!next) {
+        return;
+    }
+    // Into the next contract at its first match, or its last going back.
+    _shapeMatch = backwards ? std::numeric_limits<int>::max() : 0;
+    _selectContract(std::move(*next));
 }
 
 QCoro::Task<> IxoEditorPage::_selectContract(Contract contract) {
@@ -686,6 +719,7 @@ void IxoEditorPage::_render() {
     _placeholder->setVisible(!_selected);
     if (_selected) {
         _detail->setContract(*_selected, _examples, _loadingExamples);
+        _detail->setMatches(_list->filterModel()->foldedFilter(), _shapeMatch);
     }
 }
 

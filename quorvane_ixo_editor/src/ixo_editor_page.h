@@ -107,6 +107,9 @@ private:
     void _selectContractById(const QString& id);
     QCoro::Task<> _selectProject(QString id);
     QCoro::Task<> _selectContract(Contract contract);
+    // Enter/F3 (backwards: Shift): the next match of the filter in the
+    // selected contract's shapes, else the next contract the filter shows.
+    void _stepMatch(bool backwards);
     QCoro::Task<> _createContract();
     QCoro::Task<> _editContract();
     QCoro::Task<> _deleteContract();
@@ -147,6 +150,10 @@ private:
     std::optional<QString> _projectId;
     QList<Contract> _contracts;
     std::optional<Contract> _selected;
+    // The match of the filter the detail scrolls to, counted over the
+    // selected contract's request shape, then its response shape; past the
+    // last: the last.
+    int _shapeMatch = 0;
     QList<ContractExample> _examples;
     bool _loading = true;
     bool _loadingExamples = false;

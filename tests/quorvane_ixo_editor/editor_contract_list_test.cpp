@@ -1,17 +1,19 @@
 // The contract list on its own: its model applying one edit as one change,
-// the view keeping its place through it, and rows that show a whole name or
-// the sign that it goes on.
+// the view keeping its place through it, rows that show a whole name or the
+// sign that it goes on, and the filter that also looks inside the shapes.
 
 #include "widgets/contract_filter_model.h"
 #include "widgets/contract_list_model.h"
 #include "widgets/contract_list_view.h"
 #include "widgets/contract_row_delegate.h"
+#include "widgets/search_text.h"
 
 #include "text_style.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
@@ -161,6 +163,73 @@ QImage paintRow(const ContractListView& view, int row) {
     return image;
 }
 
+Contract withShapes(const QString& id, const QString& name, const QString& path,
+                    std::optional<QString> request, std::optional<QString> response) {
+    Contract c = contract(id, name, path);
+    c.requestShape = request;
+    c.responseShape = response;
+    return c;
+}
+
+// A JSON shape of about `bytes` characters that holds `last` at its end.
+QString bigShape(qsizetype bytes, const QString& last) {
+    QString text = QStringLiteral("{\n");
+    for (int i = 0; text.size() < bytes; ++i) {
+        text += QStringLiteral("  \"campo_%1\": {\"type\": \"string\"},\n").arg(i);
+    }
+    return text + QStringLiteral("  \"") + last + QStringLiteral("\": null\n}");
+}
+
+// Contracts to filter inside their shapes.
+QList<Contract> shapedContracts() {
+    return {
+        withShapes(QStringLiteral("c-1"), QStringLiteral("Listar pedidos"),
+                   QStringLiteral("GET /v1/pedidos"),
+                   QStringLiteral("{\n  \"orderId\": \"ID!\"\n}"),
+                   QStringLiteral("{\"preço\": 10, \"moeda\": \"BRL\"}")),
+        withShapes(QStringLiteral("c-2"), QStringLiteral("Criar pedido"),
+                   QStringLiteral("POST /v1/pedidos"), std::nullopt,
+                   QStringLiteral("not JSON: ORDERID comes back")),
+        withShapes(QStringLiteral("c-3"), QStringLiteral("Query.orders"), QStringLiteral("orders"),
+                   QString(), bigShape(300'000, QStringLiteral("fimDoTexto"))),
+        withShapes(QStringLiteral("c-4"), QStringLiteral("Excluir cupom"),
+                   QStringLiteral("DELETE /v1/cupons/{id}"),
+                   QStringLiteral("{\"cafe\u0301\": \"Cafe\u0301 com p\u00e3o\"}"), std::nullopt),
+    };
+}
+
+// The ids the view shows and where each matched: "c-1 request".
+QStringList shownMatches(const ContractListView& view) {
+    static const QStringList where{QStringLiteral("none"), QStringLiteral("name"),
+                                   QStringLiteral("request"), QStringLiteral("response")};
+    QStringList shown;
+    const QAbstractItemModel* model = view.listView()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        shown.append(index.data(ContractListModel::ContractRole).value<Contract>().id +
+                     QLatin1Char(' ') +
+                     where[index.data(ContractListModel::ShapeMatchRole).toInt()]);
+    }
+    return shown;
+}
+
+QString countText(const ContractListView& view) {
+    const auto* count = view.findChild<QLabel*>(QStringLiteral("contractFilterCount"));
+    return count && count->isVisible() ? count->text() : QString();
+}
+
+// Whether any pixel of the rows [top, bottom) of an image is painted.
+bool paintedBetween(const QImage& image, int top, int bottom) {
+    for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Edit)
@@ -183,6 +252,18 @@ private slots:
     void rowTellsItsWholeName();
     void rowReadsAsItShows_data();
     void rowReadsAsItShows();
+    void shapeSearchFindsWhatFoldingFinds_data();
+    void shapeSearchFindsWhatFoldingFinds();
+    void filterLooksInsideShapes_data();
+    void filterLooksInsideShapes();
+    void shapeMatchShowsItsExcerpt_data();
+    void shapeMatchShowsItsExcerpt();
+    void shapeMatchRowIsOneLineTaller();
+    void pathIsCutAroundItsMatch_data();
+    void pathIsCutAroundItsMatch();
+    void listReplacedWhileTyping();
+    void longListIsSearchedWhole();
+    void nameIsCutAroundItsMatch();
 };
 
 void ContractListTest::oneEditIsOneChange_data() {
@@ -687,6 +768,339 @@ void ContractListTest::rowReadsAsItShows() {
     QTRY_COMPARE(list->model()->rowCount(), 1);
     QCOMPARE(QAccessible::queryAccessibleInterface(list)->child(0)->text(QAccessible::Name),
              spoken);
+}
+
+// The shapes are searched as UTF-8, folded while read: what it finds is what
+// folding the whole text as a QString finds.
+void ContractListTest::shapeSearchFindsWhatFoldingFinds_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("accent stored, none typed") << "{\"preço\": 1}"
+                                               << "preco" << true;
+    QTest::newRow("accent typed, none stored") << "{\"preco\": 1}"
+                                               << "preço" << true;
+    QTest::newRow("capitals with accents") << "AÇÃO ÚNICA"
+                                           << "acao unica" << true;
+    QTest::newRow("any case") << "{\"orderId\": 1}"
+                              << "ORDERID" << true;
+    QTest::newRow("combining accent stored") << "cafe\u0301 x"
+                                             << "café" << true;
+    QTest::newRow("combining accent inside the match") << "ca\u0301fe"
+                                                       << "cafe" << true;
+    QTest::newRow("after an emoji") << "\U0001F310 pedido"
+                                    << "pedido" << true;
+    QTest::newRow("an emoji typed") << "a \U0001F310 b"
+                                    << "\U0001F310 b" << true;
+    QTest::newRow("a capital far in") << QString(40, u'x') + "ORDER"
+                                      << "order" << true;
+    QTest::newRow("at the very end") << QString(41, u' ') + "z"
+                                     << "z" << true;
+    QTest::newRow("longer than the text") << "abc"
+                                          << "abcd" << false;
+    QTest::newRow("empty text") << ""
+                                << "a" << false;
+    QTest::newRow("almost, many times") << QString("orde ").repeated(30) << "order" << false;
+    QTest::newRow("greek") << "ΣΊΣΥΦΟΣ"
+                           << "σισυφος" << true;
+    QTest::newRow("cyrillic capital") << "ПРИВЕТ мир"
+                                      << "привет" << true;
+    QTest::newRow("no-break space") << "a\u00a0b"
+                                    << "a\u00a0b" << true;
+    QTest::newRow("one character") << "{}"
+                                   << "}" << true;
+    QTest::newRow("a thousand characters") << QString(1000, u'a') << QString(1000, u'A') << true;
+    QTest::newRow("a thousand and one") << QString(1000, u'a') << QString(1001, u'a') << false;
+}
+
+void ContractListTest::shapeSearchFindsWhatFoldingFinds() {
+    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    QFETCH(bool, found);
+
+    const QString needle = foldForSearch(typed);
+    QCOMPARE(foldForSearch(text).contains(needle), found);
+    const QByteArray utf8 = text.toUtf8();
+    const FoldedSearch::Match match = FoldedSearch(needle).find(utf8);
+    QCOMPARE(bool(match), found);
+    // An ASCII text is read eight bytes at a time: the same match.
+    if (ShapeText::fromUtf8(utf8).isAscii()) {
+        const FoldedSearch::Match ascii = FoldedSearch(needle).find(utf8, true);
+        QCOMPARE(ascii.start, match.start);
+        QCOMPARE(ascii.end, match.end);
+    }
+    if (found) {
+        // The match lies between the bytes it gives, and none lies before.
+        QVERIFY(foldForSearch(QString::fromUtf8(utf8.sliced(match.start, match.end - match.start)))
+                    .contains(needle));
+        QVERIFY(!foldForSearch(QString::fromUtf8(utf8.first(match.start))).contains(needle));
+    }
+}
+
+// Typed in the filter: the rows, where each matched first (its name or path
+// before its request shape, before its response shape), and the count.
+void ContractListTest::filterLooksInsideShapes_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("count");
+
+    QTest::newRow("nothing typed")
+        << "" << QStringList{"c-1 none", "c-2 none", "c-3 none", "c-4 none"} << "";
+    QTest::newRow("a field of the request, any case")
+        << "orderid" << QStringList{"c-1 request", "c-2 response"} << "2 de 4";
+    QTest::newRow("accent stored, none typed")
+        << "preco" << QStringList{"c-1 response"} << "1 de 4";
+    QTest::newRow("combining accent stored, accent typed")
+        << "café com pão" << QStringList{"c-4 request"} << "1 de 4";
+    QTest::newRow("the name before the shapes")
+        << "pedido" << QStringList{"c-1 name", "c-2 name"} << "2 de 4";
+    QTest::newRow("the path before the shapes") << "cupons" << QStringList{"c-4 name"} << "1 de 4";
+    QTest::newRow("the end of a shape of 300 KB")
+        << "fimdotexto" << QStringList{"c-3 response"} << "1 de 4";
+    QTest::newRow("one character")
+        << "{" << QStringList{"c-1 request", "c-3 response", "c-4 name"} << "3 de 4";
+    QTest::newRow("a thousand characters") << QString(1000, u'o') << QStringList{} << "0 de 4";
+    QTest::newRow("combining marks alone")
+        << "\u0301\u0308" << QStringList{"c-1 none", "c-2 none", "c-3 none", "c-4 none"} << "";
+    QTest::newRow("not JSON") << "comes back" << QStringList{"c-2 response"} << "1 de 4";
+    QTest::newRow("nothing") << "zzz" << QStringList{} << "0 de 4";
+}
+
+void ContractListTest::filterLooksInsideShapes() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, count);
+
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setContracts(shapedContracts(), std::nullopt);
+    QAbstractItemModelTester tester(view.listView()->model());
+    QLineEdit* filter = view.filterField();
+    // Typed key by key where the test keyboard has the keys, so that each
+    // keystroke narrows the last one's rows.
+    if (std::all_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        QTest::keyClicks(filter, typed);
+    } else {
+        filter->setText(typed);
+    }
+    QCOMPARE(shownMatches(view), shown);
+    QCOMPARE(countText(view), count);
+    QCOMPARE(view.findChild<QLabel*>(QStringLiteral("noMatchingContractsText"))->isVisible(),
+             shown.isEmpty());
+    // Taken back key by key, every keystroke shows what typing it anew shows.
+    while (!filter->text().isEmpty()) {
+        QTest::keyClick(filter, Qt::Key_Backspace);
+        const QStringList after = shownMatches(view);
+        ContractListView fresh;
+        fresh.setContracts(shapedContracts(), std::nullopt);
+        fresh.filterField()->setText(filter->text());
+        QCOMPARE(after, shownMatches(fresh));
+    }
+}
+
+void ContractListTest::shapeMatchShowsItsExcerpt_data() {
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("excerpt");
+    QTest::addColumn<QString>("shaded");
+
+    QTest::newRow("a short shape whole") << "{\"preço\": 10}"
+                                         << "preco"
+                                         << "Response shape: {\"preço\": 10}"
+                                         << "preço";
+    QTest::newRow("lines and indents as one blank")
+        << "{\n  \"id\": 1,\n\t\"orderId\": \"ID!\"\r\n}"
+        << "orderid"
+        << "Response shape: \u2026 \"id\": 1, \"orderId\": \"ID!\" }"
+        << "orderId";
+    QTest::newRow("a long way in") << QString(40, u'a') + " orderId"
+                                   << "ORDERID"
+                                   << "Response shape: \u2026aaaaaaaaaaaaa orderId"
+                                   << "orderId";
+    QTest::newRow("cut after") << "orderId" + QString(400, u'b') << "orderid"
+                               << "Response shape: orderId" + QString(160, u'b') + "\u2026"
+                               << "orderId";
+    QTest::newRow("an emoji before") << "\U0001F310\U0001F310 pedidoId"
+                                     << "pedidoid"
+                                     << "Response shape: \U0001F310\U0001F310 pedidoId"
+                                     << "pedidoId";
+    QTest::newRow("a combining accent in the match") << "{\"cafe\u0301\": 1}"
+                                                     << "cafe"
+                                                     << "Response shape: {\"cafe\u0301\": 1}"
+                                                     << "cafe";
+    QTest::newRow("not there") << "{}"
+                               << "x"
+                               << ""
+                               << "";
+}
+
+// The line under the path of a contract found only in a shape.
+void ContractListTest::shapeMatchShowsItsExcerpt() {
+    QFETCH(QString, shape);
+    QFETCH(QString, typed);
+    QFETCH(QString, excerpt);
+    QFETCH(QString, shaded);
+
+    const ContractRowDelegate::Excerpt line = ContractRowDelegate::shapeExcerpt(
+        QStringLiteral("Response shape"), shape.toUtf8(), foldForSearch(typed));
+    QCOMPARE(line.text, excerpt);
+    QCOMPARE(line.text.mid(line.matchStart, line.matchLength), shaded);
+}
+
+// Through the view: a row found in a shape grows by the excerpt's line and
+// paints it; one found in its name does not.
+void ContractListTest::shapeMatchRowIsOneLineTaller() {
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setContracts(shapedContracts(), std::nullopt);
+    QListView* list = view.listView();
+    QTRY_VERIFY(laidOut(list));
+    const QImage plain = paintRow(view, 0);
+
+    view.filterField()->setText(QStringLiteral("preco"));
+    QCOMPARE(shownMatches(view), QStringList{"c-1 response"});
+    QTRY_VERIFY(laidOut(list));
+    const QImage found = paintRow(view, 0);
+    const int line = QFontMetrics(ui::textFont(ui::TextStyle::BodySmall)).height() + 2;
+    QCOMPARE(found.height(), plain.height() + line);
+    // The rows as they were, and the new line painted under them.
+    QVERIFY(!paintedBetween(plain, plain.height() - 40 - 10, plain.height()));
+    QVERIFY(paintedBetween(found, found.height() - 40 - 10 - line, found.height() - 40 - 10));
+    QCOMPARE(list->visualRect(list->model()->index(0, 0)).height(), found.height() - 40);
+    // A screen reader reads the line too.
+    QCOMPARE(list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+             QStringLiteral("Listar pedidos, REST, GET /v1/pedidos, Response shape: {\"preço\": "
+                            "10, \"moeda\": \"BRL\"}"));
+
+    view.filterField()->setText(QStringLiteral("listar"));
+    QCOMPARE(shownMatches(view), QStringList{"c-1 name"});
+    QTRY_VERIFY(laidOut(list));
+    QCOMPARE(paintRow(view, 0).height(), plain.height());
+}
+
+void ContractListTest::pathIsCutAroundItsMatch_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("cutBefore");
+
+    const QString path =
+        QStringLiteral("PATCH /api/v1/catalogos/{catalogoId}/precos/{precoId}/pagamentos/{id}");
+    QTest::newRow("match in the cut part") << path << "pagamento" << true;
+    QTest::newRow("match in the shown part") << path << "patch /api" << false;
+    QTest::newRow("match across the cut") << path << "catalogos/{catalogoid}/precos" << true;
+    QTest::newRow("nothing typed") << path << "" << false;
+    QTest::newRow("the whole path fits") << "GET /v1"
+                                         << "v1" << false;
+}
+
+// A path cut at its end would hide the match: it is cut before as well, the
+// match's start close to the left.
+void ContractListTest::pathIsCutAroundItsMatch() {
+    QFETCH(QString, path);
+    QFETCH(QString, typed);
+    QFETCH(bool, cutBefore);
+
+    const QFont font = ui::textFont(ui::TextStyle::BodySmall);
+    const int width = 180;
+    const QString needle = foldForSearch(typed);
+    const QString shown = ContractRowDelegate::elidePath(path, needle, font, width);
+    QVERIFY(QFontMetrics(font).horizontalAdvance(shown) <= width);
+    QCOMPARE(shown.startsWith(QChar(0x2026)), cutBefore);
+    if (!needle.isEmpty()) {
+        const qsizetype at = foldForSearch(shown).indexOf(needle.left(4));
+        QVERIFY(at >= 0);
+        QVERIFY(at <= 8);
+    }
+    if (!cutBefore) {
+        QCOMPARE(shown, QFontMetrics(font).elidedText(path, Qt::ElideRight, width));
+    }
+}
+
+// A list replaced while the filter holds a text: rows, count and where each
+// matched follow the new list, and the next keystroke narrows from it.
+void ContractListTest::listReplacedWhileTyping() {
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QList<Contract> contracts = shapedContracts();
+    view.setContracts(contracts, std::nullopt);
+    QAbstractItemModelTester tester(view.listView()->model());
+    QTest::keyClicks(view.filterField(), QStringLiteral("order"));
+    QCOMPARE(shownMatches(view), (QStringList{"c-1 request", "c-2 response", "c-3 name"}));
+
+    // One edited where it stands: its shape no longer holds the text.
+    Contract edited = contracts[1];
+    edited.responseShape = QStringLiteral("{}");
+    contracts[1] = edited;
+    view.setContracts(contracts, std::nullopt);
+    QTest::keyClick(view.filterField(), Qt::Key_I);
+    QCOMPARE(shownMatches(view), QStringList{"c-1 request"});
+    QCOMPARE(countText(view), QStringLiteral("1 de 4"));
+
+    // A new list, decoded anew.
+    view.setContracts(
+        {withShapes(QStringLiteral("n-1"), QStringLiteral("Outro"), QStringLiteral("GET /x"),
+                    QStringLiteral("{\"orderIds\": []}"), std::nullopt),
+         withShapes(QStringLiteral("n-2"), QStringLiteral("Mais um"), QStringLiteral("GET /y"),
+                    std::nullopt, std::nullopt)},
+        std::nullopt);
+    QCOMPARE(shownMatches(view), QStringList{"n-1 request"});
+    QCOMPARE(countText(view), QStringLiteral("1 de 2"));
+    QTest::keyClick(view.filterField(), Qt::Key_Backspace);
+    QCOMPARE(shownMatches(view), QStringList{"n-1 request"});
+    QTest::keyClick(view.filterField(), Qt::Key_X);
+    QCOMPARE(shownMatches(view), QStringList{});
+    QCOMPARE(countText(view), QStringLiteral("0 de 2"));
+}
+
+// A long list is searched in parts at once: every row is still searched, each
+// part as far as its last row.
+void ContractListTest::longListIsSearchedWhole() {
+    QList<Contract> contracts;
+    QStringList expected;
+    for (int i = 0; i < 20'001; ++i) {
+        const QString id = QStringLiteral("c-%1").arg(i);
+        const bool found = i % 7 == 0 || i == 10'000 || i == 20'000;
+        contracts.append(withShapes(id, QStringLiteral("Contrato %1").arg(i),
+                                    QStringLiteral("GET /v1/%1").arg(i), QStringLiteral("{}"),
+                                    found ? QStringLiteral("{\"Agulha\": %1}").arg(i)
+                                          : QStringLiteral("{\"palha\": %1}").arg(i)));
+        if (found) {
+            expected.append(id + QStringLiteral(" response"));
+        }
+    }
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 400);
+    view.show();
+    view.setContracts(contracts, std::nullopt);
+    QTest::keyClicks(view.filterField(), QStringLiteral("agulha"));
+    QCOMPARE(shownMatches(view), expected);
+    QCOMPARE(countText(view), QStringLiteral("%1 de 20001").arg(expected.size()));
+}
+
+// A word of the name cut short whose cut part holds the match is painted cut
+// before the match as well: as a name of those very characters.
+void ContractListTest::nameIsCutAroundItsMatch() {
+    const QString name = QStringLiteral("getDomainsOfEveryProjectAndRepositoryAtOnce");
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const Contract full = contract(QStringLiteral("c-1"), name);
+    const Contract shown = contract(QStringLiteral("c-2"), QStringLiteral("\u2026toryAtOnce"));
+    view.setContracts({full, shown}, std::nullopt);
+    view.filterField()->setText(QStringLiteral("atonce"));
+    QCOMPARE(view.listView()->model()->rowCount(), 2);
+    QTRY_VERIFY(laidOut(view.listView()));
+    const int width = view.delegate()->nameWidth(full, view.listView()->viewport()->width());
+    QVERIFY(ContractRowDelegate::nameLines(name, width).constFirst().endsWith(QChar(0x2026)));
+    QCOMPARE(paintRow(view, 0), paintRow(view, 1));
 }
 
 QTEST_MAIN(ContractListTest)

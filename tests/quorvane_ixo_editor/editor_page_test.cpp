@@ -172,6 +172,7 @@ private slots:
     void filter_data();
     void filter();
     void filteredOutSelectionStaysAndProjectChangeKeepsTheFilter();
+    void filterMatchesAreShadedAndWalkedInTheDetail();
     void keysWalkTheListAndLoadOnceAtRest();
     void keysOpenTheForms();
     void ctrlReturnSavesAndReturnDoesNot();
@@ -778,6 +779,94 @@ void EditorPageTest::filteredOutSelectionStaysAndProjectChangeKeepsTheFilter() {
     QCOMPARE(h.find<QLineEdit>(QStringLiteral("contractFilterField"))->text(),
              QStringLiteral("orders"));
     QCOMPARE(shownNames(h), (QStringList{"Criar pedido", "Query.orders"}));
+}
+
+// The detail follows the filter: every match in the shapes shaded over the
+// JSON colours with the text untouched, the first one scrolled to; Enter
+// and F3 go on to the next match, then to the next contract the list shows,
+// and with Shift back.
+void EditorPageTest::filterMatchesAreShadedAndWalkedInTheDetail() {
+    EditorHarness h;
+    ContractFields first;
+    first.id = QStringLiteral("c-1");
+    first.name = QStringLiteral("Listar pedidos");
+    first.requestShape =
+        QStringLiteral("{\n  \"orderId\": \"ID!\",\n  \"itens\": [{\"ORDERID\": 1}]\n}");
+    first.responseShape = QStringLiteral("{\"total\": 1}");
+    ContractFields none;
+    none.id = QStringLiteral("c-2");
+    none.name = QStringLiteral("Criar cupom");
+    ContractFields last;
+    last.id = QStringLiteral("c-3");
+    last.name = QStringLiteral("Query.pedido");
+    last.pathOrOperation = QStringLiteral("pedido");
+    last.responseShape = QStringLiteral("{\"orderId\": \"ID!\"}");
+    h.backend.on(
+        QStringLiteral("contracts"),
+        FakeAnswer::data(answers::contracts(
+            {answers::contract(first), answers::contract(none), answers::contract(last)})));
+    h.open();
+    auto* request = h.find<ShapeBox>(QStringLiteral("requestShapeBox"));
+    auto* response = h.find<ShapeBox>(QStringLiteral("responseShapeBox"));
+    QLineEdit* filter = h.find<QLineEdit>(QStringLiteral("contractFilterField"));
+    const auto title = [&] { return h.find<QLabel>(QStringLiteral("contractTitle"))->text(); };
+    // Where the detail is: the contract, then the current match in each box.
+    const auto at = [&] {
+        return QStringLiteral("%1 %2 %3")
+            .arg(title())
+            .arg(request->currentMatch())
+            .arg(response->currentMatch());
+    };
+
+    typeFilter(h, QStringLiteral("orderid"));
+    QCOMPARE(shownNames(h), (QStringList{"Listar pedidos", "Query.pedido"}));
+    QCOMPARE(static_cast<QLabel*>(h.visible(QStringLiteral("contractFilterCount")))->text(),
+             QStringLiteral("2 de 3"));
+    // Nothing selected yet: Enter selects the first contract shown.
+    QTest::keyClick(filter, Qt::Key_Return);
+    QTRY_COMPARE(at(), QStringLiteral("Listar pedidos 0 -1"));
+    h.waitForExamples();
+    const int capitals = int(first.requestShape->indexOf(QStringLiteral("ORDERID")));
+    QCOMPARE(request->matches(), (QList<std::pair<int, int>>{{5, 7}, {capitals, 7}}));
+    QCOMPARE(request->extraSelections().size(), 2);
+    QCOMPARE(request->extraSelections().at(1).cursor.selectedText(), QStringLiteral("ORDERID"));
+    QCOMPARE(response->matches(), (QList<std::pair<int, int>>{}));
+    QCOMPARE(request->toPlainText(), *first.requestShape);
+    QVERIFY(request->isColoured());
+
+    QTest::keyClick(filter, Qt::Key_Return);
+    QCOMPARE(at(), QStringLiteral("Listar pedidos 1 -1"));
+    QTest::keyClick(filter, Qt::Key_Return);
+    QTRY_COMPARE(at(), QStringLiteral("Query.pedido -1 0"));
+    h.waitForExamples();
+    QCOMPARE(response->extraSelections().size(), 1);
+    // Round the list, and back into a contract at its last match.
+    QTest::keyClick(filter, Qt::Key_Return);
+    QTRY_COMPARE(at(), QStringLiteral("Listar pedidos 0 -1"));
+    h.waitForExamples();
+    QTest::keyClick(filter, Qt::Key_Return, Qt::ShiftModifier);
+    QTRY_COMPARE(at(), QStringLiteral("Query.pedido -1 0"));
+    h.waitForExamples();
+    QTest::keyClick(filter, Qt::Key_Return, Qt::ShiftModifier);
+    QTRY_COMPARE(at(), QStringLiteral("Listar pedidos 1 -1"));
+    h.waitForExamples();
+    // F3 and Shift+F3 do the same from anywhere in the page.
+    h.list()->listView()->setFocus();
+    QTest::keyClick(h.list()->listView(), Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(at(), QStringLiteral("Listar pedidos 0 -1"));
+    QTest::keyClick(h.list()->listView(), Qt::Key_F3);
+    QCOMPARE(at(), QStringLiteral("Listar pedidos 1 -1"));
+
+    // A name match: the contract is shown, its shapes hold nothing to shade.
+    typeFilter(h, QStringLiteral("pedido"));
+    QCOMPARE(at(), QStringLiteral("Listar pedidos -1 -1"));
+    QCOMPARE(request->extraSelections().size(), 0);
+    // No text: nothing shaded, and Enter does nothing.
+    filter->clear();
+    QCOMPARE(request->extraSelections().size(), 0);
+    QTest::keyClick(filter, Qt::Key_Return);
+    QCOMPARE(at(), QStringLiteral("Listar pedidos -1 -1"));
+    QCOMPARE(request->toPlainText(), *first.requestShape);
 }
 
 void EditorPageTest::keysWalkTheListAndLoadOnceAtRest() {

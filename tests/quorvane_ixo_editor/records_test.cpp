@@ -3,6 +3,7 @@
 #include "models/decoding_error.h"
 #include "models/ixo_project.h"
 #include "models/ixo_session.h"
+#include "models/json_document.h"
 #include "models/sync_result.h"
 #include "models/sync_target.h"
 
@@ -46,6 +47,8 @@ private slots:
     void contractWords_data();
     void contractWords();
     void contractActive();
+    void shapesGoBackByteForByte_data();
+    void shapesGoBackByteForByte();
     void otherIdentifiers_data();
     void otherIdentifiers();
     void exampleStatusCode_data();
@@ -110,6 +113,56 @@ void RecordsTest::identifiersAndTexts() {
     QCOMPARE(contract.name, name);
     QCOMPARE(contract.requestShape, requestShape);
     QCOMPARE(contract.projectId, none());
+}
+
+// A shape is kept as the answer's UTF-8: the mutation input carries exactly
+// the bytes that came, and a view gets exactly the text.
+void RecordsTest::shapesGoBackByteForByte_data() {
+    QTest::addColumn<QByteArray>("answered");  // the shape as a JSON string
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("JSON text") << QByteArray(R"("{\"orderId\": \"ID!\"}")")
+                               << QByteArray(R"({"orderId": "ID!"})")
+                               << QStringLiteral(R"({"orderId": "ID!"})");
+    QTest::newRow("accents and an emoji")
+        << QByteArray("\"pre\u00e7o \xf0\x9f\x8c\x90\"")
+        << QByteArray("pre\xc3\xa7o \xf0\x9f\x8c\x90") << QStringLiteral("preço \U0001F310");
+    QTest::newRow("line ends, tabs, separators") << QByteArray(R"("a\r\nb\rc\td\u2028e\u00a0")")
+                                                 << QByteArray(
+                                                        "a\r\nb\rc\td\xe2\x80\xa8"
+                                                        "e\xc2\xa0")
+                                                 << QStringLiteral("a\r\nb\rc\td\u2028e\u00a0");
+    QTest::newRow("a NUL inside") << QByteArray(R"("a\u0000b")") << QByteArray("a\0b", 3)
+                                  << QString(QStringLiteral("a_b")).replace(u'_', QChar(0));
+    QTest::newRow("empty") << QByteArray(R"("")") << QByteArray() << QString();
+    QTest::newRow("a surrogate pair escaped")
+        << QByteArray(R"("\ud83d\ude00")") << QByteArray("\xf0\x9f\x98\x80")
+        << QStringLiteral("\U0001F600");
+}
+
+void RecordsTest::shapesGoBackByteForByte() {
+    QFETCH(QByteArray, answered);
+    QFETCH(QByteArray, utf8);
+    QFETCH(QString, shown);
+
+    QByteArray answer = R"({"id":"c1","name":"n","requestShape":)" + answered + "}";
+    const std::optional<JsonDocument> document = JsonDocument::parse(answer, 8);
+    QVERIFY(document);
+    const Contract contract = Contract::fromJsonView(document->root());
+    QVERIFY(contract.requestShape.has_value());
+    QCOMPARE(contract.requestShape.utf8().toByteArray(), utf8);
+    QCOMPARE(*contract.requestShape, shown);
+    QCOMPARE(contract.requestShape, std::optional<QString>(shown));
+    QVERIFY(!contract.responseShape.has_value());
+    // The input of the mutation holds the same bytes.
+    const std::string sent = contract.toJson().at("requestShape").get<std::string>();
+    QCOMPARE(QByteArray::fromStdString(sent), utf8);
+    // A shape typed in a form goes as typed.
+    Contract typed;
+    typed.requestShape = shown;
+    QCOMPARE(typed.requestShape.utf8().toByteArray(), utf8);
+    QCOMPARE(QByteArray::fromStdString(typed.toJson().at("requestShape").get<std::string>()), utf8);
 }
 
 void RecordsTest::contractWords_data() {

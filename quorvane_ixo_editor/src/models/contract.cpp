@@ -5,6 +5,34 @@
 
 namespace ixo {
 
+namespace {
+
+// A shape as UTF-8: a string copied once as the answer holds it, any other
+// value as its compact JSON text (what json::textOf gives), null as none.
+ShapeText shapeOf(const JsonFields& object, std::string_view key) {
+    const std::optional<JsonView> value = json::find(object, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (value->type() == JsonView::Type::string) {
+        const std::string_view text = value->string();
+        return ShapeText::fromUtf8(QByteArray(text.data(), qsizetype(text.size())));
+    }
+    std::string text;
+    json::appendCompact(*value, text);
+    return ShapeText::fromUtf8(QByteArray::fromStdString(text));
+}
+
+Json orNull(const ShapeText& shape) {
+    if (!shape) {
+        return nullptr;
+    }
+    const QByteArrayView utf8 = shape.utf8();
+    return Json(std::string(utf8.data(), std::size_t(utf8.size())));
+}
+
+}  // namespace
+
 ContractKind contractKindFromString(std::optional<QAnyStringView> word) {
     return word == QUtf8StringView("GRAPHQL") ? ContractKind::graphql : ContractKind::rest;
 }
@@ -42,8 +70,8 @@ Contract Contract::fromJsonView(JsonView value, json::ListDecoding& list) {
     contract.kind = contractKindFromString(json::optionalWord(object, "kind", word));
     contract.source = contractSourceFromString(json::optionalWord(object, "source", word));
     contract.pathOrOperation = json::optionalText(object, "pathOrOperation");
-    contract.requestShape = json::optionalText(object, "requestShape");
-    contract.responseShape = json::optionalText(object, "responseShape");
+    contract.requestShape = shapeOf(object, "requestShape");
+    contract.responseShape = shapeOf(object, "responseShape");
     contract.active = json::flag(object, "active");
     return contract;
 }
@@ -53,8 +81,8 @@ Json Contract::toJson() const {
     object["name"] = json::string(name);
     object["kind"] = kind == ContractKind::graphql ? "GRAPHQL" : "REST";
     object["pathOrOperation"] = json::orNull(pathOrOperation);
-    object["requestShape"] = json::orNull(requestShape);
-    object["responseShape"] = json::orNull(responseShape);
+    object["requestShape"] = orNull(requestShape);
+    object["responseShape"] = orNull(responseShape);
     object["projectId"] = json::orNull(projectId);
     object["repositoryId"] = json::orNull(repositoryId);
     object["active"] = active;

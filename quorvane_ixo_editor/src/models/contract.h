@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/json.h"
+#include "models/shape_text.h"
 
 #include <QAnyStringView>
 #include <QString>
@@ -33,8 +34,9 @@ struct Contract {
     ContractKind kind = ContractKind::rest;
     ContractSource source = ContractSource::manual;
     std::optional<QString> pathOrOperation;
-    std::optional<QString> requestShape;
-    std::optional<QString> responseShape;
+    // Kept as the answer's UTF-8 (see ShapeText).
+    ShapeText requestShape;
+    ShapeText responseShape;
     bool active = true;
 
     // From an object of an answer; the records of one list share `list`.

@@ -26,6 +26,9 @@ constexpr std::size_t kCopyDepth = 1024;
 // in as usual; one that needs less has mapped a few pages for nothing.
 constexpr std::size_t kPrefaultedFrom = std::size_t(1) << 20;
 constexpr std::size_t kTextBytesPerTapeByte = 4;
+// Texts from this size on (beyond what malloc keeps in its heap) have their
+// buffers on large pages where the system offers them.
+constexpr std::size_t kLargePagesFrom = std::size_t(32) << 20;
 
 // The tape of a large parse is kept for the next one on the same thread: of
 // the parser's buffers it is the one malloc maps afresh every time (eight
@@ -75,6 +78,16 @@ simdjson::error_code parseInto(simdjson::dom::parser& parser, const char* text, 
         // The document's buffers are otherwise allocated by the parse.
         if (const auto error = parser.doc.allocate(size)) {
             return error;
+        }
+        if (size >= kLargePagesFrom) {
+            // Buffers malloc maps afresh for each such text: the fewer page
+            // faults, the nearer its parse comes to that of a smaller text.
+            platform::preferLargePages(parser.doc.string_buf.get(), 0,
+                                       platform::allocatedSize(parser.doc.string_buf.get()));
+            platform::preferLargePages(parser.doc.tape.get(), 0,
+                                       platform::allocatedSize(parser.doc.tape.get()));
+            std::uint32_t* indexes = parser.implementation->structural_indexes.get();
+            platform::preferLargePages(indexes, 0, platform::allocatedSize(indexes));
         }
         if (!takeKeptTape(parser.doc)) {
             platform::mapPagesNow(parser.doc.tape.get(), 0, size / kTextBytesPerTapeByte);

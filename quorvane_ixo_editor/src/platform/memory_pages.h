@@ -20,4 +20,9 @@ void mapPagesNow(void* start, std::size_t from, std::size_t to);
 // Where the system cannot, they stay as they are.
 void releasePages(void* start, std::size_t from, std::size_t to);
 
+// Asks for large pages (2 MB on x86-64) for the whole large-page spans
+// between start + from and start + to, so that writing them first faults
+// far less often. Where the system cannot, nothing happens.
+void preferLargePages(void* start, std::size_t from, std::size_t to);
+
 }  // namespace ixo::platform

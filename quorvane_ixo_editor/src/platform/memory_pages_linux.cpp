@@ -39,4 +39,11 @@ void releasePages(void* start, std::size_t from, std::size_t to) {
     advise(start, from, to, MADV_DONTNEED);
 }
 
+void preferLargePages([[maybe_unused]] void* start, [[maybe_unused]] std::size_t from,
+                      [[maybe_unused]] std::size_t to) {
+#ifdef MADV_HUGEPAGE
+    advise(start, from, to, MADV_HUGEPAGE);
+#endif
+}
+
 }  // namespace ixo::platform

@@ -10,4 +10,6 @@ void mapPagesNow(void*, std::size_t, std::size_t) {}
 
 void releasePages(void*, std::size_t, std::size_t) {}
 
+void preferLargePages(void*, std::size_t, std::size_t) {}
+
 }  // namespace ixo::platform

@@ -192,6 +192,7 @@ ContractDetailView::ContractDetailView(QWidget* parent)
     QHBoxLayout* header = _buildHeader();
     _buildPath();
     QScrollArea* column = _buildColumn();
+    _column = column;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 12, 0);
@@ -201,12 +202,46 @@ ContractDetailView::ContractDetailView(QWidget* parent)
     layout->addWidget(column, 1);
 }
 
+void ContractDetailView::setMatches(const QString& needle, int current) {
+    _requestShape->setNeedle(needle);
+    _responseShape->setNeedle(needle);
+    const int inRequest = _requestShape->matchCount();
+    const int count = matchCount();
+    if (current >= count) {
+        current = count - 1;
+    }
+    ShapeBox* box = current < 0 ? nullptr : current < inRequest ? _requestShape : _responseShape;
+    const int inBox = box == _responseShape ? current - inRequest : current;
+    if (box && box->currentMatch() == inBox) {
+        return;  // there already: a render leaves the scrolling to the user
+    }
+    _requestShape->setCurrentMatch(box == _requestShape ? inBox : -1);
+    _responseShape->setCurrentMatch(box == _responseShape ? inBox : -1);
+    if (box) {
+        _column->ensureWidgetVisible(box, 0, 24);
+    }
+}
+
+int ContractDetailView::matchCount() const {
+    return _requestShape->matchCount() + _responseShape->matchCount();
+}
+
+int ContractDetailView::currentMatch() const {
+    if (_requestShape->currentMatch() >= 0) {
+        return _requestShape->currentMatch();
+    }
+    if (_responseShape->currentMatch() >= 0) {
+        return _requestShape->matchCount() + _responseShape->currentMatch();
+    }
+    return -1;
+}
+
 // Each copies the text exactly as stored.
 void ContractDetailView::_connectCopyButtons() {
     const auto copies = [this](QWidget* button, auto field) {
         connect(static_cast<QAbstractButton*>(button), &QAbstractButton::clicked, this,
                 [this, field] {
-                    if (const std::optional<QString>& text = _contract.*field) {
+                    if (const auto& text = _contract.*field) {
                         QGuiApplication::clipboard()->setText(*text);
                     }
                 });
@@ -321,8 +356,8 @@ void ContractDetailView::_render() {
     _title->setText(_contract.name);
     _path->setVisible(_contract.pathOrOperation.has_value());
     _copyPath->setVisible(_contract.pathOrOperation.has_value());
-    _copyRequest->setVisible(_contract.requestShape && !_contract.requestShape->isEmpty());
-    _copyResponse->setVisible(_contract.responseShape && !_contract.responseShape->isEmpty());
+    _copyRequest->setVisible(!_contract.requestShape.isEmpty());
+    _copyResponse->setVisible(!_contract.responseShape.isEmpty());
     _path->setText(_contract.pathOrOperation.value_or(QString()));
     _requestShape->setShape(_contract.requestShape);
     _responseShape->setShape(_contract.responseShape);

@@ -32,6 +32,14 @@ public:
 
     void setContract(Contract contract, QList<ContractExample> examples, bool loadingExamples);
 
+    // Shades in both shapes every match of a folded filter text (empty:
+    // none) and scrolls to match `current`, counted over the request's
+    // matches, then the response's (beyond the last: the last; -1: none).
+    void setMatches(const QString& needle, int current);
+    int matchCount() const;
+    // The match scrolled to, or -1.
+    int currentMatch() const;
+
     ShapeBox* requestShapeBox() const { return _requestShape; }
     ShapeBox* responseShapeBox() const { return _responseShape; }
 
@@ -68,6 +76,7 @@ private:
     ui::IconButton* _copyRequest;
     ui::IconButton* _copyResponse;
     ui::Button* _addExample = nullptr;
+    QScrollArea* _column = nullptr;
     ShapeBox* _requestShape;
     ShapeBox* _responseShape;
     ui::Spinner* _examplesLoading;

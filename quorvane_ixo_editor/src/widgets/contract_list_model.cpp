@@ -26,8 +26,9 @@ bool sameRecord(const Contract& a, const Contract& b) {
     return sameText(a.id, b.id) && sameText(a.name, b.name) &&
            sameText(a.pathOrOperation, b.pathOrOperation) && sameText(a.projectId, b.projectId) &&
            sameText(a.corporationId, b.corporationId) && sameText(a.repositoryId, b.repositoryId) &&
-           sameText(a.requestShape, b.requestShape) && sameText(a.responseShape, b.responseShape) &&
-           a.kind == b.kind && a.source == b.source && a.active == b.active;
+           a.requestShape.isSharedWith(b.requestShape) &&
+           a.responseShape.isSharedWith(b.responseShape) && a.kind == b.kind &&
+           a.source == b.source && a.active == b.active;
 }
 
 QString searchKeyOf(const Contract& contract) {
@@ -84,6 +85,7 @@ ContractListModel::Change ContractListModel::setContracts(QList<Contract> contra
     } else if (given.size() > shown.size()) {
         // Rows added to none are a new list.
         if (same == shown.size() && !shown.isEmpty()) {
+            ++_generation;
             const qsizetype first = shown.size();
             beginInsertRows({}, int(first), int(given.size()) - 1);
             _contracts = std::move(contracts);
@@ -97,6 +99,7 @@ ContractListModel::Change ContractListModel::setContracts(QList<Contract> contra
         return Change::Rows;
     }
 
+    ++_generation;
     beginResetModel();
     _contracts = std::move(contracts);
     _searchKeys.clear();
@@ -124,6 +127,7 @@ bool ContractListModel::applyReplaced(QList<Contract>& contracts, qsizetype from
         }
         rows.append(row);
     }
+    ++_generation;
     _contracts = std::move(contracts);
     for (qsizetype row : std::as_const(rows)) {
         _searchKeys[row] = searchKeyOf(std::as_const(_contracts)[row]);
@@ -152,6 +156,7 @@ bool ContractListModel::applyRemoved(QList<Contract>& contracts, qsizetype from)
     if (next != given.size()) {
         return false;
     }
+    ++_generation;
     // Each run of removed rows goes in one step, the last run first, so that
     // the rows above it keep their numbers; the last step leaves the given list.
     qsizetype end = rows.size();

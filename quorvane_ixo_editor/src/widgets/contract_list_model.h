@@ -31,6 +31,9 @@ public:
         // QString: the folded filter text a row's name or path matched;
         // given by the filter over the list, empty when nothing filters.
         MatchRole,
+        // int: where the row matched the filter (ContractFilterModel::Match);
+        // given by the filter over the list.
+        ShapeMatchRole,
     };
 
     // What setContracts() did to the rows.
@@ -59,6 +62,9 @@ public:
 
     // The folded name and path/operation of a row, as the filter compares them.
     const QString& searchKey(int row) const { return _searchKeys[row]; }
+    // Counts the changes of the list's records: what was found in them
+    // holds while it stays the same.
+    quint64 generation() const { return _generation; }
     // The source row of a contract id, or -1.
     int rowOf(const QString& id) const;
 
@@ -72,6 +78,7 @@ private:
 
     QList<Contract> _contracts;
     QList<QString> _searchKeys;
+    quint64 _generation = 0;
     std::optional<QString> _selectedId;
     QSet<QString> _changedIds;
 };

@@ -116,7 +116,8 @@ ContractListView::ContractListView(QWidget* parent)
 
     _filter->setObjectName(QStringLiteral("contractFilterField"));
     _filter->setPlaceholderText(QStringLiteral("Filtrar contratos"));
-    _filter->setToolTip(QStringLiteral("Filtrar por nome ou caminho (Ctrl+F ou /)"));
+    _filter->setToolTip(QStringLiteral(
+        "Filtrar por nome, caminho ou shapes (Ctrl+F ou /); Enter: próxima ocorrência"));
     // The placeholder is all a sighted user reads of the filter.
     _filter->setAccessibleName(QStringLiteral("Filtrar contratos"));
     _filter->setClearButtonEnabled(true);
@@ -131,6 +132,7 @@ ContractListView::ContractListView(QWidget* parent)
         _proxy->setFilterText(text);
         _followSelection();
         _render();
+        emit filterChanged();
     });
     _count->setObjectName(QStringLiteral("contractFilterCount"));
 
@@ -212,6 +214,23 @@ void ContractListView::focusFilter() {
     _filter->selectAll();
 }
 
+std::optional<Contract> ContractListView::nextShown(const std::optional<QString>& id,
+                                                    bool backwards) const {
+    const int rows = _proxy->rowCount();
+    if (rows == 0) {
+        return std::nullopt;
+    }
+    const int sourceRow = id ? _model->rowOf(*id) : -1;
+    const int at = sourceRow >= 0 ? _proxy->mapFromSource(_model->index(sourceRow)).row() : -1;
+    int next = 0;
+    if (at < 0) {
+        next = backwards ? rows - 1 : 0;
+    } else {
+        next = (at + (backwards ? rows - 1 : 1)) % rows;
+    }
+    return _model->contracts()[_proxy->mapToSource(_proxy->index(next, 0)).row()];
+}
+
 // The keyboard walk starts from the selected row, where it is shown.
 void ContractListView::_followSelection() {
     const std::optional<QString>& id = _model->selectedId();
@@ -240,6 +259,10 @@ void ContractListView::_selectCurrent() {
 bool ContractListView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == _filter && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            emit matchStepRequested(key->modifiers() & Qt::ShiftModifier);
+            return true;
+        }
         if (watched == _filter && key->key() == Qt::Key_Escape && !_filter->text().isEmpty()) {
             _filter->clear();
             return true;

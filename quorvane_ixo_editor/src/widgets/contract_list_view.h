@@ -30,7 +30,8 @@ class ContractRowDelegate;
 // Keyboard: Up/Down/Page Up/Page Down/Home/End walk the rows; a row reached
 // by keys is selected once the walk has rested for kKeyRest, so holding Down
 // does not load the examples of every row passed. "/" in the list and
-// Escape in the filter lead to and clear the filter.
+// Escape in the filter lead to and clear the filter; Enter and Shift+Enter
+// in the filter ask for the next and previous match.
 class ContractListView : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +46,9 @@ public:
 
     // Puts the keyboard focus in the filter, its text selected.
     void focusFilter();
+    // The contract after (or before) the one of `id` among those the filter
+    // shows, going round; the first (or last) when `id` is not shown.
+    std::optional<Contract> nextShown(const std::optional<QString>& id, bool backwards) const;
 
     QListView* listView() const { return _list; }
     QLineEdit* filterField() const { return _filter; }
@@ -57,6 +61,10 @@ signals:
     void contractChosen(ixo::Contract contract);
     // "Novo Contrato".
     void createRequested();
+    // The filter's text changed; its folded form is filterModel()->foldedFilter().
+    void filterChanged();
+    // Enter (Shift+Enter: backwards) in the filter: on to the next match.
+    void matchStepRequested(bool backwards);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

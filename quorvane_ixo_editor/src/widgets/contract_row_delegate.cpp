@@ -1,5 +1,6 @@
 #include "widgets/contract_row_delegate.h"
 
+#include "widgets/contract_filter_model.h"
 #include "widgets/contract_list_model.h"
 #include "widgets/search_text.h"
 
@@ -41,6 +42,17 @@ QModelIndex listIndex(const QModelIndex& index) {
         return proxy->mapToSource(index);
     }
     return index;
+}
+
+// Whether the filter the view shows found the row's contract only in a shape.
+int shapeMatchOf(const QModelIndex& index) {
+    return index.data(ContractListModel::ShapeMatchRole).toInt();
+}
+
+bool isShapeMatch(const QModelIndex& index) {
+    const int match = shapeMatchOf(index);
+    return match == int(ContractFilterModel::Match::requestShape) ||
+           match == int(ContractFilterModel::Match::responseShape);
 }
 
 const Contract& recordAt(const QModelIndex& row) {
@@ -89,6 +101,60 @@ int heightOfLines(const QFont& font, int lines) {
            int(std::ceil(QFontMetricsF(font).height()));
 }
 
+// Characters of a shape shown before its match in the excerpt, and bytes
+// read after it (the line is cut to the row anyway).
+constexpr int kExcerptBefore = 14;
+constexpr qsizetype kExcerptAfter = 160;
+
+// Runs of blanks, line ends and tabs as one blank.
+QString oneLine(const QString& text) {
+    QString line;
+    line.reserve(text.size());
+    bool blank = false;
+    for (const QChar c : text) {
+        if (c.isSpace() || c.category() == QChar::Other_Control) {
+            if (!blank) {
+                line.append(QLatin1Char(' '));
+            }
+            blank = true;
+        } else {
+            line.append(c);
+            blank = false;
+        }
+    }
+    return line;
+}
+
+// Draws `text` in one line at `at` with the characters [from, from + length)
+// shaded.
+void drawShaded(QPainter* painter, const QString& text, int from, int length, QPoint at,
+                int width) {
+    QTextLayout layout(text, painter->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    from = std::clamp(from, 0, int(text.size()));
+    length = std::clamp(length, 0, int(text.size()) - from);
+    if (length > 0) {
+        QTextCharFormat shade;
+        shade.setBackground(ui::Theme::withAlpha(ui::Theme::colors().primary, 0.35));
+        layout.setFormats({QTextLayout::FormatRange{from, length, shade}});
+    }
+    layout.beginLayout();
+    layout.createLine().setLineWidth(width);
+    layout.endLayout();
+    layout.draw(painter, at);
+}
+
+// How many characters two texts begin with alike.
+int commonStart(const QString& a, const QString& b) {
+    int n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n]) {
+        ++n;
+    }
+    return n;
+}
+
 QColor badgeHue(const QString& text) {
     return QColor::fromRgba(text == kCommonBadge ? ui::Badge::kTeal : ui::Badge::kBlue);
 }
@@ -112,12 +178,25 @@ bool ContractRowDelegate::paintHighlightedName(QPainter* painter, const QString&
     const int pitch = linePitch(painter->font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
+    const QString paragraph = paragraphOf(name);
     for (int i = 0; i < lines.size(); ++i) {
         const NameLine& line = lines[i];
-        QTextLayout layout(line.text, painter->font());
+        QString text = line.text;
+        int from = std::max(start, line.start) - line.start;
+        int to = std::min(end, line.start + line.shown) - line.start;
+        // A word cut short whose cut part holds the match is cut before the
+        // match as well, so that the match shows.
+        const int lineEnd = i + 1 < lines.size() ? lines[i + 1].start : int(paragraph.size());
+        if (start >= line.start && start < lineEnd && end > line.start + line.shown &&
+            line.start + line.shown < lineEnd) {
+            const int first = std::max(line.start, start - 4);
+            const QString around = QChar(0x2026) + paragraph.mid(first, lineEnd - first);
+            text = QFontMetrics(painter->font()).elidedText(around, Qt::ElideRight, box.width());
+            from = 1 + start - first;
+            to = std::min(1 + end - first, commonStart(text, around));
+        }
+        QTextLayout layout(text, painter->font());
         layout.setTextOption(option);
-        const int from = std::max(start, line.start) - line.start;
-        const int to = std::min(end, line.start + line.shown) - line.start;
         if (from < to) {
             layout.setFormats({QTextLayout::FormatRange{from, to - from, shade}});
         }
@@ -127,6 +206,75 @@ bool ContractRowDelegate::paintHighlightedName(QPainter* painter, const QString&
         layout.draw(painter, QPointF(box.x(), box.y() + i * pitch));
     }
     return true;
+}
+
+ContractRowDelegate::Excerpt ContractRowDelegate::shapeExcerpt(const QString& shapeName,
+                                                               QByteArrayView shape,
+                                                               const QString& needle) {
+    if (needle.isEmpty()) {
+        return {};
+    }
+    const FoldedSearch::Match found = FoldedSearch(needle).find(shape);
+    if (!found) {
+        return {};
+    }
+    const auto isContinuation = [&](qsizetype at) {
+        return at < shape.size() && (static_cast<unsigned char>(shape[at]) & 0xC0) == 0x80;
+    };
+    qsizetype from = found.start;
+    for (int shown = 0; from > 0 && shown < kExcerptBefore; ++shown) {
+        do {
+            --from;
+        } while (from > 0 && isContinuation(from));
+    }
+    qsizetype to = std::min(shape.size(), found.end + kExcerptAfter);
+    while (isContinuation(to)) {
+        --to;
+    }
+    const QString before = oneLine(QString::fromUtf8(shape.sliced(from, found.start - from)));
+    QString match = QString::fromUtf8(shape.sliced(found.start, found.end - found.start));
+    for (QChar& c : match) {
+        if (c.isSpace() || c.category() == QChar::Other_Control) {
+            c = QLatin1Char(' ');
+        }
+    }
+    const QString after = oneLine(QString::fromUtf8(shape.sliced(found.end, to - found.end)));
+    Excerpt excerpt;
+    excerpt.text = shapeName + QStringLiteral(": ");
+    if (from > 0) {
+        excerpt.text += QChar(0x2026);
+    }
+    excerpt.text += before;
+    excerpt.matchStart = int(excerpt.text.size());
+    excerpt.matchLength = int(match.size());
+    excerpt.text += match + after;
+    if (to < shape.size()) {
+        excerpt.text += QChar(0x2026);
+    }
+    return excerpt;
+}
+
+QString ContractRowDelegate::elidePath(const QString& path, const QString& needle,
+                                       const QFont& font, int width) {
+    const QFontMetrics metrics(font);
+    const QString elided = metrics.elidedText(path, Qt::ElideRight, width);
+    if (needle.isEmpty() || elided == path) {
+        return elided;
+    }
+    const FoldedText folded = foldWithOrigins(path);
+    const qsizetype at = folded.folded.indexOf(needle);
+    if (at < 0) {
+        return elided;
+    }
+    const int start = folded.origin[at];
+    const int end = folded.origin[at + needle.size() - 1] + 1;
+    // The ellipsis at the end stands for at least one character.
+    if (end <= commonStart(elided, path)) {
+        return elided;
+    }
+    // A few characters before the match, so that it is read in its place.
+    const int from = std::max(0, start - 4);
+    return metrics.elidedText(QChar(0x2026) + path.mid(from), Qt::ElideRight, width);
 }
 
 struct ContractRowDelegate::Geometry {
@@ -293,10 +441,7 @@ ContractRowDelegate::Geometry ContractRowDelegate::layout(const QModelIndex& ind
     }
     g.nameHeight = nameHeight;
     if (contract.pathOrOperation) {
-        if (_pathHeight < 0) {
-            _pathHeight = kPathGap + QFontMetrics(ui::textFont(ui::TextStyle::BodySmall)).height();
-        }
-        g.pathHeight = _pathHeight;
+        g.pathHeight = excerptHeight();
     }
     g.height = std::max(kIcon, g.nameHeight + g.pathHeight) + 2 * kPadY;
     _rows[index.row()].height = unsigned(g.height);
@@ -311,6 +456,14 @@ const QString& ContractRowDelegate::elidedPath(const QModelIndex& index, const Q
         row.pathElided = true;
     }
     return row.elidedPath;
+}
+
+// The excerpt's line is as high as the path's.
+int ContractRowDelegate::excerptHeight() const {
+    if (_pathHeight < 0) {
+        _pathHeight = kPathGap + QFontMetrics(ui::textFont(ui::TextStyle::BodySmall)).height();
+    }
+    return _pathHeight;
 }
 
 int ContractRowDelegate::nameWidthBeside(int badgesWidth, int width) {
@@ -382,11 +535,13 @@ QSize ContractRowDelegate::sizeHint(const QStyleOptionViewItem& option,
     const QModelIndex row = listIndex(index);
     Q_ASSERT(row.model() == _list);
     useMeasuresAt(width);
+    // The line of a match found only in a shape.
+    const int excerpt = isShapeMatch(index) ? excerptHeight() : 0;
     // A row measured before is not read again: the view asks on every paint.
     if (const int height = int(_rows[row.row()].height)) {
-        return {width, height};
+        return {width, height + excerpt};
     }
-    return {width, layout(row, recordAt(row), width).height};
+    return {width, layout(row, recordAt(row), width).height + excerpt};
 }
 
 void ContractRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -408,9 +563,14 @@ void ContractRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         paintChangeMark(painter, rect);
     }
     paintBadges(painter, rect, g);
+    const int match = needle.isEmpty() ? 0 : shapeMatchOf(index);
     if (contract.pathOrOperation) {
-        paintPath(painter, rect, row, *contract.pathOrOperation, g,
-                  !needle.isEmpty() && !nameMatched);
+        // Found in the row, not in the name: found in the path.
+        paintPath(painter, rect, row, *contract.pathOrOperation, g, needle,
+                  match == int(ContractFilterModel::Match::nameOrPath) && !nameMatched);
+    }
+    if (isShapeMatch(index)) {
+        paintExcerpt(painter, rect, contract, g, needle, match);
     }
     painter->restore();
 }
@@ -501,15 +661,43 @@ void ContractRowDelegate::paintBadges(QPainter* painter, const QRect& rect,
 // The dim path under the name, cut to the row; a match of the filter found
 // only in the path shows in the path's colour.
 void ContractRowDelegate::paintPath(QPainter* painter, const QRect& rect, const QModelIndex& row,
-                                    const QString& path, const Geometry& g, bool matched) const {
+                                    const QString& path, const Geometry& g, const QString& needle,
+                                    bool matched) const {
     const QFont font = ui::textFont(ui::TextStyle::BodySmall);
     painter->setFont(font);
     painter->setPen(matched ? ui::Theme::colors().primary : ui::toneColor(ui::TextTone::Dim));
     const QPoint at = textOrigin(rect);
     const int width = rect.right() - kPadX - at.x();
+    // Cut as kept, unless that would hide the match.
+    const QString& shown =
+        matched ? elidePath(path, needle, font, width) : elidedPath(row, path, font, width);
     painter->drawText(
         QRect(at.x(), at.y() + g.nameHeight + kPathGap, width, g.pathHeight - kPathGap),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elidedPath(row, path, font, width));
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+// The dim line of a match found only in a shape, under the path.
+void ContractRowDelegate::paintExcerpt(QPainter* painter, const QRect& rect,
+                                       const Contract& contract, const Geometry& g,
+                                       const QString& needle, int match) {
+    const bool request = match == int(ContractFilterModel::Match::requestShape);
+    const Excerpt excerpt =
+        shapeExcerpt(request ? QStringLiteral("Request shape") : QStringLiteral("Response shape"),
+                     (request ? contract.requestShape : contract.responseShape).utf8(), needle);
+    if (excerpt.text.isEmpty()) {
+        return;
+    }
+    const QFont font = ui::textFont(ui::TextStyle::BodySmall);
+    painter->setFont(font);
+    painter->setPen(ui::toneColor(ui::TextTone::Dim));
+    const QPoint at = textOrigin(rect);
+    const int width = rect.right() - kPadX - at.x();
+    const QString elided = QFontMetrics(font).elidedText(excerpt.text, Qt::ElideRight, width);
+    const int kept = commonStart(elided, excerpt.text);
+    const int top = at.y() + g.nameHeight + g.pathHeight + kPathGap;
+    drawShaded(painter, elided, excerpt.matchStart,
+               std::min(excerpt.matchStart + excerpt.matchLength, kept) - excerpt.matchStart,
+               QPoint(at.x(), top), width);
 }
 
 }  // namespace ixo

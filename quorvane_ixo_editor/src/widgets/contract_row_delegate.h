@@ -14,15 +14,16 @@ namespace ixo {
 
 // Paints one row of the contract list: the kind icon, the name (wrapping
 // where it may break; a word wider than its line is cut with an ellipsis),
-// the "🌐 COMUM" and "AUTO"/"API" badges, the dim path cut with an ellipsis,
-// and the highlight of the selected row. Rows are measured and painted only
-// when the view asks, that is as they scroll into view. The view asks for a
-// row's size again on every paint, so what measuring finds is kept: per row,
-// for the width it was measured at, its height and that of the wrapped name,
-// and once painted the name's lines and the path cut to the row; per badge,
-// its width and laid-out text. A row's measures are forgotten when its contract changes,
-// and all of them when the width, the application's font or the list
-// changes; rows added or removed leave the others' measures in place.
+// the "🌐 COMUM" and "AUTO"/"API" badges, the dim path cut with an ellipsis
+// (around the filter's match, when the match would fall in the cut), and the
+// highlight of the selected row. A contract the filter found only in a shape
+// shows one more dim line: the shape's name and its text around the match. Rows are measured and
+// painted only when the view asks, that is as they scroll into view. The view asks for a row's size
+// again on every paint, so what measuring finds is kept: per row, for the width it was measured at,
+// its height and that of the wrapped name, and once painted the name's lines and the path cut to
+// the row; per badge, its width and laid-out text. A row's measures are forgotten when its contract
+// changes, and all of them when the width, the application's font or the list changes; rows added
+// or removed leave the others' measures in place.
 //
 // What a row shows comes from the model's roles (ContractListModel::Role):
 // the record, the selection, the mark of a sync run and the filter's text.
@@ -51,6 +52,23 @@ public:
     // How many rows of the list have no measures kept for rows `width`
     // wide: what laying out all its rows would measure anew.
     qsizetype unmeasuredRows(int width) const;
+
+    // The line under the path of a contract found only in a shape: the
+    // shape's name, then its text around the first match of the folded
+    // `needle` (line ends and indents as single blanks), with where the
+    // match lies in it. No text when the shape does not hold the needle.
+    struct Excerpt {
+        QString text;
+        int matchStart = 0;
+        int matchLength = 0;
+    };
+    static Excerpt shapeExcerpt(const QString& shapeName, QByteArrayView shape,
+                                const QString& needle);
+    // The path as painted in `width` pixels: cut at its end, or, when the
+    // folded `needle` matches it in the part so cut, at both ends around the
+    // match, which then starts close to the left.
+    static QString elidePath(const QString& path, const QString& needle, const QFont& font,
+                             int width);
 
 private:
     struct Geometry;
@@ -88,7 +106,12 @@ private:
     static void paintChangeMark(QPainter* painter, const QRect& rect);
     void paintBadges(QPainter* painter, const QRect& rect, const Geometry& g) const;
     void paintPath(QPainter* painter, const QRect& rect, const QModelIndex& row,
-                   const QString& path, const Geometry& g, bool matched) const;
+                   const QString& path, const Geometry& g, const QString& needle,
+                   bool matched) const;
+    static void paintExcerpt(QPainter* painter, const QRect& rect, const Contract& contract,
+                             const Geometry& g, const QString& needle, int match);
+    // The height the excerpt line adds to a row.
+    int excerptHeight() const;
 
     void useMeasuresAt(int width) const;
     void forgetMeasures() const;

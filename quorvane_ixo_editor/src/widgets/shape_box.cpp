@@ -1,6 +1,7 @@
 #include "widgets/shape_box.h"
 
 #include "widgets/json_highlighter.h"
+#include "widgets/search_text.h"
 
 #include "theme.h"
 
@@ -20,6 +21,8 @@ constexpr int kPad = 10;
 // Texts up to this length are measured to fit the box; longer ones always
 // take the largest box (measuring them would lay out the whole text).
 constexpr int kMeasuredLength = 8000;
+// Matches shaded at most in one shape: more would only slow the box down.
+constexpr int kMaxMatches = 5000;
 
 }  // namespace
 
@@ -49,6 +52,7 @@ void ShapeBox::setShape(const std::optional<QString>& shape) {
     }
     _set = true;
     _shown = text;
+    _hasShape = shape && !shape->isEmpty();
     // The highlighter follows every change of its document block by block,
     // also while it colours nothing: a plain text is set without it.
     const bool coloured = JsonHighlighter::colours(text);
@@ -62,6 +66,67 @@ void ShapeBox::setShape(const std::optional<QString>& shape) {
     }
     _highlighter->setActive(coloured);
     fitHeight();
+    findMatches();
+}
+
+void ShapeBox::setNeedle(const QString& needle) {
+    if (needle == _needle) {
+        return;
+    }
+    _needle = needle;
+    findMatches();
+}
+
+// The matches of the needle in the text, read in its folded form.
+void ShapeBox::findMatches() {
+    _matches.clear();
+    _current = -1;
+    if (_hasShape && !_needle.isEmpty()) {
+        const FoldedText folded = foldWithOrigins(_shown);
+        for (qsizetype at = folded.folded.indexOf(_needle);
+             at >= 0 && _matches.size() < kMaxMatches;
+             at = folded.folded.indexOf(_needle, at + _needle.size())) {
+            const int start = folded.origin[at];
+            int end = folded.origin[at + _needle.size() - 1] + 1;
+            if (end < _shown.size() && _shown[end - 1].isHighSurrogate()) {
+                ++end;
+            }
+            _matches.append({start, end - start});
+        }
+    }
+    shadeMatches();
+}
+
+void ShapeBox::setCurrentMatch(int index) {
+    index = index >= 0 && index < _matches.size() ? index : -1;
+    if (index == _current) {
+        return;
+    }
+    _current = index;
+    shadeMatches();
+    if (_current >= 0) {
+        QTextCursor cursor(document());
+        cursor.setPosition(_matches[_current].first);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    }
+}
+
+// Extra selections lie over the highlighter's colours and leave the text
+// and its formats alone.
+void ShapeBox::shadeMatches() {
+    QList<QTextEdit::ExtraSelection> shades;
+    shades.reserve(_matches.size());
+    const QColor primary = ui::Theme::colors().primary;
+    for (int i = 0; i < _matches.size(); ++i) {
+        QTextEdit::ExtraSelection shade;
+        shade.cursor = QTextCursor(document());
+        shade.cursor.setPosition(_matches[i].first);
+        shade.cursor.setPosition(_matches[i].first + _matches[i].second, QTextCursor::KeepAnchor);
+        shade.format.setBackground(ui::Theme::withAlpha(primary, i == _current ? 0.6 : 0.3));
+        shades.append(shade);
+    }
+    setExtraSelections(shades);
 }
 
 bool ShapeBox::isColoured() const {

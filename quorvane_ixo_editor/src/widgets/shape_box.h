@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QPlainTextEdit>
+
+#include <optional>
+#include <utility>
 
 namespace ixo {
 
@@ -24,6 +28,16 @@ public:
     // Whether the text is shown with the colours of its JSON tokens.
     bool isColoured() const;
 
+    // Shades every match of a folded filter text (foldForSearch's) in the
+    // shape, over its colours and without touching its text; "" shades none.
+    void setNeedle(const QString& needle);
+    int matchCount() const { return int(_matches.size()); }
+    // Shades match `index` stronger and scrolls to it; -1 makes none current.
+    void setCurrentMatch(int index);
+    int currentMatch() const { return _current; }
+    // Where each match lies in the text shown: start and length.
+    QList<std::pair<int, int>> matches() const { return _matches; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -32,10 +46,16 @@ protected:
 
 private:
     void fitHeight();
+    void findMatches();
+    void shadeMatches();
 
     JsonHighlighter* _highlighter;
     QString _shown;
     bool _set = false;
+    bool _hasShape = false;
+    QString _needle;
+    QList<std::pair<int, int>> _matches;
+    int _current = -1;
 };
 
 }  // namespace ixo
