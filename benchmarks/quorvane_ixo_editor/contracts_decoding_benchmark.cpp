@@ -14,6 +14,7 @@
 // 10,000 and with 100,000 contracts, beside the answer's size.
 
 #include "contracts_answer.h"
+#include "measures.h"
 
 #include "client/answer_reading.h"
 #include "models/contract.h"
@@ -38,11 +39,11 @@
 #include <tuple>
 #include <vector>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace {
+
+using ixo::bench::median;
+using ixo::bench::residentBytes;
+using ixo::bench::trimHeap;
 
 const QByteArray& body() {
     static const QByteArray bytes = ixo::bench::contractsAnswer(10'000);
@@ -134,30 +135,6 @@ QList<ixo::Contract> decode(QByteArray received) {
     const ixo::JsonDocument answer =
         ixo::AnswerReading::data(200, "application/json", std::move(received));
     return ixo::AnswerReading::list<ixo::Contract>(answer.root(), "contracts");
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-long residentBytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong() * 1024;
-        }
-    }
-    return 0;
-}
-
-void trimHeap() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 // The client's path for `answer`, in milliseconds: the median of `rounds`.

@@ -18,6 +18,7 @@
 //    whether the scroll position held.
 
 #include "contracts_answer.h"
+#include "measures.h"
 
 #include "client/answer_reading.h"
 #include "widgets/contract_filter_model.h"
@@ -39,13 +40,13 @@
 #include <functional>
 #include <vector>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 using namespace ixo;
 
 namespace {
+
+using ixo::bench::median;
+using ixo::bench::residentBytes;
+using ixo::bench::trimHeap;
 
 constexpr double kFrameMs = 1000.0 / 60.0;
 
@@ -60,30 +61,6 @@ double millisecondsOf(const std::function<void()>& work) {
     timer.start();
     work();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-long residentBytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong() * 1024;
-        }
-    }
-    return 0;
-}
-
-void trimHeap() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 // The getContracts answer of the demo project with `count` contracts, as the

@@ -10,10 +10,6 @@ namespace {
 constexpr qint64 kFirstSuccess = 200;
 constexpr qint64 kLastSuccess = 299;
 
-QByteArray utf8(const std::optional<QString>& text) {
-    return text ? text->toUtf8() : QByteArray();
-}
-
 void addLines(QStringList& lines, const QString& side, const ShapeFit& fit) {
     for (const ShapeDifference& difference : fit.differences) {
         lines.append(side + difference.text());
@@ -37,11 +33,11 @@ ExampleChecker::ExampleChecker(const Contract& contract)
     : _request(requestShape(contract)), _response(responseShape(contract)) {}
 
 QByteArray ExampleChecker::requestShape(const Contract& contract) {
-    return utf8(contract.requestShape);
+    return contract.requestShape.utf8Array();
 }
 
 QByteArray ExampleChecker::responseShape(const Contract& contract) {
-    return utf8(contract.responseShape);
+    return contract.responseShape.utf8Array();
 }
 
 ExampleChecker::Fit ExampleChecker::check(const ContractExample& example) const {

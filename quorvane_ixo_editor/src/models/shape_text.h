@@ -42,6 +42,8 @@ public:
     bool isEmpty() const { return _utf8.isEmpty(); }
     qsizetype utf8Size() const { return _utf8.size(); }
     QByteArrayView utf8() const { return _utf8; }
+    // The kept bytes themselves, shared; null when there is no text.
+    const QByteArray& utf8Array() const { return _utf8; }
     // Whether every byte is ASCII (as most shapes are): a search may then
     // take a byte for a character.
     bool isAscii() const { return _ascii; }

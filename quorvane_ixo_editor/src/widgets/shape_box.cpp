@@ -169,14 +169,16 @@ void ShapeBox::fitHeight() {
     }
 }
 
+void paintShapeBackground(QWidget* viewport) {
+    QPainter painter(viewport);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(viewport->rect()), 8, 8);
+    painter.fillPath(path, ui::Theme::colors().surfaceContainerHigh);
+}
+
 void ShapeBox::paintEvent(QPaintEvent* event) {
-    {
-        QPainter painter(viewport());
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(viewport()->rect()), 8, 8);
-        painter.fillPath(path, ui::Theme::colors().surfaceContainerHigh);
-    }
+    paintShapeBackground(viewport());
     QPlainTextEdit::paintEvent(event);
 }
 

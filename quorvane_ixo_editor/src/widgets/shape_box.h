@@ -8,13 +8,13 @@
 
 namespace ixo {
 
+class JsonHighlighter;
+
 // A shaded box showing a shape's text exactly as stored, in monospace,
 // wrapped at the box's width. It is a read-only plain-text view, which lays
 // out only what it shows, so a text of hundreds of kilobytes opens at once.
 // Short texts get the box's height fitted to them; long ones scroll inside
 // a box of at most kMaxHeight pixels.
-class JsonHighlighter;
-
 class ShapeBox : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -57,5 +57,9 @@ private:
     QList<std::pair<int, int>> _matches;
     int _current = -1;
 };
+
+// The rounded, raised ground a shape's text is drawn on (the shape box and
+// the diff of shapes share it).
+void paintShapeBackground(QWidget* viewport);
 
 }  // namespace ixo

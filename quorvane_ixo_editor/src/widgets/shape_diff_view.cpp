@@ -1,11 +1,10 @@
 #include "widgets/shape_diff_view.h"
 
 #include "models/line_diff.h"
+#include "widgets/shape_box.h"
 
 #include "theme.h"
 
-#include <QPainter>
-#include <QPainterPath>
 #include <QSyntaxHighlighter>
 
 namespace ixo {
@@ -121,13 +120,7 @@ QSize ShapeDiffView::sizeHint() const {
 }
 
 void ShapeDiffView::paintEvent(QPaintEvent* event) {
-    {
-        QPainter painter(viewport());
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(viewport()->rect()), 8, 8);
-        painter.fillPath(path, ui::Theme::colors().surfaceContainerHigh);
-    }
+    paintShapeBackground(viewport());
     QPlainTextEdit::paintEvent(event);
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+
+// What the benchmarks measure with: the median of timings, the process's
+// resident memory, and the heap's free memory handed back before a reading.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace ixo::bench {
+
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Resident memory in bytes (VmRSS), or 0 where /proc cannot tell.
+inline long residentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toLong() * 1024;
+        }
+    }
+    return 0;
+}
+
+// Gives memory the heap holds but no longer uses back to the system.
+inline void trimHeap() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace ixo::bench
