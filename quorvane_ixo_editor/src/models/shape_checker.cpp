@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -76,6 +77,10 @@ struct FastNode {
             }
         }
     }
+    std::size_t size() const {
+        simdjson::dom::object object;
+        return element.get(object) == simdjson::SUCCESS ? object.size() : 0;
+    }
     // Tells one object of the document from the others (as long as the
     // document lives): where its first key is kept; null when it has none.
     const void* identity() const {
@@ -125,6 +130,7 @@ struct CarefulNode {
             }
         }
     }
+    std::size_t size() const { return value->size(); }
     const void* identity() const { return value; }
 };
 
@@ -296,6 +302,38 @@ TypeText readType(std::string_view raw, bool named = false) {
     return type;
 }
 
+// Shapes say the same few types over and over ("String!", "Int"): the last
+// texts read, by their bytes, with what they stand for.
+class TypeTexts {
+public:
+    TypeText read(std::string_view text) {
+        if (text.empty() || text.size() > kLongest) {
+            return readType(text);
+        }
+        for (const Entry& entry : _entries) {
+            if (entry.size == text.size() &&
+                std::memcmp(entry.bytes.data(), text.data(), text.size()) == 0) {
+                return entry.type;
+            }
+        }
+        Entry& entry = _entries[_next++ % _entries.size()];
+        entry.size = text.size();
+        std::memcpy(entry.bytes.data(), text.data(), text.size());
+        entry.type = readType(text);
+        return entry.type;
+    }
+
+private:
+    static constexpr std::size_t kLongest = 24;
+    struct Entry {
+        std::size_t size = 0;
+        std::array<char, kLongest> bytes{};
+        TypeText type;
+    };
+    std::array<Entry, 8> _entries{};
+    std::size_t _next = 0;
+};
+
 QString kindsText(unsigned kinds) {
     if ((kinds & kAny) == kAny) {
         return QStringLiteral("qualquer valor");
@@ -332,6 +370,26 @@ struct Step {
     bool isKey = true;
 };
 
+// Enough of a key's bytes mixed to spread a shape's keys over a table
+// (keys that share them only meet more often there).
+std::size_t keyHash(std::string_view key) {
+    std::uint64_t head = 0;
+    std::uint64_t middle = 0;
+    std::uint64_t tail = 0;
+    const std::size_t size = key.size();
+    if (size >= 8) {
+        std::memcpy(&head, key.data(), 8);
+        std::memcpy(&middle, key.data() + size / 2 - 4, 8);
+        std::memcpy(&tail, key.data() + size - 8, 8);
+    } else if (size > 0) {
+        std::memcpy(&head, key.data(), size);
+    }
+    std::uint64_t hash = (head ^ (size << 56)) * 0x9E3779B97F4A7C15ULL;
+    hash = (hash ^ (hash >> 29) ^ middle) * 0xBF58476D1CE4E5B9ULL;
+    hash = (hash ^ (hash >> 31) ^ tail) * 0x94D049BB133111EBULL;
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
 template <typename S>
 bool isDescriptor(std::string_view key, S value) {
     return (key == kTypeKey || key == kUnionKey) && value.kind() == kText;
@@ -357,7 +415,8 @@ struct ObjectShape {
     bool isUnion = false;
 
     ObjectShape() = default;
-    explicit ObjectShape(S object) {
+    ObjectShape(S object, TypeTexts& types) {
+        members.reserve(object.size());
         object.members([&](std::string_view key, S value) {
             if (!isDescriptor(key, value)) {
                 members.push_back(Member{key, value, true, false, std::nullopt});
@@ -373,7 +432,7 @@ struct ObjectShape {
                     member.optional = true;
                     break;
                 case kText:
-                    member.type = readType(member.value.text());
+                    member.type = types.read(member.value.text());
                     member.optional = member.type->optional();
                     break;
                 default:
@@ -423,7 +482,7 @@ struct ObjectShape {
     // The slot of the key: the one holding it, or the free one it would take.
     std::uint32_t& slotOf(std::string_view key) {
         const std::size_t mask = table.size() - 1;
-        std::size_t at = std::hash<std::string_view>{}(key)&mask;
+        std::size_t at = keyHash(key) & mask;
         while (table[at] != 0 && members[table[at] - 1].key != key) {
             at = (at + 1) & mask;
         }
@@ -450,7 +509,8 @@ public:
         }
         auto found = _shapes.find(identity);
         if (found == _shapes.end()) {
-            found = _shapes.emplace(identity, std::make_unique<ObjectShape<S>>(object)).first;
+            found =
+                _shapes.emplace(identity, std::make_unique<ObjectShape<S>>(object, _types)).first;
         }
         return *found->second;
     }
@@ -476,7 +536,7 @@ public:
             case kNull:
                 return;
             case kText:
-                typed(readType(shape.text()), 0, example, nullptr);
+                typed(_types.read(shape.text()), 0, example, nullptr);
                 return;
             case kObject: {
                 const ObjectShape<S>& words = shapeOf(shape);
@@ -684,6 +744,7 @@ private:
     ShapeFit& _fit;
     std::vector<Step> _path;
     ShapeCache<S>& _shapes;
+    TypeTexts _types;
     std::vector<std::vector<int>> _seen;
     std::size_t _depth = 0;
 };
