@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -390,6 +391,32 @@ std::size_t keyHash(std::string_view key) {
     return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
+// Keys are mostly short: compared without a call for up to 16 bytes.
+bool sameKey(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size()) {
+        return false;
+    }
+    if (size < 8) {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (a[i] != b[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (size > 16) {
+        return std::memcmp(a.data(), b.data(), size) == 0;
+    }
+    std::uint64_t x[2];
+    std::uint64_t y[2];
+    std::memcpy(&x[0], a.data(), 8);
+    std::memcpy(&y[0], b.data(), 8);
+    std::memcpy(&x[1], a.data() + size - 8, 8);
+    std::memcpy(&y[1], b.data() + size - 8, 8);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+}
+
 template <typename S>
 bool isDescriptor(std::string_view key, S value) {
     return (key == kTypeKey || key == kUnionKey) && value.kind() == kText;
@@ -457,7 +484,7 @@ struct ObjectShape {
         }
         for (std::size_t i = 0; i < count; ++i) {
             for (std::size_t j = i + 1; j < count; ++j) {
-                if (members[j].key == members[i].key) {
+                if (sameKey(members[j].key, members[i].key)) {
                     members[i].last = false;
                     break;
                 }
@@ -472,7 +499,7 @@ struct ObjectShape {
             return slot == 0 ? std::nullopt : std::optional<std::size_t>(slot - 1);
         }
         for (std::size_t i = members.size(); i-- > 0;) {
-            if (members[i].key == key) {
+            if (sameKey(members[i].key, key)) {
                 return i;
             }
         }
@@ -483,16 +510,62 @@ struct ObjectShape {
     std::uint32_t& slotOf(std::string_view key) {
         const std::size_t mask = table.size() - 1;
         std::size_t at = keyHash(key) & mask;
-        while (table[at] != 0 && members[table[at] - 1].key != key) {
+        while (table[at] != 0 && !sameKey(members[table[at] - 1].key, key)) {
             at = (at + 1) & mask;
         }
         return table[at];
     }
 };
 
-// The shape objects of one shape document, each read once.
+// The shape objects of one shape document, each read once, found by their
+// identity in an open-addressed table.
 template <typename S>
-using ShapeCache = std::unordered_map<const void*, std::unique_ptr<ObjectShape<S>>>;
+class ShapeCache {
+public:
+    const ObjectShape<S>& of(const void* identity, S object, TypeTexts& types) {
+        if (2 * (_shapes.size() + 1) > _slots.size()) {
+            grow();
+        }
+        Slot& slot = slotOf(identity);
+        if (slot.shape == nullptr) {
+            slot.identity = identity;
+            slot.shape = &_shapes.emplace_back(object, types);
+        }
+        return *slot.shape;
+    }
+
+private:
+    struct Slot {
+        const void* identity = nullptr;
+        const ObjectShape<S>* shape = nullptr;
+    };
+
+    Slot& slotOf(const void* identity) {
+        const std::size_t mask = _slots.size() - 1;
+        std::size_t at =
+            static_cast<std::size_t>(
+                (reinterpret_cast<std::uintptr_t>(identity) >> 3) * 0x9E3779B97F4A7C15ULL >> 20) &
+            mask;
+        while (_slots[at].shape != nullptr && _slots[at].identity != identity) {
+            at = (at + 1) & mask;
+        }
+        return _slots[at];
+    }
+
+    void grow() {
+        std::vector<Slot> old(std::max<std::size_t>(64, 2 * _slots.size()));
+        old.swap(_slots);
+        for (const Slot& slot : old) {
+            if (slot.shape != nullptr) {
+                slotOf(slot.identity) = slot;
+            }
+        }
+    }
+
+    // A deque: the shapes stay where they are as more are added.
+    std::deque<ObjectShape<S>> _shapes;
+    std::vector<Slot> _slots;
+};
 
 template <typename S, typename E>
 class Walker {
@@ -507,12 +580,7 @@ public:
             static const ObjectShape<S> empty;
             return empty;
         }
-        auto found = _shapes.find(identity);
-        if (found == _shapes.end()) {
-            found =
-                _shapes.emplace(identity, std::make_unique<ObjectShape<S>>(object, _types)).first;
-        }
-        return *found->second;
+        return _shapes.of(identity, object, _types);
     }
 
     // Whether a member's key may be left out of an example: an object's
@@ -632,7 +700,7 @@ private:
         example.members([&](std::string_view key, E value) {
             enter(key);
             std::optional<std::size_t> index;
-            if (next < count && said.members[next].last && said.members[next].key == key) {
+            if (next < count && said.members[next].last && sameKey(said.members[next].key, key)) {
                 index = next;
             } else {
                 index = said.find(key);
