@@ -373,7 +373,7 @@ struct Step {
 
 // Enough of a key's bytes mixed to spread a shape's keys over a table
 // (keys that share them only meet more often there).
-std::size_t keyHash(std::string_view key) {
+std::uint64_t keyHash(std::string_view key) {
     std::uint64_t head = 0;
     std::uint64_t middle = 0;
     std::uint64_t tail = 0;
@@ -388,7 +388,7 @@ std::size_t keyHash(std::string_view key) {
     std::uint64_t hash = (head ^ (size << 56)) * 0x9E3779B97F4A7C15ULL;
     hash = (hash ^ (hash >> 29) ^ middle) * 0xBF58476D1CE4E5B9ULL;
     hash = (hash ^ (hash >> 31) ^ tail) * 0x94D049BB133111EBULL;
-    return static_cast<std::size_t>(hash ^ (hash >> 32));
+    return hash ^ (hash >> 32);
 }
 
 // Keys are mostly short: compared without a call for up to 16 bytes.
@@ -437,7 +437,13 @@ struct ObjectShape {
     std::vector<Member> members;
     // For many keys: an open-addressed table of member numbers plus one (0:
     // a free slot), a power of two long, probed from the key's hash on.
-    std::vector<std::uint32_t> table;
+    // Each slot keeps the upper half of its key's hash too, so that a probe
+    // reads a member's key only when that half matches.
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t member = 0;
+    };
+    std::vector<Slot> table;
     std::optional<std::string_view> type;
     bool isUnion = false;
 
@@ -472,13 +478,15 @@ struct ObjectShape {
             while (size < 2 * count) {
                 size *= 2;
             }
-            table.assign(size, 0);
+            table.assign(size, Slot{});
             for (std::size_t i = 0; i < count; ++i) {
-                std::uint32_t& slot = slotOf(members[i].key);
-                if (slot != 0) {
-                    members[slot - 1].last = false;  // given again: the later counts
+                const std::uint64_t hash = keyHash(members[i].key);
+                Slot& slot = slotOf(members[i].key, hash);
+                if (slot.member != 0) {
+                    members[slot.member - 1].last = false;  // given again: the later counts
                 }
-                slot = std::uint32_t(i + 1);
+                slot.tag = static_cast<std::uint32_t>(hash >> 32);
+                slot.member = std::uint32_t(i + 1);
             }
             return;
         }
@@ -495,7 +503,8 @@ struct ObjectShape {
     // The member of that key (its last one), or none.
     std::optional<std::size_t> find(std::string_view key) const {
         if (!table.empty()) {
-            const std::uint32_t slot = const_cast<ObjectShape*>(this)->slotOf(key);
+            const std::uint32_t slot =
+                const_cast<ObjectShape*>(this)->slotOf(key, keyHash(key)).member;
             return slot == 0 ? std::nullopt : std::optional<std::size_t>(slot - 1);
         }
         for (std::size_t i = members.size(); i-- > 0;) {
@@ -507,10 +516,12 @@ struct ObjectShape {
     }
 
     // The slot of the key: the one holding it, or the free one it would take.
-    std::uint32_t& slotOf(std::string_view key) {
+    Slot& slotOf(std::string_view key, std::uint64_t hash) {
         const std::size_t mask = table.size() - 1;
-        std::size_t at = keyHash(key) & mask;
-        while (table[at] != 0 && !sameKey(members[table[at] - 1].key, key)) {
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        std::size_t at = static_cast<std::size_t>(hash) & mask;
+        while (table[at].member != 0 &&
+               (table[at].tag != tag || !sameKey(members[table[at].member - 1].key, key))) {
             at = (at + 1) & mask;
         }
         return table[at];
