@@ -143,8 +143,9 @@ constexpr int kMaxLayers = 8;
 // value of the kinds `inner`; each layer may be null or not.
 struct TypeText {
     std::array<bool, kMaxLayers> nullable{};
-    int lists = 0;
-    unsigned inner = kText;
+    // Small: a shape object keeps one for each of its texts.
+    std::uint8_t lists = 0;
+    std::uint8_t inner = kText;
 
     // Its key may be missing.
     bool optional() const { return nullable[0]; }
@@ -272,7 +273,7 @@ TypeText readType(std::string_view raw, bool named = false) {
             kinds |= named;
             from = bar + 1;
         }
-        type.inner = kinds;
+        type.inner = static_cast<std::uint8_t>(kinds);
         type.nullable[0] = question || (kinds & kNull) != 0;
         return type;
     }
@@ -294,9 +295,9 @@ TypeText readType(std::string_view raw, bool named = false) {
         if (kinds == 0 && !isTypeName(text) && !((named || graphql) && isIdentifier(text))) {
             return sample;
         }
-        type.inner = kinds == 0 ? kAny : kinds;
+        type.inner = static_cast<std::uint8_t>(kinds == 0 ? kAny : kinds);
         type.nullable[layer] = !bang && (graphql || isUpper(text[0]));
-        type.lists = layer;
+        type.lists = static_cast<std::uint8_t>(layer);
         break;
     }
     type.nullable[0] = type.nullable[0] || question;
@@ -664,7 +665,9 @@ private:
     void typed(const TypeText& type, int layer, E example, const S* object) {
         const unsigned kind = example.kind();
         const bool inner = layer == type.lists;
-        const unsigned expected = !inner ? kList : object != nullptr ? kObject : type.inner;
+        const unsigned expected = !inner              ? kList
+                                  : object != nullptr ? kObject
+                                                      : unsigned{type.inner};
         if (kind == kNull) {
             if (!type.nullable[layer] && (expected & kNull) == 0) {
                 differ(expected, false, example);
