@@ -337,6 +337,68 @@ void ShapeChecksTest::fit_data() {
     QTest::newRow("key twice in the shape: the last counts")
         << QByteArray(R"({"a": 1, "a": "string"})") << QByteArray(R"({"a": 2})") << O::differs
         << QStringList{"$.a: texto no shape, número no exemplo"};
+    // Objects of many keys are searched through an index: the same rules
+    // hold there, with keys that differ only in their middle bytes.
+    {
+        QByteArray shape = "{";
+        QByteArray example = "{";
+        for (int i = 0; i < 18; ++i) {
+            shape += "\"k" + QByteArray::number(i) + "\": \"Int!\", ";
+            example += "\"k" + QByteArray::number(i) + "\": 1, ";
+        }
+        shape += R"("abcdefXghijk": "Int!", "abcdefYghijk": "String!", )"
+                 R"("customer_a_name_of_record": "Int!", "customer_b_name_of_record": "String!", )"
+                 R"("k5": "String!"})";
+        example += R"("abcdefYghijk": "t", "abcdefXghijk": 2, "customer_b_name_of_record": 3, )"
+                   R"("customer_c_name_of_record": 4})";
+        QTest::newRow("many keys: the last of a key given twice counts, alike keys kept apart")
+            << shape << example << O::differs
+            << QStringList{"$.k5: texto no shape, número no exemplo",
+                           "$.customer_b_name_of_record: texto no shape, número no exemplo",
+                           "$.customer_c_name_of_record: não está no shape",
+                           "$.customer_a_name_of_record: falta no exemplo"};
+    }
+    // More kinds of type text than a check keeps read, each given twice, one
+    // of them longer than those it keeps.
+    {
+        const QList<std::pair<QByteArray, QByteArray>> types{
+            {"Int!", "1"},
+            {"String!", "\"x\""},
+            {"Boolean!", "true"},
+            {"Float!", "1.5"},
+            {"ID!", "\"i\""},
+            {"[Int!]!", "[1]"},
+            {"[String!]!", "[\"s\"]"},
+            {"Long!", "2"},
+            {"Short!", "3"},
+            {"Decimal!", "4.5"},
+            {"string | number | boolean", "\"u\""},
+        };
+        QByteArray shape = "{";
+        QByteArray example = "{";
+        for (const char* round : {"a", "b"}) {
+            for (qsizetype i = 0; i < types.size(); ++i) {
+                const QByteArray key = "\"" + QByteArray(round) + QByteArray::number(i) + "\": ";
+                shape += key + "\"" + types[i].first + "\", ";
+                QByteArray value = types[i].second;
+                if (QByteArray(round) == "b" && i == 0) {
+                    value = "\"x\"";
+                } else if (QByteArray(round) == "b" && i == 5) {
+                    value = "[\"s\"]";
+                } else if (QByteArray(round) == "b" && i == 10) {
+                    value = "null";
+                }
+                example += key + value + ", ";
+            }
+        }
+        shape += "\"end\": null}";
+        example += "\"end\": 0}";
+        QTest::newRow("more type texts than a check keeps read")
+            << shape << example << O::differs
+            << QStringList{"$.b0: número no shape, texto no exemplo",
+                           "$.b5[0]: número no shape, texto no exemplo",
+                           "$.b10: texto ou número ou booleano no shape, null no exemplo"};
+    }
     QTest::newRow("lone value shape, list example")
         << QByteArray("\"string\"") << QByteArray("[\"a\"]") << O::differs
         << QStringList{"$: texto no shape, lista no exemplo"};
