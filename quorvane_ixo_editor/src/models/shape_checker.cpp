@@ -78,10 +78,6 @@ struct FastNode {
             }
         }
     }
-    std::size_t size() const {
-        simdjson::dom::object object;
-        return element.get(object) == simdjson::SUCCESS ? object.size() : 0;
-    }
     // Tells one object of the document from the others (as long as the
     // document lives): where its first key is kept; null when it has none.
     const void* identity() const {
@@ -131,7 +127,6 @@ struct CarefulNode {
             }
         }
     }
-    std::size_t size() const { return value->size(); }
     const void* identity() const { return value; }
 };
 
@@ -450,7 +445,6 @@ struct ObjectShape {
 
     ObjectShape() = default;
     ObjectShape(S object, TypeTexts& types) {
-        members.reserve(object.size());
         object.members([&](std::string_view key, S value) {
             if (!isDescriptor(key, value)) {
                 members.push_back(Member{key, value, true, false, std::nullopt});
