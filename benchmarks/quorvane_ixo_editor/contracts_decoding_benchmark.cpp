@@ -10,8 +10,10 @@
 // Then, with ratios and targets: the client's path for 100,000 contracts of
 // the same kind beside 10,000 (each decoding from bytes received anew, its
 // records kept until it is timed, as the editor keeps them), and the growth
-// of resident memory from before decoding to the contract list painted with
-// 10,000 and with 100,000 contracts, beside the answer's size.
+// of resident memory from before decoding to the contract list shown (painted,
+// and the event loop run a while, when the program hands back what its heap
+// kept of the parse) with 10,000 and with 100,000 contracts, beside the
+// answer's size.
 
 #include "contracts_answer.h"
 #include "measures.h"
@@ -30,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -152,10 +155,18 @@ double decodingTime(const QByteArray& answer, int rounds) {
 }
 
 // The growth of resident memory from the answer's bytes received (the heap
-// trimmed) to the list painted, beside the answer's size: with the heap
-// trimmed again, what the records and the views hold; before that
-// (`untrimmed`), also what the heap keeps of the parse for the next one.
-double shownMemoryRatio(const QByteArray& answer, long& growth, long& untrimmed) {
+// trimmed) to the list shown, beside the answer's size: `shown` once the
+// event loop has run a while after the first paint (the program hands back
+// then what the heap kept of the parse), `painted` right after the first
+// paint, `trimmed` with the heap trimmed by the benchmark itself (what the
+// records and the views hold).
+struct Growth {
+    long shown = 0;
+    long painted = 0;
+    long trimmed = 0;
+};
+
+Growth shownMemory(const QByteArray& answer) {
     QByteArray received = ixo::bench::asReceived(answer);
     trimHeap();
     const long before = residentBytes();
@@ -164,10 +175,18 @@ double shownMemoryRatio(const QByteArray& answer, long& growth, long& untrimmed)
     view.show();
     view.setContracts(decode(std::move(received)), std::nullopt);
     QPixmap painted = view.grab();
-    untrimmed = residentBytes() - before;
+    Growth growth;
+    growth.painted = residentBytes() - before;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    growth.shown = residentBytes() - before;
     trimHeap();
-    growth = residentBytes() - before;
-    return double(growth) / double(answer.size());
+    growth.trimmed = residentBytes() - before;
+    return growth;
 }
 
 void scalingFigures() {
@@ -203,16 +222,16 @@ void scalingFigures() {
     }
     for (const auto& [answer, count, target] :
          {std::tuple(&small, 10'000, 1.5), std::tuple(&large, 100'000, 1.2)}) {
-        long growth = 0;
-        long untrimmed = 0;
-        const double memory = shownMemoryRatio(*answer, growth, untrimmed);
+        const Growth growth = shownMemory(*answer);
+        const double size = double(answer->size());
+        const double memory = double(growth.shown) / size;
         std::printf(
-            "%d contracts shown, resident growth (heap trimmed): %ld bytes vs answer %lld bytes, "
-            "ratio %.2f (target at most %.1f) %s; before the trim %ld bytes, %.2f times the "
-            "answer\n",
-            count, growth, static_cast<long long>(answer->size()), memory, target,
-            memory <= target ? "ok" : "OVER", untrimmed,
-            double(untrimmed) / double(answer->size()));
+            "%d contracts shown, resident growth: %ld bytes vs answer %lld bytes, ratio %.2f "
+            "(target at most %.1f) %s; right after the first paint %.2f, with the heap trimmed "
+            "%.2f times the answer\n",
+            count, growth.shown, static_cast<long long>(answer->size()), memory, target,
+            memory <= target ? "ok" : "OVER", double(growth.painted) / size,
+            double(growth.trimmed) / size);
     }
 }
 

@@ -6,6 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -67,6 +73,27 @@ void offerTape(std::unique_ptr<std::uint64_t[]>& tape) {
     keptTape = {std::move(tape), bytes};
 }
 
+// What malloc keeps of a large parse's freed buffers (about twice the text)
+// would stay resident until the next one. It is handed back once the event
+// loop has shown what was read, on a thread of the pool, so that neither the
+// decode nor the first paint waits for it.
+constexpr int kReturnHeapAfterMs = 250;
+std::atomic_bool heapReturnPending = false;
+
+void returnFreeHeapLater() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() != app->thread() ||
+        heapReturnPending.exchange(true)) {
+        return;
+    }
+    QTimer::singleShot(kReturnHeapAfterMs, app, [] {
+        QThreadPool::globalInstance()->start([] {
+            heapReturnPending = false;
+            platform::returnFreeHeap();
+        });
+    });
+}
+
 simdjson::error_code parseInto(simdjson::dom::parser& parser, const char* text, std::size_t size,
                                bool padded, std::size_t maxDepth, simdjson::dom::element& root) {
     // The parser's buffers are sized for this text and freed with it, but
@@ -124,6 +151,9 @@ bool JsonDocument::isJson(QByteArray text, std::size_t maxDepth) {
 JsonDocument::~JsonDocument() {
     if (_parser) {
         offerTape(_parser->doc.tape);
+        if (_parser->capacity() >= kPrefaultedFrom) {
+            returnFreeHeapLater();
+        }
     }
 }
 

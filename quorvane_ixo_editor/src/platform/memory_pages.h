@@ -25,4 +25,8 @@ void releasePages(void* start, std::size_t from, std::size_t to);
 // far less often. Where the system cannot, nothing happens.
 void preferLargePages(void* start, std::size_t from, std::size_t to);
 
+// Hands the memory the heap keeps free (what it kept of freed blocks for
+// later ones) back to the system. Where the system cannot, nothing happens.
+void returnFreeHeap();
+
 }  // namespace ixo::platform

@@ -46,4 +46,10 @@ void preferLargePages([[maybe_unused]] void* start, [[maybe_unused]] std::size_t
 #endif
 }
 
+void returnFreeHeap() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace ixo::platform

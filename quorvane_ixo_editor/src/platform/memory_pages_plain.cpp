@@ -12,4 +12,6 @@ void releasePages(void*, std::size_t, std::size_t) {}
 
 void preferLargePages(void*, std::size_t, std::size_t) {}
 
+void returnFreeHeap() {}
+
 }  // namespace ixo::platform
