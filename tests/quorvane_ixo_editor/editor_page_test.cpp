@@ -791,7 +791,7 @@ void EditorPageTest::filterMatchesAreShadedAndWalkedInTheDetail() {
     first.id = QStringLiteral("c-1");
     first.name = QStringLiteral("Listar pedidos");
     first.requestShape =
-        QStringLiteral("{\n  \"orderId\": \"ID!\",\n  \"itens\": [{\"ORDERID\": 1}]\n}");
+        QStringLiteral("{\r\n  \"orderId\": \"ID!\",\r\n  \"itens\": [{\"ORDERID\": 1}]\r\n}");
     first.responseShape = QStringLiteral("{\"total\": 1}");
     ContractFields none;
     none.id = QStringLiteral("c-2");
@@ -826,12 +826,16 @@ void EditorPageTest::filterMatchesAreShadedAndWalkedInTheDetail() {
     QTest::keyClick(filter, Qt::Key_Return);
     QTRY_COMPARE(at(), QStringLiteral("Listar pedidos 0 -1"));
     h.waitForExamples();
+    // Matches are places in the stored text; the shading lies on them in the
+    // shown one, where each CR LF is a single line end.
+    const int lower = int(first.requestShape->indexOf(QStringLiteral("orderId")));
     const int capitals = int(first.requestShape->indexOf(QStringLiteral("ORDERID")));
-    QCOMPARE(request->matches(), (QList<std::pair<int, int>>{{5, 7}, {capitals, 7}}));
+    QCOMPARE(request->matches(), (QList<std::pair<int, int>>{{lower, 7}, {capitals, 7}}));
     QCOMPARE(request->extraSelections().size(), 2);
+    QCOMPARE(request->extraSelections().at(0).cursor.selectedText(), QStringLiteral("orderId"));
     QCOMPARE(request->extraSelections().at(1).cursor.selectedText(), QStringLiteral("ORDERID"));
     QCOMPARE(response->matches(), (QList<std::pair<int, int>>{}));
-    QCOMPARE(request->toPlainText(), *first.requestShape);
+    QCOMPARE(request->shownText(), *first.requestShape);
     QVERIFY(request->isColoured());
 
     QTest::keyClick(filter, Qt::Key_Return);
@@ -866,7 +870,7 @@ void EditorPageTest::filterMatchesAreShadedAndWalkedInTheDetail() {
     QCOMPARE(request->extraSelections().size(), 0);
     QTest::keyClick(filter, Qt::Key_Return);
     QCOMPARE(at(), QStringLiteral("Listar pedidos -1 -1"));
-    QCOMPARE(request->toPlainText(), *first.requestShape);
+    QCOMPARE(request->shownText(), *first.requestShape);
 }
 
 void EditorPageTest::keysWalkTheListAndLoadOnceAtRest() {

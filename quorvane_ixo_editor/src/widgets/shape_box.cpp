@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ixo {
@@ -61,6 +62,11 @@ void ShapeBox::setShape(const std::optional<QString>& shape) {
         _highlighter->setDocument(nullptr);
     }
     setPlainText(text);
+    _crlfAt.clear();
+    for (qsizetype at = text.indexOf(QStringLiteral("\r\n")); at >= 0;
+         at = text.indexOf(QStringLiteral("\r\n"), at + 2)) {
+        _crlfAt.append(int(at));
+    }
     if (coloured && _highlighter->document() == nullptr) {
         _highlighter->setDocument(document());
     }
@@ -97,6 +103,13 @@ void ShapeBox::findMatches() {
     shadeMatches();
 }
 
+// The document makes one line end of each "\r\n" of the text: a position
+// in the text moves back by one for each such pair before it.
+int ShapeBox::documentPosition(int index) const {
+    const auto before = std::lower_bound(_crlfAt.cbegin(), _crlfAt.cend(), index);
+    return index - int(before - _crlfAt.cbegin());
+}
+
 void ShapeBox::setCurrentMatch(int index) {
     index = index >= 0 && index < _matches.size() ? index : -1;
     if (index == _current) {
@@ -106,7 +119,7 @@ void ShapeBox::setCurrentMatch(int index) {
     shadeMatches();
     if (_current >= 0) {
         QTextCursor cursor(document());
-        cursor.setPosition(_matches[_current].first);
+        cursor.setPosition(documentPosition(_matches[_current].first));
         setTextCursor(cursor);
         ensureCursorVisible();
     }
@@ -121,8 +134,9 @@ void ShapeBox::shadeMatches() {
     for (int i = 0; i < _matches.size(); ++i) {
         QTextEdit::ExtraSelection shade;
         shade.cursor = QTextCursor(document());
-        shade.cursor.setPosition(_matches[i].first);
-        shade.cursor.setPosition(_matches[i].first + _matches[i].second, QTextCursor::KeepAnchor);
+        const auto [start, length] = _matches[i];
+        shade.cursor.setPosition(documentPosition(start));
+        shade.cursor.setPosition(documentPosition(start + length), QTextCursor::KeepAnchor);
         shade.format.setBackground(ui::Theme::withAlpha(primary, i == _current ? 0.6 : 0.3));
         shades.append(shade);
     }

@@ -48,12 +48,15 @@ private:
     void fitHeight();
     void findMatches();
     void shadeMatches();
+    int documentPosition(int index) const;
 
     JsonHighlighter* _highlighter;
     QString _shown;
     bool _set = false;
     bool _hasShape = false;
     QString _needle;
+    // Where the text has "\r\n", in its positions, ascending.
+    QList<int> _crlfAt;
     QList<std::pair<int, int>> _matches;
     int _current = -1;
 };
