@@ -119,9 +119,13 @@ void compareWithCarefulReading(const Answer& answer, QByteArrayView contentType,
         }
         return;
     }
+    // nlohmann::json stops at a NUL byte as if the text ended there; JSON
+    // allows one nowhere.
     std::optional<Json> careful;
     try {
-        careful = Json::parse(text.cbegin(), text.cend());
+        if (!ixo::json::nulOffset(text)) {
+            careful = Json::parse(text.cbegin(), text.cend());
+        }
     } catch (const nlohmann::json::exception&) {
     }
     if (read) {

@@ -261,6 +261,13 @@ void AnswerReadingTest::failures_data() {
     QTest::newRow("form feed as space") << projectNamed("1") + "\f"
                                         << "JsonSyntaxError"
                                         << "";
+    QTest::newRow("NUL and more after the answer")
+        << QByteArray(R"({"data":{"projects":[]}})") + QByteArray(1, '\0') + "xyz"
+        << "JsonSyntaxError"
+        << "The answer of quorvane_bff is not JSON: a NUL byte at offset 24";
+    QTest::newRow("NUL inside a text")
+        << projectNamed(QByteArray("\"a\0b\"", 5)) << "JsonSyntaxError"
+        << "The answer of quorvane_bff is not JSON: a NUL byte at offset 40";
     QTest::newRow("number beyond a double")
         << projectNamed("1e400") << "DecodingError"
         << "A number in the answer of quorvane_bff is out of range: "

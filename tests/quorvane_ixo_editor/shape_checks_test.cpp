@@ -5,6 +5,7 @@
 #include "models/contract.h"
 #include "models/contract_example.h"
 #include "models/example_checker.h"
+#include "models/json_document.h"
 #include "models/json_mistake.h"
 #include "models/line_diff.h"
 #include "models/shape_checker.h"
@@ -161,6 +162,21 @@ void ShapeChecksTest::mistakes_data() {
     QTest::newRow("not UTF-8")
         << QByteArray("[\"\xff\"]")
         << "JSON inválido na linha 1, coluna 3: um caractere que não é UTF-8";
+    // A NUL byte is a mistake wherever it stands, and nothing after it is skipped.
+    QTest::newRow("NUL after a value")
+        << QByteArray("123\0", 4)
+        << "JSON inválido na linha 1, coluna 4: caractere nulo (U+0000) fora de um texto";
+    QTest::newRow("NUL and more after an object")
+        << QByteArray("{\"a\":1}\0xyz", 11)
+        << "JSON inválido na linha 1, coluna 8: caractere nulo (U+0000) fora de um texto";
+    QTest::newRow("NUL where a value belongs")
+        << QByteArray("[1,\n\0]", 6)
+        << "JSON inválido na linha 2, coluna 1: caractere nulo (U+0000) fora de um texto";
+    QTest::newRow("NUL inside a text")
+        << QByteArray("[\"a\0b\"]", 7)
+        << "JSON inválido na linha 1, coluna 4: caractere de controle dentro de um texto";
+    QTest::newRow("a mistake before a NUL")
+        << QByteArray("[1 2]\0", 6) << "JSON inválido na linha 1, coluna 4: falta uma vírgula";
     // Bad input: each gives a readable result or nothing.
     QTest::newRow("number beyond a double")
         << QByteArray("{\"a\": 1e400}")
@@ -186,6 +202,8 @@ void ShapeChecksTest::mistakes() {
     QFETCH(QString, said);
     const std::optional<JsonMistake> mistake = JsonMistake::find(text);
     QCOMPARE(mistake ? mistake->text() : QString(), said);
+    // The reader behind the example check agrees on what is JSON.
+    QCOMPARE(JsonDocument::isJson(text, JsonMistake::kMaxDepth), !mistake);
 }
 
 void ShapeChecksTest::fit_data() {

@@ -15,7 +15,8 @@ namespace {
 
 // The answer read the careful way, one check after the other, each failing
 // with its own error: the text's charset (TextFormatError), its depth, then
-// its syntax (JsonSyntaxError) and numbers beyond a double
+// its syntax (JsonSyntaxError; a NUL byte included, which the careful
+// reader would take for the end of the text) and numbers beyond a double
 // (DecodingError).
 JsonDocument parseStepByStep(const QByteArray& body, BodyText::Charset charset) {
     const QByteArray text = BodyText::toUtf8(body, charset);
@@ -24,6 +25,10 @@ JsonDocument parseStepByStep(const QByteArray& body, BodyText::Charset charset) 
     if (json::nestingDepth(text) > AnswerReading::maxDepth) {
         throw DecodingError("The answer of quorvane_bff is nested deeper than " +
                             std::to_string(AnswerReading::maxDepth) + " levels");
+    }
+    if (const std::optional<qsizetype> nul = json::nulOffset(text)) {
+        throw JsonSyntaxError("The answer of quorvane_bff is not JSON: a NUL byte at offset " +
+                              std::to_string(*nul));
     }
     Json answer;
     try {

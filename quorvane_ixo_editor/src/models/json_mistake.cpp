@@ -1,6 +1,7 @@
 #include "models/json_mistake.h"
 
 #include "models/json_document.h"
+#include "models/json_reading.h"
 
 #include <nlohmann/json.hpp>
 
@@ -339,15 +340,25 @@ std::optional<JsonMistake> JsonMistake::find(QByteArrayView utf8, std::size_t ma
     if (JsonDocument::parse(copy, maxDepth)) {
         return std::nullopt;
     }
-    const std::string_view text(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    const std::string_view whole(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    // The careful reader takes a NUL byte for the end of the text: it reads
+    // only what comes before one, and the NUL is the mistake when nothing
+    // before it is.
+    const std::optional<qsizetype> nul = json::nulOffset(utf8);
+    const std::string_view text = nul ? whole.substr(0, static_cast<std::size_t>(*nul)) : whole;
     Watcher watcher(maxDepth);
     const bool read = Json::sax_parse(text.begin(), text.end(), &watcher);
-    if (read) {
+    if (read && !nul) {
         return std::nullopt;  // JSON the fast parser does not take (a huge number, a BOM)
     }
     JsonMistake mistake;
     std::size_t offset = 0;
-    if (watcher.tooDeep) {
+    if (nul && (read || (watcher.failed && watcher.position >= text.size()))) {
+        offset = text.size();
+        mistake.what = has(watcher.message, "missing closing quote")
+                           ? QStringLiteral("caractere de controle dentro de um texto")
+                           : QStringLiteral("caractere nulo (U+0000) fora de um texto");
+    } else if (watcher.tooDeep) {
         mistake.tooDeep = true;
         offset = offsetBeyond(text, maxDepth);
     } else if (watcher.failed) {
@@ -378,7 +389,7 @@ std::optional<JsonMistake> JsonMistake::find(QByteArrayView utf8, std::size_t ma
     } else {
         mistake.what = QStringLiteral("texto que não é JSON");
     }
-    place(text, offset, mistake);
+    place(whole, offset, mistake);
     return mistake;
 }
 

@@ -152,6 +152,11 @@ int nestingDepth(QByteArrayView text) {
     return deepest;
 }
 
+std::optional<qsizetype> nulOffset(QByteArrayView text) {
+    const qsizetype at = text.indexOf('\0');
+    return at < 0 ? std::nullopt : std::optional<qsizetype>(at);
+}
+
 void appendCompact(JsonView value, std::string& out) {
     switch (value.type()) {
         case JsonView::Type::null:

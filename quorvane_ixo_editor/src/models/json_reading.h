@@ -67,4 +67,10 @@ std::string typeName(JsonView value);
 // inside strings do not count): 0 for a lone scalar.
 int nestingDepth(QByteArrayView text);
 
+// Where a text holds its first NUL byte, if any. JSON allows one nowhere:
+// outside a string it is no token, inside one a raw control character. The
+// careful reader stops at it as if the text ended there, so every text is
+// asked this before that reader sees it.
+std::optional<qsizetype> nulOffset(QByteArrayView text);
+
 }  // namespace ixo::json

@@ -915,7 +915,7 @@ struct ShapeChecker::Parsed {
         if (parsed->fast) {
             return parsed;
         }
-        if (json::nestingDepth(text) > static_cast<int>(kMaxDepth)) {
+        if (json::nulOffset(text) || json::nestingDepth(text) > static_cast<int>(kMaxDepth)) {
             return nullptr;
         }
         parsed->careful = Json::parse(text.begin(), text.end(), nullptr, false);
