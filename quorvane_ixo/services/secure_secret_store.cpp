@@ -1,5 +1,6 @@
 #include "services/secure_secret_store.h"
 
+#include "services/keychain_presence.h"
 #include "services/secret_store_error.h"
 
 #include <qt6keychain/keychain.h>
@@ -31,6 +32,15 @@ QCoro::Task<> run(QKeychain::Job& job) {
     co_await finished;
 }
 
+// Fails at once, in the program's words, when no keychain can answer, rather
+// than after the bus has waited for one to start.
+QCoro::Task<> requireKeychain() {
+    const bool present = co_await KeychainPresence::canAnswer();
+    if (!present) {
+        throw SecretStoreError(KeychainPresence::absentText());
+    }
+}
+
 [[noreturn]] void fail(const QKeychain::Job& job) {
     const QString text = job.errorString();
     throw SecretStoreError(text.isEmpty() ? QStringLiteral("The keychain failed") : text);
@@ -39,6 +49,7 @@ QCoro::Task<> run(QKeychain::Job& job) {
 }  // namespace
 
 QCoro::Task<std::optional<QString>> SecureSecretStore::read(QString key) {
+    co_await requireKeychain();
     auto job = makeJob<QKeychain::ReadPasswordJob>(key);
     co_await run(*job);
     switch (job->error()) {
@@ -52,6 +63,7 @@ QCoro::Task<std::optional<QString>> SecureSecretStore::read(QString key) {
 }
 
 QCoro::Task<> SecureSecretStore::write(QString key, QString value) {
+    co_await requireKeychain();
     auto job = makeJob<QKeychain::WritePasswordJob>(key);
     job->setTextData(value);
     co_await run(*job);
@@ -61,6 +73,7 @@ QCoro::Task<> SecureSecretStore::write(QString key, QString value) {
 }
 
 QCoro::Task<> SecureSecretStore::remove(QString key) {
+    co_await requireKeychain();
     auto job = makeJob<QKeychain::DeletePasswordJob>(key);
     co_await run(*job);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) {

@@ -4,11 +4,14 @@
 
 #include "await.h"
 #include "models/workspace.h"
+#include "services/keychain_presence.h"
 #include "services/secret_store_error.h"
 #include "services/secure_secret_store.h"
 #include "services/workspace_store.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -67,6 +70,8 @@ private slots:
     void writesReadsBackAndDeletesAnEntry();
     void workspaceSecretsRoundTripThroughTheKeychain();
     void unreachableServiceFailsWithTheKeychainsText();
+    void sessionWithoutAKeychainSaysSoAtOnce_data();
+    void sessionWithoutAKeychainSaysSoAtOnce();
     void secretsOfTheEarlierNamesStayReadable();
 };
 
@@ -124,6 +129,69 @@ void TestSecureSecretStore::unreachableServiceFailsWithTheKeychainsText() {
     const QString output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
     QVERIFY2(output.startsWith(QStringLiteral("failed: ")), qPrintable(output));
     QVERIFY2(output.size() > 10, qPrintable(output));
+}
+
+void TestSecureSecretStore::sessionWithoutAKeychainSaysSoAtOnce_data() {
+    QTest::addColumn<QString>("bus");
+    QTest::newRow("no session bus") << "none";
+    QTest::newRow("a bus that knows no keychain") << "empty";
+    // The bus would wait 25 s for it to take its name before giving up.
+    QTest::newRow("a keychain that never starts") << "hanging";
+}
+
+// A session bus of its own (dbus-daemon), with the keychain's service left
+// out or made to hang at its start; the store fails in the program's words,
+// and writes nothing anywhere else.
+void TestSecureSecretStore::sessionWithoutAKeychainSaysSoAtOnce() {
+    QFETCH(QString, bus);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString address = QStringLiteral("unix:path=/nonexistent/ixo-bus");
+    QProcess daemon;
+    if (bus != QStringLiteral("none")) {
+        QDir(folder.path()).mkdir(QStringLiteral("services"));
+        if (bus == QStringLiteral("hanging")) {
+            QFile service(
+                folder.filePath(QStringLiteral("services/org.freedesktop.secrets.service")));
+            QVERIFY(service.open(QIODevice::WriteOnly));
+            service.write("[D-BUS Service]\nName=org.freedesktop.secrets\nExec=/bin/sleep 60\n");
+        }
+        QFile config(folder.filePath(QStringLiteral("bus.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral(
+                         "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration "
+                         "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+                         "busconfig.dtd\">\n"
+                         "<busconfig><type>session</type>"
+                         "<listen>unix:path=%1/bus</listen><auth>EXTERNAL</auth>"
+                         "<servicedir>%1/services</servicedir>"
+                         "<policy context=\"default\">"
+                         "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                         "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                         .arg(folder.path())
+                         .toUtf8());
+        config.close();
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
+                      QStringLiteral("--config-file=") + config.fileName()});
+        QVERIFY(daemon.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return daemon.canReadLine(); }, 10000));
+        address = QString::fromUtf8(daemon.readLine()).trimmed();
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(probeVariable), QStringLiteral("1"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    environment.insert(QStringLiteral("HOME"), folder.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(60000));
+    daemon.kill();
+    daemon.waitForFinished();
+    const QString output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    QCOMPARE(output, QStringLiteral("failed: ") + KeychainPresence::absentText());
+    QVERIFY(!QDir(folder.filePath(QStringLiteral("data"))).exists());
 }
 
 // The program now names itself after its application id; the secrets it
