@@ -473,6 +473,7 @@ QCoro::Task<> IxoEditorPage::_deleteContract() {
     const Guard guard(this);
     const IxoClient client = _client;
     const QString id = _selected->id;
+    std::exception_ptr failure;
     try {
         co_await client.deleteContract(id);
         if (!guard.current()) {
@@ -492,11 +493,34 @@ QCoro::Task<> IxoEditorPage::_deleteContract() {
             ++_selectionGeneration;
         }
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard.current()) {
+        co_return;
+    }
+    if (failure) {
+        co_await _showFailedDelete(failure, std::nullopt);
+        co_return;
+    }
+    _render();
+}
+
+QCoro::Task<> IxoEditorPage::_showFailedDelete(std::exception_ptr failure,
+                                               std::optional<QString> contractId) {
+    const Guard guard(this);
+    const bool mayHaveLanded = writeMayHaveLanded(failure);
+    if (mayHaveLanded) {
+        // The list is read again first, so that it shows whether it went.
+        if (!contractId) {
+            co_await _loadContracts();
+        } else if (_selected && _selected->id == *contractId) {
+            co_await _selectContract(*_selected);
+        }
         if (!guard.current()) {
             co_return;
         }
-        _fail();
     }
+    _error = FailedSave::ofDelete(failure, mayHaveLanded);
     _render();
 }
 
@@ -619,6 +643,7 @@ QCoro::Task<> IxoEditorPage::_deleteExample(ContractExample example) {
     const Guard guard(this);
     const IxoClient client = _client;
     const QString contractId = _selected->id;
+    std::exception_ptr failure;
     try {
         co_await client.deleteExample(contractId, example.id);
         if (!guard.current()) {
@@ -634,10 +659,14 @@ QCoro::Task<> IxoEditorPage::_deleteExample(ContractExample example) {
             _examples = std::move(examples);
         }
     } catch (...) {
-        if (!guard.current()) {
-            co_return;
-        }
-        _fail();
+        failure = std::current_exception();
+    }
+    if (!guard.current()) {
+        co_return;
+    }
+    if (failure) {
+        co_await _showFailedDelete(failure, contractId);
+        co_return;
     }
     _render();
 }

@@ -107,6 +107,10 @@ private:
     void _selectContractById(const QString& id);
     QCoro::Task<> _selectProject(QString id);
     QCoro::Task<> _selectContract(Contract contract);
+    // A delete that failed: when it may have been carried out, the list it
+    // went to (the contracts, or the examples of contractId) is read again
+    // before the failure shows.
+    QCoro::Task<> _showFailedDelete(std::exception_ptr failure, std::optional<QString> contractId);
     // Enter/F3 (backwards: Shift): the next match of the filter in the
     // selected contract's shapes, else the next contract the filter shows.
     void _stepMatch(bool backwards);

@@ -188,6 +188,8 @@ private slots:
     void refusedSaveBringsTheFormBack_data();
     void refusedSaveBringsTheFormBack();
     void cutCreateReloadsBeforeTheFormComesBack();
+    void writeCutAfterItWasStoredIsSentOnce_data();
+    void writeCutAfterItWasStoredIsSentOnce();
     void formSavedOnceThePageIsGoneIsStillSent_data();
     void formSavedOnceThePageIsGoneIsStillSent();
 };
@@ -1314,6 +1316,78 @@ void EditorPageTest::cutCreateReloadsBeforeTheFormComesBack() {
     QVERIFY(h.find<QLabel>(QStringLiteral("ixoDialogNotice"))
                 ->text()
                 .startsWith(QStringLiteral("Não se sabe se o quorvane_bff salvou")));
+}
+
+void EditorPageTest::writeCutAfterItWasStoredIsSentOnce_data() {
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("reload");  // the list read again before the failure shows
+    QTest::addColumn<QString>("said");    // how the banner ends
+    const QString saved = QStringLiteral(" — não se sabe se foi salvo; a lista foi recarregada.");
+    const QString deleted =
+        QStringLiteral(" — não se sabe se foi excluído; a lista foi recarregada.");
+    QTest::newRow("new contract") << "createContract"
+                                  << "newContractButton"
+                                  << "contracts" << saved;
+    QTest::newRow("edited contract") << "updateContract"
+                                     << "editContractButton"
+                                     << "contracts" << saved;
+    QTest::newRow("deleted contract") << "deleteContract"
+                                      << "deleteContractButton"
+                                      << "contracts" << deleted;
+    QTest::newRow("new example") << "createContractExample"
+                                 << "addExampleButton"
+                                 << "contractExamples" << saved;
+    QTest::newRow("edited example") << "updateContractExample"
+                                    << "editExampleButton"
+                                    << "contractExamples" << saved;
+    QTest::newRow("deleted example") << "deleteContractExample"
+                                     << "deleteExampleButton"
+                                     << "contractExamples" << deleted;
+}
+
+// The backend carries the write out, then the connection it came on (kept
+// alive from the loads before it) closes without an answer, as when a backend
+// behind a load balancer restarts. Qt would send the write again on a new
+// connection, where it would succeed: it must arrive once, and the user is
+// told that whether it was done is not known, with the list read again.
+void EditorPageTest::writeCutAfterItWasStoredIsSentOnce() {
+    QFETCH(QString, write);
+    QFETCH(QString, button);
+    QFETCH(QString, reload);
+    QFETCH(QString, said);
+    EditorHarness h;
+    h.open();
+    h.clickRow(0);
+    h.waitForExamples();
+    const Json contract = contractJson(QStringLiteral("c-1"), QStringLiteral("Listar pedidos"));
+    const Json example =
+        answers::example(QStringLiteral("e-1"), QStringLiteral("c-1"), QStringLiteral("Ok"));
+    const Json answer = write.startsWith(QStringLiteral("delete"))
+                            ? Json{{"success", true}}
+                            : (write.endsWith(QStringLiteral("Example")) ? example : contract);
+    int arrivals = 0;
+    h.backend.on(write, [&](const RecordedRequest&) {
+        return ++arrivals == 1 ? FakeAnswer::hangUp()
+                               : FakeAnswer::data({{write.toStdString(), answer}});
+    });
+    h.backend.clearRequests();
+    h.click(button);
+    if (!write.startsWith(QStringLiteral("delete"))) {
+        QTRY_VERIFY(h.topDialog());
+        h.type(write.endsWith(QStringLiteral("Example")) ? QStringLiteral("exampleNameField")
+                                                         : QStringLiteral("contractNameField"),
+               QStringLiteral("Novo"));
+        h.click(QStringLiteral("saveButton"));
+    }
+    QTRY_VERIFY2(h.bannerText().endsWith(said), qPrintable(h.bannerText()));
+    QCOMPARE(arrivals, 1);
+    const QStringList roots = h.requestedRoots();
+    QCOMPARE(roots.count(write), 1);
+    QVERIFY2(roots.indexOf(reload, roots.indexOf(write)) > roots.indexOf(write),
+             qPrintable(roots.join(u' ')));
+    QCOMPARE(h.visible(QStringLiteral("reopenFormButton")) != nullptr,
+             !write.startsWith(QStringLiteral("delete")));
 }
 
 void EditorPageTest::formSavedOnceThePageIsGoneIsStillSent_data() {

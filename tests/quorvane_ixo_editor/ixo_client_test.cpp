@@ -21,6 +21,8 @@
 
 #include <functional>
 
+#include <zlib.h>
+
 using namespace ixo;
 using ixo::test::FakeAnswer;
 using ixo::test::FakeBackend;
@@ -89,6 +91,33 @@ QCoro::Task<QString> runSyncOperation(IxoClient c) {
         .arg(r.status, r.error.value_or("-"));
 }
 
+// The gzip form of `bytes` followed by `repeat` copies of `filler`, made a
+// piece at a time, as a compressing proxy sends it.
+QByteArray gzip(const QByteArray& bytes, qint64 repeat = 0, char filler = 0) {
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_RLE);
+    QByteArray out;
+    QByteArray piece(1 << 16, Qt::Uninitialized);
+    const QByteArray fill(1 << 20, filler);
+    const auto feed = [&](const QByteArray& in, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        stream.avail_in = static_cast<uInt>(in.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(piece.data());
+            stream.avail_out = static_cast<uInt>(piece.size());
+            deflate(&stream, flush);
+            out.append(piece.constData(), piece.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    };
+    feed(bytes, Z_NO_FLUSH);
+    for (qint64 left = repeat; left > 0; left -= fill.size()) {
+        feed(left >= fill.size() ? fill : fill.first(left), Z_NO_FLUSH);
+    }
+    feed(QByteArray(), Z_FINISH);
+    deflateEnd(&stream);
+    return out;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Operation)
@@ -109,6 +138,10 @@ private slots:
     void operations();
     void missingRootFieldFails_data();
     void missingRootFieldFails();
+    void aClosedKeptAliveConnectionResendsReadsOnly_data();
+    void aClosedKeptAliveConnectionResendsReadsOnly();
+    void bodiesQtCannotDecodeFail_data();
+    void bodiesQtCannotDecodeFail();
     void oneBadElementFailsTheWholeList();
     void largeAnswer();
     void answersInAnyOrder();
@@ -403,6 +436,10 @@ void IxoClientTest::operations_data() {
     target.baseUrl = "http://svc";
     target.graphqlPath = "/graphql";
 
+    QTest::newRow("login") << "login" << Operation([](IxoClient c) -> QCoro::Task<QString> {
+        co_return (co_await c.login("ana@example.com", "pw")).token;
+    }) << documents::login << QByteArray(R"({"email":"ana@example.com","password":"pw"})")
+                           << QByteArray(R"({"login":{"id":"u1","token":"tok2"}})") << "tok2";
     QTest::newRow("getProjects")
         << "projects" << Operation([](IxoClient c) -> QCoro::Task<QString> {
                const auto list = co_await c.getProjects();
@@ -573,6 +610,123 @@ void IxoClientTest::missingRootFieldFails() {
     const Outcome wrongType = outcomeOf(operation(IxoClient(backend.url(), "k")));
     QCOMPARE(wrongType.kind, QString("DecodingError"));
     QVERIFY2(wrongType.text.contains("found a string"), qPrintable(wrongType.text));
+}
+
+// A backend behind a load balancer that restarts mid-request: the request
+// arrives on a connection kept alive from an earlier answer, is carried out,
+// and the connection closes without a byte of answer. Qt sends the request
+// again on a new connection, where it is answered. A read may be; a write
+// must not arrive twice, and fails as one whose fate is not known.
+void IxoClientTest::aClosedKeptAliveConnectionResendsReadsOnly_data() {
+    operations_data();
+}
+
+void IxoClientTest::aClosedKeptAliveConnectionResendsReadsOnly() {
+    QFETCH(QString, rootField);
+    QFETCH(Operation, operation);
+    QFETCH(QByteArray, data);
+    QFETCH(QString, result);
+    const bool read =
+        QStringList{"projects", "contracts", "contractExamples", "syncTargets"}.contains(rootField);
+
+    FakeBackend backend;
+    backend.on("projects", FakeAnswer::data({{"projects", nlohmann::ordered_json::array()}}));
+    int arrivals = 0;
+    backend.on(rootField, [&](const ixo::test::RecordedRequest&) {
+        return ++arrivals == 1 ? FakeAnswer::hangUp()
+                               : FakeAnswer::json(R"({"data":)" + data + "}");
+    });
+    if (rootField == "projects") {
+        backend.enqueue(FakeAnswer::data({{"projects", nlohmann::ordered_json::array()}}));
+    }
+    IxoSession session;
+    session.token = "tok";
+    const IxoClient client = IxoClient(backend.url(), "k").withSession(session);
+    // The connection the operation goes out on has answered before.
+    ixo::test::await(client.getProjects());
+    const quint64 keptAlive = backend.lastRequest().connectionId;
+
+    QString got;
+    const Outcome outcome =
+        outcomeOf([](Operation operation, IxoClient client, QString* got) -> QCoro::Task<> {
+            *got = co_await operation(client);
+        }(operation, client, &got));
+
+    QList<ixo::test::RecordedRequest> sent;
+    for (const auto& request : backend.requests()) {
+        if (request.rootField == rootField) {
+            sent.append(request);
+        }
+    }
+    if (rootField == "projects") {
+        sent.removeFirst();  // the request that opened the connection
+    }
+    QVERIFY(!sent.isEmpty());
+    QCOMPARE(sent.first().connectionId, keptAlive);
+    if (read) {
+        QCOMPARE(outcome.kind, QString("ok"));
+        QCOMPARE(got, result);
+        QCOMPARE(sent.size(), 2);
+    } else {
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(outcome.kind, QString("NetworkError"));
+        QCOMPARE(outcome.text, QString("quorvane_bff closed the connection without answering; the "
+                                       "request was not sent again, since it may have been "
+                                       "carried out"));
+        QVERIFY(
+            writeMayHaveLanded(std::make_exception_ptr(NetworkError(outcome.text.toStdString()))));
+        // Nothing goes out later either.
+        QCoreApplication::processEvents();
+        QCOMPARE(arrivals, 1);
+    }
+}
+
+// Qt unpacks compressed answers itself and stops at what it cannot: that is
+// said as such, before any reading of the body, whatever the status.
+void IxoClientTest::bodiesQtCannotDecodeFail_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");  // empty: the failure must say it could not be read
+
+    const QByteArray answer = R"({"data":{"projects":[{"id":"p","name":"Loja"}]}})";
+    QTest::newRow("gzip read as usual") << 200 << gzip(answer) << "Loja";
+    // 1 GiB once unpacked, about 1 MB on the wire.
+    QTest::newRow("gzip bomb") << 200 << gzip("", qint64(1) << 30, '\xAA') << "";
+    QByteArray corrupt = gzip(answer);
+    corrupt[corrupt.size() / 2] = static_cast<char>(corrupt[corrupt.size() / 2] ^ 0x55);
+    corrupt[12] = static_cast<char>(corrupt[12] ^ 0x55);
+    QTest::newRow("corrupt gzip") << 200 << corrupt << "";
+    QTest::newRow("corrupt gzip under an error status") << 500 << corrupt << "";
+    QTest::newRow("gzip under an error status")
+        << 503 << gzip("upstream down") << "Exception: quorvane_bff error (503): upstream down";
+}
+
+void IxoClientTest::bodiesQtCannotDecodeFail() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+
+    FakeBackend backend;
+    backend.on(
+        "projects",
+        FakeAnswer{
+            status, {{"Content-Type", "application/json"}, {"Content-Encoding", "gzip"}}, body});
+    QString firstName;
+    const Outcome outcome = outcomeOf([](IxoClient client, QString* name) -> QCoro::Task<> {
+        *name = (co_await client.getProjects()).value(0).name;
+    }(IxoClient(backend.url(), "k"), &firstName));
+    if (text == "Loja") {
+        QCOMPARE(outcome.kind, QString("ok"));
+        QCOMPARE(firstName, text);
+    } else if (!text.isEmpty()) {
+        QCOMPARE(outcome.text, text);
+    } else {
+        QCOMPARE(outcome.kind, QString("NetworkError"));
+        QVERIFY2(
+            outcome.text.startsWith(
+                QString("The answer of quorvane_bff (HTTP %1) could not be read: ").arg(status)),
+            qPrintable(outcome.text));
+    }
 }
 
 void IxoClientTest::oneBadElementFailsTheWholeList() {

@@ -168,6 +168,8 @@ private slots:
     void typedTargetOutlivesTheReloadAfterARun();
     void longRunOutlivesTheReadLimit();
     void runOnABrokenConnectionFailsAtOnce();
+    void writeCutAfterItWasStoredIsSentOnce_data();
+    void writeCutAfterItWasStoredIsSentOnce();
     void refusedCreateBringsTheFormBackWithItsHeader();
     void syncChanges_data();
     void syncChanges();
@@ -571,7 +573,64 @@ void SyncTargetSectionTest::runOnABrokenConnectionFailsAtOnce() {
     QTRY_VERIFY(!h.errorText().isEmpty());
     QVERIFY(!h.errorText().contains(QStringLiteral("sent nothing")));
     QTRY_VERIFY(!h.running(QStringLiteral("t-1")));
-    QCOMPARE(h.synced, 0);
+    // Whether it ran is not known: the contracts are read again.
+    QCOMPARE(h.synced, 1);
+}
+
+void SyncTargetSectionTest::writeCutAfterItWasStoredIsSentOnce_data() {
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("said");  // how the red line ends
+    QTest::newRow("run") << "runSync"
+                         << " — não se sabe se a sincronização rodou; as listas foram "
+                            "recarregadas.";
+    QTest::newRow("delete") << "deleteSyncTarget"
+                            << " — não se sabe se foi excluído; a lista foi recarregada.";
+    QTest::newRow("create") << "createSyncTarget"
+                            << " — não se sabe se foi salvo; a lista foi recarregada.";
+}
+
+// The backend carries the write out and the kept-alive connection closes
+// without an answer; Qt would send it again on a new connection, where it
+// would succeed. It arrives once, the targets are read again, and the user is
+// told that whether it was done is not known.
+void SyncTargetSectionTest::writeCutAfterItWasStoredIsSentOnce() {
+    QFETCH(QString, write);
+    QFETCH(QString, said);
+    SectionHarness h;
+    h.open();
+    const Json answer =
+        write == QStringLiteral("runSync")
+            ? answers::runSync(QStringLiteral("SUCCESS"), 2).at("runSync")
+        : write == QStringLiteral("deleteSyncTarget")
+            ? Json{{"success", true}}
+            : answers::syncTarget(target(QStringLiteral("t-0"), QStringLiteral("novo")));
+    int arrivals = 0;
+    h.backend.on(write, [&](const RecordedRequest&) {
+        return ++arrivals == 1 ? FakeAnswer::hangUp()
+                               : FakeAnswer::data({{write.toStdString(), answer}});
+    });
+    h.backend.clearRequests();
+    if (write == QStringLiteral("createSyncTarget")) {
+        h.click(QStringLiteral("newSyncTargetButton"));
+        QTRY_VERIFY(h.topDialog());
+        h.type(QStringLiteral("syncTargetNameField"), QStringLiteral("novo"));
+        h.type(QStringLiteral("syncTargetBaseUrlField"), QStringLiteral("https://novo.example"));
+        h.click(QStringLiteral("saveButton"));
+    } else {
+        h.clickIn(QStringLiteral("t-1"), write == QStringLiteral("runSync")
+                                             ? QStringLiteral("syncTargetRunButton")
+                                             : QStringLiteral("syncTargetDeleteButton"));
+    }
+    QTRY_VERIFY2(h.errorText().endsWith(said), qPrintable(h.errorText()));
+    QCOMPARE(arrivals, 1);
+    QStringList roots;
+    for (const RecordedRequest& r : h.backend.requests()) {
+        roots.append(r.rootField);
+    }
+    QCOMPARE(roots, (QStringList{write, QStringLiteral("syncTargets")}));
+    QCOMPARE(h.synced, write == QStringLiteral("runSync") ? 1 : 0);
+    QCOMPARE(h.visible(QStringLiteral("syncTargetReopenButton")) != nullptr,
+             write == QStringLiteral("createSyncTarget"));
 }
 
 // A refused creation keeps the form, header value included, until it is

@@ -3,6 +3,7 @@
 #include "client/answer_reading.h"
 #include "client/documents.h"
 #include "client/network_error.h"
+#include "client/sent_once_body.h"
 #include "models/json_reading.h"
 
 #include <nlohmann/json.hpp>
@@ -111,8 +112,44 @@ std::shared_ptr<GivenUp> giveUpBeyond(QNetworkReply* reply, qint64 cap) {
     return givenUp;
 }
 
+// The error Qt gives a reply for its HTTP status alone (the statuses it
+// names, then any other client or server error).
+QNetworkReply::NetworkError errorOfStatus(int status) {
+    switch (status) {
+        case 400:
+        case 418:
+            return QNetworkReply::ProtocolInvalidOperationError;
+        case 401:
+            return QNetworkReply::AuthenticationRequiredError;
+        case 403:
+            return QNetworkReply::ContentAccessDenied;
+        case 404:
+            return QNetworkReply::ContentNotFoundError;
+        case 405:
+            return QNetworkReply::ContentOperationNotPermittedError;
+        case 407:
+            return QNetworkReply::ProxyAuthenticationRequiredError;
+        case 409:
+            return QNetworkReply::ContentConflictError;
+        case 410:
+            return QNetworkReply::ContentGoneError;
+        case 500:
+            return QNetworkReply::InternalServerError;
+        case 501:
+            return QNetworkReply::OperationNotImplementedError;
+        case 503:
+            return QNetworkReply::ServiceUnavailableError;
+        default:
+            if (status > 500) {
+                return QNetworkReply::UnknownServerError;
+            }
+            return status >= 400 ? QNetworkReply::UnknownContentError : QNetworkReply::NoError;
+    }
+}
+
 // The HTTP status of a finished reply; NetworkError when there is no HTTP
-// answer to read.
+// answer to read, or when Qt could not make the answer's body out (a
+// compressed body beyond its safety limit, or broken).
 int answeredStatus(const QNetworkReply& reply, GivenUp givenUp, qint64 cap,
                    std::chrono::milliseconds silence) {
     if (givenUp == GivenUp::tooLarge || reply.bytesAvailable() > cap) {
@@ -129,12 +166,25 @@ int answeredStatus(const QNetworkReply& reply, GivenUp givenUp, qint64 cap,
                                .arg(durationText(silence))
                                .toStdString());
     }
+    if (error == QNetworkReply::ContentReSendError) {
+        throw NetworkError(
+            "quorvane_bff closed the connection without answering; the request was not sent "
+            "again, since it may have been carried out");
+    }
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Errors below 200 are connection and proxy failures; above, Qt's names
-    // for HTTP statuses, which the reading of the answer handles itself.
+    // for HTTP statuses, which the reading of the answer handles itself, or
+    // its own failures to make the body out.
     if (!status.isValid() || (error != QNetworkReply::NoError && error < 200) ||
         error == QNetworkReply::ProtocolUnknownError) {
         throw NetworkError(reply.errorString().toStdString());
+    }
+    if (error != QNetworkReply::NoError && error != errorOfStatus(status.toInt())) {
+        throw NetworkError(QStringLiteral("The answer of quorvane_bff (HTTP %1) could not be "
+                                          "read: %2")
+                               .arg(status.toInt())
+                               .arg(reply.errorString())
+                               .toStdString());
     }
     return status.toInt();
 }
@@ -211,18 +261,26 @@ IxoClient::Headers IxoClient::_headers() const {
     return headers;
 }
 
-QCoro::Task<JsonDocument> IxoClient::_post(QString document, QByteArray variables) const {
-    return post(*this, std::move(document), std::move(variables), _transferTimeout);
+QCoro::Task<JsonDocument> IxoClient::_post(QString document, QByteArray variables,
+                                           Sending sending) const {
+    return post(*this, std::move(document), std::move(variables), _transferTimeout, sending);
 }
 
 QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, QByteArray variables,
-                                          std::chrono::milliseconds silence) {
+                                          std::chrono::milliseconds silence, Sending sending) {
     const QUrl endpoint = self._endpoint();
     if (!endpoint.isValid()) {
         throw NetworkError(endpoint.errorString().toStdString());
     }
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(self._client->post(
-        newRequest(endpoint, self._headers(), silence), requestBody(document, variables)));
+    const QNetworkRequest request = newRequest(endpoint, self._headers(), silence);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply;
+    if (sending == Sending::once) {
+        auto* body = new SentOnceBody(requestBody(document, variables));
+        reply.reset(self._client->post(request, body));
+        body->setParent(reply.get());
+    } else {
+        reply.reset(self._client->post(request, requestBody(document, variables)));
+    }
     const auto givenUp = giveUpBeyond(reply.get(), self._maxAnswerBytes);
     co_await reply.get();
     const int status = answeredStatus(*reply, *givenUp, self._maxAnswerBytes, silence);
@@ -250,7 +308,7 @@ IxoClient IxoClient::withSession(const IxoSession& session) const {
 
 QCoro::Task<QList<IxoProject>> IxoClient::getProjects() const {
     return convertAfter<QList<IxoProject>>(
-        _post(documents::projects, QByteArrayLiteral("{}")),
+        _post(documents::projects, QByteArrayLiteral("{}"), Sending::repeatable),
         [](JsonView data) { return AnswerReading::list<IxoProject>(data, "projects"); });
 }
 
@@ -259,7 +317,8 @@ QCoro::Task<QList<Contract>> IxoClient::getContracts(std::optional<QString> proj
     return convertAfter<QList<Contract>>(
         _post(documents::contracts,
               variables({{"projectId", global ? Json(nullptr) : json::orNull(projectId)},
-                         {"global", global}})),
+                         {"global", global}}),
+              Sending::repeatable),
         [](JsonView data) { return AnswerReading::list<Contract>(data, "contracts"); });
 }
 
@@ -286,7 +345,8 @@ QCoro::Task<> IxoClient::deleteContract(QString id) const {
 
 QCoro::Task<QList<ContractExample>> IxoClient::getExamples(QString contractId) const {
     return convertAfter<QList<ContractExample>>(
-        _post(documents::contractExamples, variables({{"contractId", json::string(contractId)}})),
+        _post(documents::contractExamples, variables({{"contractId", json::string(contractId)}}),
+              Sending::repeatable),
         [](JsonView data) {
             return AnswerReading::list<ContractExample>(data, "contractExamples");
         });
@@ -323,7 +383,8 @@ QCoro::Task<> IxoClient::deleteExample(QString contractId, QString exampleId) co
 
 QCoro::Task<QList<SyncTarget>> IxoClient::getSyncTargets(QString projectId) const {
     return convertAfter<QList<SyncTarget>>(
-        _post(documents::syncTargets, variables({{"projectId", json::string(projectId)}})),
+        _post(documents::syncTargets, variables({{"projectId", json::string(projectId)}}),
+              Sending::repeatable),
         [](JsonView data) { return AnswerReading::list<SyncTarget>(data, "syncTargets"); });
 }
 
@@ -345,7 +406,7 @@ QCoro::Task<> IxoClient::deleteSyncTarget(QString id) const {
 QCoro::Task<SyncResult> IxoClient::runSync(QString syncTargetId) const {
     return convertAfter<SyncResult>(
         post(*this, documents::runSync, variables({{"syncTargetId", json::string(syncTargetId)}}),
-             _syncRunTimeout),
+             _syncRunTimeout, Sending::once),
         [](JsonView data) {
             return SyncResult::fromJsonView(AnswerReading::object(data, "runSync"));
         });

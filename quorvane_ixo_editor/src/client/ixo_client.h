@@ -49,8 +49,13 @@ struct IxoClientOptions {
 // what a double holds, DecodingError; bytes not valid in the answer's charset
 // TextFormatError; a text that is not JSON JsonSyntaxError; no HTTP
 // answer at all, an answer that stalls for longer than the transfer timeout
-// (the sync run timeout for runSync), or one larger than the answer cap
-// NetworkError.
+// (the sync run timeout for runSync), one larger than the answer cap, or one
+// whose body Qt could not make out NetworkError.
+//
+// Reads may be sent again by Qt's HTTP layer when a kept-alive connection
+// closes before answering; writes (login, every create, update, delete and
+// runSync) never are: such a write fails with NetworkError, as its fate is
+// not known.
 class IxoClient {
 public:
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
@@ -99,11 +104,17 @@ public:
     QCoro::Task<SyncResult> runSync(QString syncTargetId) const;
 
 private:
+    // How often the transport may send one request. Qt sends a request again
+    // by itself when a connection it reused closes before answering; that is
+    // right for a read, while a write may already have been carried out.
+    enum class Sending { once, repeatable };
+
     // The transport: completes with the answer, its root the "data" object.
     // variables is the compact JSON text of an object.
-    QCoro::Task<JsonDocument> _post(QString document, QByteArray variables) const;
+    QCoro::Task<JsonDocument> _post(QString document, QByteArray variables,
+                                    Sending sending = Sending::once) const;
     static QCoro::Task<JsonDocument> post(IxoClient self, QString document, QByteArray variables,
-                                          std::chrono::milliseconds silence);
+                                          std::chrono::milliseconds silence, Sending sending);
 
     QString _baseUrl;
     QString _quorvaneKey;

@@ -14,4 +14,20 @@ FailedSave FailedSave::of(std::exception_ptr failure, bool reloaded) {
                            "recarregada. Confira-a antes de salvar de novo.")};
 }
 
+QString FailedSave::ofDelete(std::exception_ptr failure, bool reloaded) {
+    const QString text = failureText(failure);
+    return reloaded ? text + QStringLiteral(
+                                 " — não se sabe se foi excluído; a lista foi "
+                                 "recarregada.")
+                    : text;
+}
+
+QString FailedSave::ofRun(std::exception_ptr failure, bool reloaded) {
+    const QString text = failureText(failure);
+    return reloaded ? text + QStringLiteral(
+                                 " — não se sabe se a sincronização rodou; as listas "
+                                 "foram recarregadas.")
+                    : text;
+}
+
 }  // namespace ixo

@@ -15,6 +15,9 @@ struct FailedSave {
     QString notice;
 
     static FailedSave of(std::exception_ptr failure, bool reloaded);
+    // The same for a delete and a sync run, which keep no form.
+    static QString ofDelete(std::exception_ptr failure, bool reloaded);
+    static QString ofRun(std::exception_ptr failure, bool reloaded);
 };
 
 }  // namespace ixo

@@ -170,6 +170,7 @@ void SyncTargetSection::_reopenFailedForm() {
 QCoro::Task<> SyncTargetSection::_delete(SyncTarget target) {
     QPointer<SyncTargetSection> self(this);
     const IxoClient client = _client;
+    std::exception_ptr failure;
     try {
         co_await client.deleteSyncTarget(target.id);
         if (!self) {
@@ -183,10 +184,20 @@ QCoro::Task<> SyncTargetSection::_delete(SyncTarget target) {
         }
         _targets = std::move(targets);
     } catch (...) {
-        if (!self) {
-            co_return;
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        const bool mayHaveLanded = writeMayHaveLanded(failure);
+        if (mayHaveLanded) {
+            co_await _load();
+            if (!self) {
+                co_return;
+            }
         }
-        _error = failureText(std::current_exception());
+        _error = FailedSave::ofDelete(failure, mayHaveLanded);
     }
     _render();
 }
@@ -199,6 +210,7 @@ QCoro::Task<> SyncTargetSection::_sync(SyncTarget target) {
     const std::function<void()> onSynced = _onSynced;
     _syncingIds.insert(target.id);
     _render();
+    std::exception_ptr failure;
     try {
         const SyncResult result = co_await client.runSync(target.id);
         if (self) {
@@ -211,8 +223,22 @@ QCoro::Task<> SyncTargetSection::_sync(SyncTarget target) {
             onSynced();
         }
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // A run whose fate is not known may have changed the targets and the
+        // contracts: both are read again before the failure shows.
+        const bool mayHaveLanded = writeMayHaveLanded(failure);
+        if (mayHaveLanded) {
+            if (self) {
+                co_await _load();
+            }
+            if (onSynced) {
+                onSynced();
+            }
+        }
         if (self) {
-            _error = failureText(std::current_exception());
+            _error = FailedSave::ofRun(failure, mayHaveLanded);
         }
     }
     if (!self) {
