@@ -190,6 +190,7 @@ private slots:
     void cutCreateReloadsBeforeTheFormComesBack();
     void writeCutAfterItWasStoredIsSentOnce_data();
     void writeCutAfterItWasStoredIsSentOnce();
+    void readCutByARestartIsSentAgainUnseen();
     void formSavedOnceThePageIsGoneIsStillSent_data();
     void formSavedOnceThePageIsGoneIsStillSent();
 };
@@ -1388,6 +1389,24 @@ void EditorPageTest::writeCutAfterItWasStoredIsSentOnce() {
              qPrintable(roots.join(u' ')));
     QCOMPARE(h.visible(QStringLiteral("reopenFormButton")) != nullptr,
              !write.startsWith(QStringLiteral("delete")));
+}
+
+// The backend restarted and closed the kept-alive connection a list load
+// went out on: Qt sends the read again on a new connection, and the list
+// shows with no failure.
+void EditorPageTest::readCutByARestartIsSentAgainUnseen() {
+    EditorHarness h;
+    h.open();
+    int arrivals = 0;
+    h.backend.on(QStringLiteral("contracts"), [&](const RecordedRequest&) {
+        return ++arrivals == 1 ? FakeAnswer::hangUp()
+                               : FakeAnswer::data(answers::contracts({contractJson(
+                                     QStringLiteral("c-7"), QStringLiteral("Do outro projeto"))}));
+    });
+    h.choose(QStringLiteral("p-2"));
+    QTRY_COMPARE(h.rowNames(), QStringList{"Do outro projeto"});
+    QCOMPARE(arrivals, 2);
+    QCOMPARE(h.bannerText(), QString());
 }
 
 void EditorPageTest::formSavedOnceThePageIsGoneIsStillSent_data() {
