@@ -14,20 +14,24 @@ FailedSave FailedSave::of(std::exception_ptr failure, bool reloaded) {
                            "recarregada. Confira-a antes de salvar de novo.")};
 }
 
-QString FailedSave::ofDelete(std::exception_ptr failure, bool reloaded) {
+namespace {
+
+QString withFate(std::exception_ptr failure, bool reloaded, const QString& fate) {
     const QString text = failureText(failure);
-    return reloaded ? text + QStringLiteral(
-                                 " — não se sabe se foi excluído; a lista foi "
-                                 "recarregada.")
-                    : text;
+    return reloaded ? text + fate : text;
+}
+
+}  // namespace
+
+QString FailedSave::ofDelete(std::exception_ptr failure, bool reloaded) {
+    return withFate(failure, reloaded,
+                    QStringLiteral(" — não se sabe se foi excluído; a lista foi recarregada."));
 }
 
 QString FailedSave::ofRun(std::exception_ptr failure, bool reloaded) {
-    const QString text = failureText(failure);
-    return reloaded ? text + QStringLiteral(
-                                 " — não se sabe se a sincronização rodou; as listas "
-                                 "foram recarregadas.")
-                    : text;
+    return withFate(failure, reloaded,
+                    QStringLiteral(" — não se sabe se a sincronização rodou; as listas "
+                                   "foram recarregadas."));
 }
 
 }  // namespace ixo

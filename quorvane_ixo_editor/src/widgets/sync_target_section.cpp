@@ -142,13 +142,10 @@ QCoro::Task<> SyncTargetSection::_create(std::optional<SyncTargetFormResult> dra
         co_return;
     }
     if (failure) {
-        const bool mayHaveLanded = writeMayHaveLanded(failure);
-        if (mayHaveLanded) {
-            // Shown again only once the list tells whether it landed.
-            co_await _load();
-            if (!self) {
-                co_return;
-            }
+        // Shown again only once the list tells whether it landed.
+        const bool mayHaveLanded = co_await _reloadIfItMayHaveLanded(failure);
+        if (!self) {
+            co_return;
         }
         FailedSave said = FailedSave::of(failure, mayHaveLanded);
         _error = std::move(said.error);
@@ -165,6 +162,14 @@ void SyncTargetSection::_reopenFailedForm() {
     std::optional<SyncTargetFormResult> form = std::exchange(_failedForm, std::nullopt);
     _render();
     _create(std::move(form), std::exchange(_failedFormNotice, QString()));
+}
+
+QCoro::Task<bool> SyncTargetSection::_reloadIfItMayHaveLanded(std::exception_ptr failure) {
+    if (!writeMayHaveLanded(failure)) {
+        co_return false;
+    }
+    co_await _load();
+    co_return true;
 }
 
 QCoro::Task<> SyncTargetSection::_delete(SyncTarget target) {
@@ -190,12 +195,9 @@ QCoro::Task<> SyncTargetSection::_delete(SyncTarget target) {
         co_return;
     }
     if (failure) {
-        const bool mayHaveLanded = writeMayHaveLanded(failure);
-        if (mayHaveLanded) {
-            co_await _load();
-            if (!self) {
-                co_return;
-            }
+        const bool mayHaveLanded = co_await _reloadIfItMayHaveLanded(failure);
+        if (!self) {
+            co_return;
         }
         _error = FailedSave::ofDelete(failure, mayHaveLanded);
     }

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -44,6 +45,9 @@ protected:
 
 private:
     QCoro::Task<> _load();
+    // After a failed write: when it may have been carried out, reads the
+    // targets again and says so.
+    QCoro::Task<bool> _reloadIfItMayHaveLanded(std::exception_ptr failure);
     QCoro::Task<> _create(std::optional<SyncTargetFormResult> draft = std::nullopt,
                           QString notice = {});
     void _reopenFailedForm();
