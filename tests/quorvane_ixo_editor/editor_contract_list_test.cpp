@@ -264,6 +264,8 @@ private slots:
     void listReplacedWhileTyping();
     void longListIsSearchedWhole();
     void nameIsCutAroundItsMatch();
+    void namesStayReadableBesideTheirBadges_data();
+    void namesStayReadableBesideTheirBadges();
 };
 
 void ContractListTest::oneEditIsOneChange_data() {
@@ -1101,6 +1103,67 @@ void ContractListTest::nameIsCutAroundItsMatch() {
     const int width = view.delegate()->nameWidth(full, view.listView()->viewport()->width());
     QVERIFY(ContractRowDelegate::nameLines(name, width).constFirst().endsWith(QChar(0x2026)));
     QCOMPARE(paintRow(view, 0), paintRow(view, 1));
+}
+
+void ContractListTest::namesStayReadableBesideTheirBadges_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("common");
+    QTest::addColumn<bool>("introspected");
+    QTest::newRow("one word, both badges") << "Query.payments" << true << true;
+    QTest::newRow("its neighbour") << "Query.refunds" << true << true;
+    QTest::newRow("camel case, one badge") << "getDomainsOfProject" << false << true;
+    QTest::newRow("longer than the row") << "Query.paymentsByCustomerAndDateRange" << true << true;
+    QTest::newRow("words that wrap") << "Listar pedidos do cliente por data" << true << true;
+    QTest::newRow("no badges") << "Query.payments" << false << false;
+}
+
+// In the list's own width, badges never cost a name a character: they take
+// a line of their own under a name that beside them would be cut short, so
+// that neighbours such as "Query.payments" and "Query.refunds" read whole.
+// The row's accessible text and tooltip keep the whole name.
+void ContractListTest::namesStayReadableBesideTheirBadges() {
+    QFETCH(QString, name);
+    QFETCH(bool, common);
+    QFETCH(bool, introspected);
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    Contract badged = contract(QStringLiteral("c-1"), name);
+    if (common) {
+        badged.projectId.reset();
+    }
+    badged.source = introspected ? ContractSource::introspected : ContractSource::manual;
+    const Contract bare = contract(QStringLiteral("c-2"), name);
+    view.setContracts({badged, bare}, std::nullopt);
+    QTRY_VERIFY(laidOut(view.listView()));
+
+    // What can be read of the name: each line, a cut word up to its cut.
+    const int width = view.listView()->viewport()->width();
+    const auto readable = [&](const Contract& c) {
+        QString read;
+        for (QString line :
+             ContractRowDelegate::nameLines(name, view.delegate()->nameWidth(c, width))) {
+            if (line.endsWith(QChar(0x2026))) {
+                line.chop(1);
+            }
+            read += line;
+        }
+        return read;
+    };
+    QCOMPARE(readable(badged), readable(bare));
+    if (name.size() <= 24) {
+        QCOMPARE(readable(badged), name);
+    }
+    // Badges under the name make the row taller by their line.
+    const QAbstractItemModel* model = view.listView()->model();
+    if ((common || introspected) &&
+        view.delegate()->nameWidth(badged, width) == view.delegate()->nameWidth(bare, width)) {
+        QVERIFY(view.listView()->visualRect(model->index(0, 0)).height() >
+                view.listView()->visualRect(model->index(1, 0)).height());
+    }
+    QVERIFY(model->index(0, 0).data(Qt::AccessibleTextRole).toString().contains(name));
+    QVERIFY(model->index(0, 0).data(Qt::ToolTipRole).toString().contains(name));
 }
 
 QTEST_MAIN(ContractListTest)

@@ -30,6 +30,8 @@ constexpr int kGap = 12;
 constexpr int kBadgeGap = 6;
 constexpr int kBadgePadX = 6;
 constexpr int kBadgeHeight = 18;
+// Between a name and the badges on the line under it.
+constexpr int kBadgeLineGap = 4;
 constexpr int kPathGap = 2;
 
 const QString kCommonBadge = QStringLiteral("\U0001F310 COMUM");
@@ -96,6 +98,16 @@ int linePitch(const QFont& font) {
 }
 
 // The height of `lines` lines of the name, as painted.
+// Whether a line of a laid-out name holds a word wider than the line.
+bool cutsAWord(const QTextLayout& layout, int width) {
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        if (layout.lineAt(i).naturalTextWidth() > width) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int heightOfLines(const QFont& font, int lines) {
     return (std::max(lines, 1) - 1) * linePitch(font) +
            int(std::ceil(QFontMetricsF(font).height()));
@@ -281,8 +293,11 @@ struct ContractRowDelegate::Geometry {
     QStringList badges;
     QList<int> badgeWidths;
     int badgesWidth = 0;
+    // The badges take a line of their own under the name when beside it
+    // they would cut a word of the name short.
+    bool badgesBelow = false;
     int nameWidth = 0;
-    int nameHeight = 0;
+    int nameHeight = 0;  // the badges' line included when they are below
     int pathHeight = 0;
     int height = 0;
 };
@@ -431,15 +446,27 @@ ContractRowDelegate::Geometry ContractRowDelegate::layout(const QModelIndex& ind
         g.badgesWidth += kBadgeGap + w;
     }
     g.nameWidth = nameWidthBeside(g.badgesWidth, width);
-    int& nameHeight = _rows[index.row()].nameHeight;
-    if (nameHeight == 0) {
+    RowMeasures& measures = _rows[index.row()];
+    if (measures.nameHeight == 0) {
         const QFont font = ui::textFont(ui::TextStyle::Body);
         QTextLayout name(paragraphOf(contract.name), font);
         breakLines(name, g.nameWidth);
-        nameHeight = std::max(heightOfLines(font, name.lineCount()), kBadgeHeight);
+        measures.badgesBelow = !g.badges.isEmpty() && cutsAWord(name, g.nameWidth);
+        if (measures.badgesBelow) {
+            QTextLayout alone(paragraphOf(contract.name), font);
+            breakLines(alone, nameWidthBeside(0, width));
+            measures.nameHeight =
+                heightOfLines(font, alone.lineCount()) + kBadgeLineGap + kBadgeHeight;
+        } else {
+            measures.nameHeight = std::max(heightOfLines(font, name.lineCount()), kBadgeHeight);
+        }
         ++_measuredRows;
     }
-    g.nameHeight = nameHeight;
+    g.badgesBelow = measures.badgesBelow;
+    if (g.badgesBelow) {
+        g.nameWidth = nameWidthBeside(0, width);
+    }
+    g.nameHeight = measures.nameHeight;
     if (contract.pathOrOperation) {
         g.pathHeight = excerptHeight();
     }
@@ -475,7 +502,13 @@ int ContractRowDelegate::nameWidth(const Contract& contract, int width) const {
     for (const QString& badge : badgesOf(contract)) {
         badgesWidth += kBadgeGap + badgeText(badge).width;
     }
-    return nameWidthBeside(badgesWidth, width);
+    const int beside = nameWidthBeside(badgesWidth, width);
+    if (badgesWidth == 0) {
+        return beside;
+    }
+    QTextLayout name(paragraphOf(contract.name), ui::textFont(ui::TextStyle::Body));
+    breakLines(name, beside);
+    return cutsAWord(name, beside) ? nameWidthBeside(0, width) : beside;
 }
 
 QList<ContractRowDelegate::NameLine> ContractRowDelegate::breakName(const QString& name,
@@ -629,11 +662,13 @@ void ContractRowDelegate::paintChangeMark(QPainter* painter, const QRect& rect) 
 void ContractRowDelegate::paintBadges(QPainter* painter, const QRect& rect,
                                       const Geometry& g) const {
     const QPoint at = textOrigin(rect);
-    int badgeX = at.x() + g.nameWidth;
+    // Beside the name, after it; below it, from the name's left edge.
+    int badgeX = g.badgesBelow ? at.x() - kBadgeGap : at.x() + g.nameWidth;
+    const int badgeY = g.badgesBelow ? at.y() + g.nameHeight - kBadgeHeight : at.y() + 1;
     painter->setFont(ui::textFont(ui::TextStyle::LabelSmall));
     for (int i = 0; i < g.badges.size(); ++i) {
         badgeX += kBadgeGap;
-        const QRect box(badgeX, at.y() + 1, g.badgeWidths[i], kBadgeHeight);
+        const QRect box(badgeX, badgeY, g.badgeWidths[i], kBadgeHeight);
         const QColor hue = badgeHue(g.badges[i]);
         QPainterPath path;
         path.addRoundedRect(QRectF(box), 4, 4);

@@ -14,16 +14,17 @@ namespace ixo {
 
 // Paints one row of the contract list: the kind icon, the name (wrapping
 // where it may break; a word wider than its line is cut with an ellipsis),
-// the "🌐 COMUM" and "AUTO"/"API" badges, the dim path cut with an ellipsis
-// (around the filter's match, when the match would fall in the cut), and the
-// highlight of the selected row. A contract the filter found only in a shape
-// shows one more dim line: the shape's name and its text around the match. Rows are measured and
-// painted only when the view asks, that is as they scroll into view. The view asks for a row's size
-// again on every paint, so what measuring finds is kept: per row, for the width it was measured at,
-// its height and that of the wrapped name, and once painted the name's lines and the path cut to
-// the row; per badge, its width and laid-out text. A row's measures are forgotten when its contract
-// changes, and all of them when the width, the application's font or the list changes; rows added
-// or removed leave the others' measures in place.
+// the "🌐 COMUM" and "AUTO"/"API" badges (beside the name, or on a line of
+// their own under it when beside it they would cut a word of the name), the dim path cut with an
+// ellipsis (around the filter's match, when the match would fall in the cut), and the highlight of
+// the selected row. A contract the filter found only in a shape shows one more dim line: the
+// shape's name and its text around the match. Rows are measured and painted only when the view
+// asks, that is as they scroll into view. The view asks for a row's size again on every paint, so
+// what measuring finds is kept: per row, for the width it was measured at, its height and that of
+// the wrapped name, and once painted the name's lines and the path cut to the row; per badge, its
+// width and laid-out text. A row's measures are forgotten when its contract changes, and all of
+// them when the width, the application's font or the list changes; rows added or removed leave the
+// others' measures in place.
 //
 // What a row shows comes from the model's roles (ContractListModel::Role):
 // the record, the selection, the mark of a sync run and the filter's text.
@@ -40,8 +41,9 @@ public:
     // The badges a contract shows, in order.
     static QStringList badgesOf(const Contract& contract);
     static QString kindIconName(const Contract& contract);
-    // The width of a contract's name in a row `width` pixels wide, beside
-    // its badges, and the lines a name is drawn in at `width` pixels.
+    // The width of a contract's name in a row `width` pixels wide (beside
+    // its badges, or the whole line when they go under it), and the lines a
+    // name is drawn in at `width` pixels.
     int nameWidth(const Contract& contract, int width) const;
     static QStringList nameLines(const QString& name, int width);
 
@@ -127,10 +129,11 @@ private:
     struct RowMeasures {
         int nameHeight = 0;  // 0 when not measured yet
         // The row's, measured with the name; it shares a word with the
-        // two marks below, so that keeping it makes no row larger.
-        unsigned height : 30 = 0;
+        // three marks below, so that keeping it makes no row larger.
+        unsigned height : 29 = 0;
         unsigned nameBroken : 1 = false;
         unsigned pathElided : 1 = false;
+        unsigned badgesBelow : 1 = false;
         QList<NameLine> nameLines;
         QString elidedPath;
     };
