@@ -258,6 +258,8 @@ private slots:
     void filterLooksInsideShapes();
     void shapeMatchShowsItsExcerpt_data();
     void shapeMatchShowsItsExcerpt();
+    void excerptShowsTheWholeMatchInTheColumn_data();
+    void excerptShowsTheWholeMatchInTheColumn();
     void shapeMatchRowIsOneLineTaller();
     void pathIsCutAroundItsMatch_data();
     void pathIsCutAroundItsMatch();
@@ -950,6 +952,52 @@ void ContractListTest::shapeMatchShowsItsExcerpt() {
         QStringLiteral("Response shape"), shape.toUtf8(), foldForSearch(typed));
     QCOMPARE(line.text, excerpt);
     QCOMPARE(line.text.mid(line.matchStart, line.matchLength), shaded);
+}
+
+void ContractListTest::excerptShowsTheWholeMatchInTheColumn_data() {
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shaded");
+    const QString indent(6, u' ');
+    QTest::newRow("a key after a list of types")
+        << "{\n" + indent + "\"ativo\": \"boolean\",\n" + indent + "\"expiraEm\": \"string\"\n}"
+        << "expiraem"
+        << "expiraEm";
+    QTest::newRow("deep in a line")
+        << "{\"a\": \"" + QString(60, u'x') + "\", \"dataDeExpiracaoDoCartao\": 1}"
+        << "datadeexpiracao"
+        << "dataDeExpiracao";
+    QTest::newRow("wide letters before") << QString(30, u'W') + " pedidoId"
+                                         << "pedidoid"
+                                         << "pedidoId";
+    QTest::newRow("emoji before") << QString(20, u'x') + "\U0001F310\U0001F310\U0001F310 pedidoId"
+                                  << "pedidoid"
+                                  << "pedidoId";
+    QTest::newRow("at the start") << "expiraEm" + QString(200, u'y') << "expiraem"
+                                  << "expiraEm";
+}
+
+// In the list's own width the whole match of a shape shows in its excerpt,
+// with what fits of the text before it, and the shading lies on it.
+void ContractListTest::excerptShowsTheWholeMatchInTheColumn() {
+    QFETCH(QString, shape);
+    QFETCH(QString, typed);
+    QFETCH(QString, shaded);
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const Contract bare = contract(QStringLiteral("c-1"), QStringLiteral("a"));
+    const int width = view.delegate()->nameWidth(bare, view.listView()->viewport()->width()) - 1;
+    const QFont font = ui::textFont(ui::TextStyle::BodySmall);
+
+    const ContractRowDelegate::Excerpt excerpt = ContractRowDelegate::fitExcerpt(
+        ContractRowDelegate::shapeExcerpt(QStringLiteral("Response shape"), shape.toUtf8(),
+                                          foldForSearch(typed)),
+        font, width);
+    QCOMPARE(excerpt.text.mid(excerpt.matchStart, excerpt.matchLength), shaded);
+    QVERIFY(QFontMetrics(font).horizontalAdvance(excerpt.text) <= width);
+    QVERIFY(excerpt.text.startsWith(QStringLiteral("Response shape: ")));
 }
 
 // Through the view: a row found in a shape grows by the excerpt's line and

@@ -256,6 +256,7 @@ ContractRowDelegate::Excerpt ContractRowDelegate::shapeExcerpt(const QString& sh
     if (from > 0) {
         excerpt.text += QChar(0x2026);
     }
+    excerpt.contextStart = int(excerpt.text.size());
     excerpt.text += before;
     excerpt.matchStart = int(excerpt.text.size());
     excerpt.matchLength = int(match.size());
@@ -712,6 +713,40 @@ void ContractRowDelegate::paintPath(QPainter* painter, const QRect& rect, const 
 }
 
 // The dim line of a match found only in a shape, under the path.
+ContractRowDelegate::Excerpt ContractRowDelegate::fitExcerpt(const Excerpt& excerpt,
+                                                             const QFont& font, int width) {
+    const QFontMetrics metrics(font);
+    Excerpt fitted = excerpt;
+    const auto matchEnd = [&fitted] { return fitted.matchStart + fitted.matchLength; };
+    // Characters before the match are dropped from the left, after a "…",
+    // until the match ends within the row.
+    if (metrics.horizontalAdvance(fitted.text.left(matchEnd())) > width) {
+        QString head = excerpt.text.left(excerpt.contextStart);
+        if (!head.endsWith(QChar(0x2026))) {
+            head += QChar(0x2026);
+        }
+        const QString before =
+            excerpt.text.mid(excerpt.contextStart, excerpt.matchStart - excerpt.contextStart);
+        const QString rest = excerpt.text.mid(excerpt.matchStart);
+        for (qsizetype dropped = 1; dropped <= before.size(); ++dropped) {
+            if (dropped < before.size() && before[dropped].isLowSurrogate()) {
+                continue;
+            }
+            fitted.text = head + before.mid(dropped) + rest;
+            fitted.contextStart = int(head.size());
+            fitted.matchStart = int(head.size() + before.size() - dropped);
+            if (metrics.horizontalAdvance(fitted.text.left(matchEnd())) <= width) {
+                break;
+            }
+        }
+    }
+    const QString elided = metrics.elidedText(fitted.text, Qt::ElideRight, width);
+    const int kept = commonStart(elided, fitted.text);
+    fitted.matchLength = std::max(0, std::min(matchEnd(), kept) - fitted.matchStart);
+    fitted.text = elided;
+    return fitted;
+}
+
 void ContractRowDelegate::paintExcerpt(QPainter* painter, const QRect& rect,
                                        const Contract& contract, const Geometry& g,
                                        const QString& needle, int match) {
@@ -727,12 +762,10 @@ void ContractRowDelegate::paintExcerpt(QPainter* painter, const QRect& rect,
     painter->setPen(ui::toneColor(ui::TextTone::Dim));
     const QPoint at = textOrigin(rect);
     const int width = rect.right() - kPadX - at.x();
-    const QString elided = QFontMetrics(font).elidedText(excerpt.text, Qt::ElideRight, width);
-    const int kept = commonStart(elided, excerpt.text);
+    const Excerpt shown = fitExcerpt(excerpt, font, width);
     const int top = at.y() + g.nameHeight + g.pathHeight + kPathGap;
-    drawShaded(painter, elided, excerpt.matchStart,
-               std::min(excerpt.matchStart + excerpt.matchLength, kept) - excerpt.matchStart,
-               QPoint(at.x(), top), width);
+    drawShaded(painter, shown.text, shown.matchStart, shown.matchLength, QPoint(at.x(), top),
+               width);
 }
 
 }  // namespace ixo

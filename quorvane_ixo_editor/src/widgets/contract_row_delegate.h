@@ -63,9 +63,15 @@ public:
         QString text;
         int matchStart = 0;
         int matchLength = 0;
+        int contextStart = 0;  // where the text before the match starts
     };
     static Excerpt shapeExcerpt(const QString& shapeName, QByteArrayView shape,
                                 const QString& needle);
+    // The excerpt as painted in `width` pixels: with less of the text before
+    // the match when all of it would push the match past the row's end, then
+    // cut at its end; the match where it lies in what is painted, its length
+    // cut with it.
+    static Excerpt fitExcerpt(const Excerpt& excerpt, const QFont& font, int width);
     // The path as painted in `width` pixels: cut at its end, or, when the
     // folded `needle` matches it in the part so cut, at both ends around the
     // match, which then starts close to the left.
