@@ -273,14 +273,11 @@ QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, QByt
         throw NetworkError(endpoint.errorString().toStdString());
     }
     const QNetworkRequest request = newRequest(endpoint, self._headers(), silence);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply;
-    if (sending == Sending::once) {
-        auto* body = new SentOnceBody(requestBody(document, variables));
-        reply.reset(self._client->post(request, body));
-        body->setParent(reply.get());
-    } else {
-        reply.reset(self._client->post(request, requestBody(document, variables)));
-    }
+    auto* body = new SentOnceBody(
+        requestBody(document, variables), self._client.get(),
+        sending == Sending::once ? SentOnceBody::Rewind::never : SentOnceBody::Rewind::always);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(self._client->post(request, body));
+    body->setParent(reply.get());
     const auto givenUp = giveUpBeyond(reply.get(), self._maxAnswerBytes);
     co_await reply.get();
     const int status = answeredStatus(*reply, *givenUp, self._maxAnswerBytes, silence);

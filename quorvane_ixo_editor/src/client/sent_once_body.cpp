@@ -1,20 +1,58 @@
 #include "client/sent_once_body.h"
 
+#include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QVariant>
+
 #include <algorithm>
 #include <cstring>
 
 namespace ixo {
 
-SentOnceBody::SentOnceBody(QByteArray bytes, QObject* parent)
-    : QIODevice(parent), _bytes(std::move(bytes)) {
+namespace {
+
+// Set on a connection object when a proxy's 407 was answered with
+// credentials, until the next rewind of one of its bodies; it holds a
+// moment only, in case Qt sends nothing again (a 407 of a tunnel, answered
+// before any byte of the request went out).
+constexpr const char* kProxyAnsweredAt = "ixoProxyAnsweredAt";
+constexpr qint64 kProxyRoundMs = 1000;
+
+qint64 now() {
+    return QDeadlineTimer::current().deadline();
+}
+
+// Whether a proxy round is pending on `manager`; it is no longer.
+bool takeProxyRound(QNetworkAccessManager* manager) {
+    if (manager == nullptr) {
+        return false;
+    }
+    const QVariant at = manager->property(kProxyAnsweredAt);
+    if (!at.isValid()) {
+        return false;
+    }
+    manager->setProperty(kProxyAnsweredAt, QVariant());
+    return now() - at.toLongLong() <= kProxyRoundMs;
+}
+
+}  // namespace
+
+SentOnceBody::SentOnceBody(QByteArray bytes, QNetworkAccessManager* manager, Rewind rewind,
+                           QObject* parent)
+    : QIODevice(parent), _bytes(std::move(bytes)), _manager(manager), _rewind(rewind) {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
+void SentOnceBody::proxyAnswered(QNetworkAccessManager& manager) {
+    manager.setProperty(kProxyAnsweredAt, now());
+}
+
+// Qt seeks only to rewind a body: whatever the position, the pending proxy
+// round is taken (see above). Back over bytes already handed out is a second
+// sending.
 bool SentOnceBody::seek(qint64 position) {
-    // Moving before anything was read is harmless; back over bytes already
-    // handed out is a second sending.
-    if (_read && position < pos()) {
-        _resendRefused = true;
+    const bool proxyRound = takeProxyRound(_manager);
+    if (_read && position < pos() && _rewind == Rewind::never && !proxyRound) {
         return false;
     }
     return QIODevice::seek(position);
