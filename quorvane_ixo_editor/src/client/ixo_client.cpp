@@ -3,6 +3,8 @@
 #include "client/answer_reading.h"
 #include "client/documents.h"
 #include "client/network_error.h"
+#include "client/proxy_sign_in.h"
+#include "client/system_proxy_factory.h"
 #include "models/json_reading.h"
 
 #include <nlohmann/json.hpp>
@@ -35,9 +37,14 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
 };
 
-std::shared_ptr<QNetworkAccessManager> newConnection() {
+std::shared_ptr<QNetworkAccessManager> newConnection(
+    const std::shared_ptr<ProxySignIn>& proxySignIn) {
     auto manager = std::make_shared<QNetworkAccessManager>();
     manager->setCookieJar(new NoCookieJar(manager.get()));
+    manager->setProxyFactory(new SystemProxyFactory);
+    if (proxySignIn) {
+        proxySignIn->attach(*manager);
+    }
     return manager;
 }
 
@@ -129,6 +136,9 @@ int answeredStatus(const QNetworkReply& reply, GivenUp givenUp, qint64 cap,
                                .arg(durationText(silence))
                                .toStdString());
     }
+    if (ProxySignIn::refusedByProxy(reply)) {
+        throw ProxyRefusal(reply.errorString().toStdString());
+    }
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Errors below 200 are connection and proxy failures; above, Qt's names
     // for HTTP statuses, which the reading of the answer handles itself.
@@ -185,7 +195,7 @@ IxoClient::IxoClient(QString baseUrl, QString quorvaneKey, IxoClientOptions opti
       _quorvaneKey(std::move(quorvaneKey)),
       _corporationId(std::move(options.corporationId)),
       _authToken(std::move(options.authToken)),
-      _client(options.client ? std::move(options.client) : newConnection()),
+      _client(options.client ? std::move(options.client) : newConnection(options.proxySignIn)),
       _transferTimeout(options.transferTimeout),
       _syncRunTimeout(options.syncRunTimeout),
       _maxAnswerBytes(options.maxAnswerBytes) {}
@@ -212,7 +222,11 @@ IxoClient::Headers IxoClient::_headers() const {
 }
 
 QCoro::Task<JsonDocument> IxoClient::_post(QString document, QByteArray variables) const {
-    return post(*this, std::move(document), std::move(variables), _transferTimeout);
+    return ProxySignIn::sending<JsonDocument>(
+        _client, _endpoint(),
+        [self = *this, document = std::move(document), variables = std::move(variables)] {
+            return post(self, document, variables, self._transferTimeout);
+        });
 }
 
 QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, QByteArray variables,
@@ -344,8 +358,11 @@ QCoro::Task<> IxoClient::deleteSyncTarget(QString id) const {
 
 QCoro::Task<SyncResult> IxoClient::runSync(QString syncTargetId) const {
     return convertAfter<SyncResult>(
-        post(*this, documents::runSync, variables({{"syncTargetId", json::string(syncTargetId)}}),
-             _syncRunTimeout),
+        ProxySignIn::sending<JsonDocument>(
+            _client, _endpoint(),
+            [self = *this, body = variables({{"syncTargetId", json::string(syncTargetId)}})] {
+                return post(self, documents::runSync, body, self._syncRunTimeout);
+            }),
         [](JsonView data) {
             return SyncResult::fromJsonView(AnswerReading::object(data, "runSync"));
         });
