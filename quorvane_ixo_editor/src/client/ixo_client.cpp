@@ -5,6 +5,7 @@
 #include "client/network_error.h"
 #include "client/proxy_sign_in.h"
 #include "client/system_proxy_factory.h"
+#include "client/tls_failure.h"
 #include "models/json_reading.h"
 
 #include <nlohmann/json.hpp>
@@ -42,6 +43,7 @@ std::shared_ptr<QNetworkAccessManager> newConnection(
     auto manager = std::make_shared<QNetworkAccessManager>();
     manager->setCookieJar(new NoCookieJar(manager.get()));
     manager->setProxyFactory(new SystemProxyFactory);
+    TlsFailure::watch(*manager);
     if (proxySignIn) {
         proxySignIn->attach(*manager);
     }
@@ -138,6 +140,9 @@ int answeredStatus(const QNetworkReply& reply, GivenUp givenUp, qint64 cap,
     }
     if (ProxySignIn::refusedByProxy(reply)) {
         throw ProxyRefusal(reply.errorString().toStdString());
+    }
+    if (const std::optional<QString> certificate = TlsFailure::textOf(reply)) {
+        throw NetworkError(certificate->toStdString());
     }
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Errors below 200 are connection and proxy failures; above, Qt's names
