@@ -6,6 +6,7 @@
 #include "client/proxy_sign_in.h"
 #include "client/system_proxy_factory.h"
 #include "client/tls_failure.h"
+#include "client/trusting_connection.h"
 #include "models/json_reading.h"
 
 #include <nlohmann/json.hpp>
@@ -38,14 +39,14 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
 };
 
-std::shared_ptr<QNetworkAccessManager> newConnection(
-    const std::shared_ptr<ProxySignIn>& proxySignIn) {
-    auto manager = std::make_shared<QNetworkAccessManager>();
+std::shared_ptr<QNetworkAccessManager> newConnection(const IxoClientOptions& options) {
+    std::shared_ptr<QNetworkAccessManager> manager =
+        std::make_shared<TrustingConnection>(options.tlsTrust ? *options.tlsTrust : TlsTrust{});
     manager->setCookieJar(new NoCookieJar(manager.get()));
     manager->setProxyFactory(new SystemProxyFactory);
     TlsFailure::watch(*manager);
-    if (proxySignIn) {
-        proxySignIn->attach(*manager);
+    if (options.proxySignIn) {
+        options.proxySignIn->attach(*manager);
     }
     return manager;
 }
@@ -200,7 +201,7 @@ IxoClient::IxoClient(QString baseUrl, QString quorvaneKey, IxoClientOptions opti
       _quorvaneKey(std::move(quorvaneKey)),
       _corporationId(std::move(options.corporationId)),
       _authToken(std::move(options.authToken)),
-      _client(options.client ? std::move(options.client) : newConnection(options.proxySignIn)),
+      _client(options.client ? std::move(options.client) : newConnection(options)),
       _transferTimeout(options.transferTimeout),
       _syncRunTimeout(options.syncRunTimeout),
       _maxAnswerBytes(options.maxAnswerBytes) {}

@@ -24,6 +24,7 @@ namespace ixo {
 
 class JsonDocument;
 class ProxySignIn;
+struct TlsTrust;
 
 struct IxoClientOptions {
     std::optional<QString> authToken = std::nullopt;
@@ -34,6 +35,9 @@ struct IxoClientOptions {
     // Asks for the credentials of a proxy that answers 407 (attached to a new
     // connection object); without it such a request fails.
     std::shared_ptr<ProxySignIn> proxySignIn = nullptr;
+    // What the workspace trusts besides the system's authorities (for a new
+    // connection object).
+    std::shared_ptr<const TlsTrust> tlsTrust = nullptr;
     // A request fails when no byte of the answer arrives for this long.
     std::chrono::milliseconds transferTimeout = std::chrono::seconds(60);
     // The same for a sync run, which answers only once the backend has read
