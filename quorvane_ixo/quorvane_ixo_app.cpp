@@ -1,5 +1,8 @@
 #include "quorvane_ixo_app.h"
 
+#include "client/proxy_sign_in.h"
+#include "widgets/proxy_sign_in_dialog.h"
+
 #include "screens/auth_gate_screen.h"
 
 #include "app_version.h"
@@ -31,7 +34,11 @@ void QuorvaneIxoApp::prepareApplication() {
 }
 
 QuorvaneIxoApp::QuorvaneIxoApp(WorkspaceStore store, QWidget* parent)
-    : QWidget(parent), _store(std::move(store)), _navigator(new ui::Navigator(this)) {
+    : QWidget(parent),
+      _store(std::move(store)),
+      _proxySignIn(std::make_shared<ProxySignIn>(
+          ProxySignInDialog::asker(QPointer<QWidget>(this), _store.secretStore()))),
+      _navigator(new ui::Navigator(this)) {
     setObjectName(QStringLiteral("quorvaneIxoApp"));
     setWindowTitle(QString::fromUtf8(title));
     auto* layout = new QVBoxLayout(this);

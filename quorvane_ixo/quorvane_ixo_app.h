@@ -4,11 +4,15 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace ixo::ui {
 class Navigator;
 }
 
 namespace ixo {
+
+class ProxySignIn;
 
 // The root of the application: the title, the dark theme, English (United
 // States) as the only locale, and the navigation stack whose first screen is
@@ -29,6 +33,10 @@ public:
 
     ui::Navigator* navigator() const { return _navigator; }
 
+    // How the sign-ins of this window answer a proxy that asks who they are:
+    // the keychain, else a dialog over this window.
+    const std::shared_ptr<ProxySignIn>& proxySignIn() const { return _proxySignIn; }
+
     // Identity (application id, which names the application-data folder;
     // version), locale and theme of the process; called once, before any
     // window.
@@ -36,6 +44,7 @@ public:
 
 private:
     const WorkspaceStore _store;
+    const std::shared_ptr<ProxySignIn> _proxySignIn;
     ui::Navigator* _navigator;
 };
 

@@ -5,6 +5,7 @@
 #include "models/workspace.h"
 #include "screens/add_workspace_result.h"
 #include "screens/sign_in_input.h"
+#include "screens/sign_in_options.h"
 #include "widgets/ixo_text_field.h"
 
 #include "announcement.h"
@@ -177,7 +178,7 @@ QCoro::Task<> AddWorkspaceVadroView::_login() {
 
     QPointer<AddWorkspaceVadroView> self(this);
     try {
-        const IxoClient client(url, key);
+        const IxoClient client(url, key, signInOptions(this));
         const IxoSession session = co_await client.login(email, password);
         if (!self) {
             co_return;  // nothing would be kept: spare the project listing

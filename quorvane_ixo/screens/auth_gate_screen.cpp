@@ -5,6 +5,7 @@
 #include "client/ixo_client.h"
 #include "models/ixo_session.h"
 #include "screens/sign_in_input.h"
+#include "screens/sign_in_options.h"
 #include "screens/workspace_list_screen.h"
 #include "widgets/ixo_text_field.h"
 
@@ -226,7 +227,7 @@ QCoro::Task<> AuthGateScreen::_signIn() {
     QPointer<AuthGateScreen> self(this);
     const WorkspaceStore store = _store;
     try {
-        const IxoClient client(url, key);
+        const IxoClient client(url, key, signInOptions(this));
         const IxoSession session = co_await client.login(email, password);
         if (!self) {
             co_return;

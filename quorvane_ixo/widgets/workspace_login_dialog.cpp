@@ -1,6 +1,7 @@
 #include "widgets/workspace_login_dialog.h"
 
 #include "client/failure_text.h"
+#include "screens/sign_in_options.h"
 #include "widgets/ixo_text_field.h"
 
 #include "announcement.h"
@@ -78,7 +79,7 @@ QCoro::Task<> WorkspaceLoginDialog::_login() {
     _render();
 
     QPointer<WorkspaceLoginDialog> self(this);
-    const IxoClient client(_workspace.base_url(), _accessKey);
+    const IxoClient client(_workspace.base_url(), _accessKey, signInOptions(this));
     try {
         IxoSession session = co_await client.login(email, password);
         if (!self) {

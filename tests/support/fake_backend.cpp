@@ -641,9 +641,13 @@ public:
     quint64 nextSequence = 1;
 };
 
-FakeBackend::FakeBackend(QObject* parent) : QObject(parent), _d(std::make_unique<Private>(this)) {
-    if (!_d->server.listen(QHostAddress::LocalHost, 0))
-        qFatal("fake backend: cannot listen on 127.0.0.1: %s",
+FakeBackend::FakeBackend(QObject* parent)
+    : FakeBackend(QHostAddress(QHostAddress::LocalHost), parent) {}
+
+FakeBackend::FakeBackend(const QHostAddress& address, QObject* parent)
+    : QObject(parent), _d(std::make_unique<Private>(this)) {
+    if (!address.isLoopback() || !_d->server.listen(address, 0))
+        qFatal("fake backend: cannot listen on %s: %s", qPrintable(address.toString()),
                qPrintable(_d->server.errorString()));
     connect(&_d->server, &QTcpServer::newConnection, this, [this] { _d->accept(); });
 }

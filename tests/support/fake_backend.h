@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHostAddress>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -83,6 +84,8 @@ class FakeBackend : public QObject {
     Q_OBJECT
 public:
     explicit FakeBackend(QObject* parent = nullptr);  // listens on 127.0.0.1, port 0
+    // Listens on another loopback address (port 0), the one a host name resolves to.
+    explicit FakeBackend(const QHostAddress& address, QObject* parent = nullptr);
     ~FakeBackend() override;
 
     QString url() const;  // "http://127.0.0.1:<port>", no trailing slash

@@ -49,7 +49,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkProxy>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -74,9 +73,9 @@ namespace answers = ixo::test::answers;
 using ixo::test::FakeAnswer;
 using ixo::test::FakeBackend;
 
-// Every backend URL on screen. The fake listens on a port of its own; an
-// application-wide HTTP proxy pointing at it carries the requests there, so
-// the pictures never show that port.
+// Every backend URL on screen. The fake listens on a port of its own; the
+// environment's HTTP proxy pointing at it carries the requests there, so the
+// pictures never show that port.
 const QString kBackendUrl = QStringLiteral("http://bff.quorvane.test");
 const QString kEmail = QStringLiteral("ana@demo.example");
 const QString kPassword = QStringLiteral("segredo-demo");
@@ -239,8 +238,9 @@ public:
         if (!folder.isValid()) {
             fail(QStringLiteral("no temporary folder"));
         }
-        QNetworkProxy::setApplicationProxy(
-            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), backend.port()));
+        // The program asks the desktop's proxy configuration, the
+        // environment's included, for every URL.
+        qputenv("http_proxy", QByteArray("http://127.0.0.1:") + QByteArray::number(backend.port()));
     }
 
     ~Scene() {
@@ -249,7 +249,7 @@ public:
         // then end.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        qunsetenv("http_proxy");
     }
 
     Scene(const Scene&) = delete;

@@ -3,7 +3,11 @@
 #include "client/answer_reading.h"
 #include "client/documents.h"
 #include "client/network_error.h"
+#include "client/proxy_sign_in.h"
 #include "client/sent_once_body.h"
+#include "client/system_proxy_factory.h"
+#include "client/tls_failure.h"
+#include "client/trusting_connection.h"
 #include "models/json_reading.h"
 
 #include <nlohmann/json.hpp>
@@ -36,9 +40,15 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
 };
 
-std::shared_ptr<QNetworkAccessManager> newConnection() {
-    auto manager = std::make_shared<QNetworkAccessManager>();
+std::shared_ptr<QNetworkAccessManager> newConnection(const IxoClientOptions& options) {
+    std::shared_ptr<QNetworkAccessManager> manager =
+        std::make_shared<TrustingConnection>(options.tlsTrust ? *options.tlsTrust : TlsTrust{});
     manager->setCookieJar(new NoCookieJar(manager.get()));
+    manager->setProxyFactory(new SystemProxyFactory);
+    TlsFailure::watch(*manager);
+    if (options.proxySignIn) {
+        options.proxySignIn->attach(*manager);
+    }
     return manager;
 }
 
@@ -166,6 +176,12 @@ int answeredStatus(const QNetworkReply& reply, GivenUp givenUp, qint64 cap,
                                .arg(durationText(silence))
                                .toStdString());
     }
+    if (ProxySignIn::refusedByProxy(reply)) {
+        throw ProxyRefusal(reply.errorString().toStdString());
+    }
+    if (const std::optional<QString> certificate = TlsFailure::textOf(reply)) {
+        throw NetworkError(certificate->toStdString());
+    }
     if (error == QNetworkReply::ContentReSendError) {
         throw NetworkError(
             "quorvane_bff closed the connection without answering; the request was not sent "
@@ -235,7 +251,7 @@ IxoClient::IxoClient(QString baseUrl, QString quorvaneKey, IxoClientOptions opti
       _quorvaneKey(std::move(quorvaneKey)),
       _corporationId(std::move(options.corporationId)),
       _authToken(std::move(options.authToken)),
-      _client(options.client ? std::move(options.client) : newConnection()),
+      _client(options.client ? std::move(options.client) : newConnection(options)),
       _transferTimeout(options.transferTimeout),
       _syncRunTimeout(options.syncRunTimeout),
       _maxAnswerBytes(options.maxAnswerBytes) {}
@@ -263,7 +279,13 @@ IxoClient::Headers IxoClient::_headers() const {
 
 QCoro::Task<JsonDocument> IxoClient::_post(QString document, QByteArray variables,
                                            Sending sending) const {
-    return post(*this, std::move(document), std::move(variables), _transferTimeout, sending);
+    // A request its proxy refused with 407 never went past it: sent again
+    // once the proxy is signed in to, writes included.
+    return ProxySignIn::sending<JsonDocument>(
+        _client, _endpoint(),
+        [self = *this, document = std::move(document), variables = std::move(variables), sending] {
+            return post(self, document, variables, self._transferTimeout, sending);
+        });
 }
 
 QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, QByteArray variables,
@@ -402,8 +424,11 @@ QCoro::Task<> IxoClient::deleteSyncTarget(QString id) const {
 
 QCoro::Task<SyncResult> IxoClient::runSync(QString syncTargetId) const {
     return convertAfter<SyncResult>(
-        post(*this, documents::runSync, variables({{"syncTargetId", json::string(syncTargetId)}}),
-             _syncRunTimeout, Sending::once),
+        ProxySignIn::sending<JsonDocument>(
+            _client, _endpoint(),
+            [self = *this, body = variables({{"syncTargetId", json::string(syncTargetId)}})] {
+                return post(self, documents::runSync, body, self._syncRunTimeout, Sending::once);
+            }),
         [](JsonView data) {
             return SyncResult::fromJsonView(AnswerReading::object(data, "runSync"));
         });

@@ -23,6 +23,8 @@ class QNetworkAccessManager;
 namespace ixo {
 
 class JsonDocument;
+class ProxySignIn;
+struct TlsTrust;
 
 struct IxoClientOptions {
     std::optional<QString> authToken = std::nullopt;
@@ -30,6 +32,12 @@ struct IxoClientOptions {
     // The connection object to use; a new one is made when absent (it keeps
     // no cookies).
     std::shared_ptr<QNetworkAccessManager> client = nullptr;
+    // Asks for the credentials of a proxy that answers 407 (attached to a new
+    // connection object); without it such a request fails.
+    std::shared_ptr<ProxySignIn> proxySignIn = nullptr;
+    // What the workspace trusts besides the system's authorities (for a new
+    // connection object).
+    std::shared_ptr<const TlsTrust> tlsTrust = nullptr;
     // A request fails when no byte of the answer arrives for this long.
     std::chrono::milliseconds transferTimeout = std::chrono::seconds(60);
     // The same for a sync run, which answers only once the backend has read

@@ -1,0 +1,290 @@
+// Servers whose certificate the program cannot trust, against real TLS
+// servers (QSslServer) with certificates made by openssl for each case.
+
+#include "client/ixo_client.h"
+#include "client/network_error.h"
+#include "client/tls_trust.h"
+
+#include "await.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ixo;
+
+namespace {
+
+// Answers every request on its TLS connections with a signed-in user, once
+// the request has fully arrived.
+class HttpsBackend : public QSslServer {
+public:
+    int answered = 0;
+
+    HttpsBackend() {
+        connect(this, &QSslServer::pendingConnectionAvailable, this, [this] {
+            while (auto* socket = qobject_cast<QSslSocket*>(nextPendingConnection())) {
+                connect(socket, &QSslSocket::readyRead, socket, [this, socket] { read(socket); });
+            }
+        });
+    }
+
+private:
+    void read(QSslSocket* socket) {
+        QByteArray& buffer = _buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            return;
+        }
+        qsizetype length = 0;
+        for (const QByteArray& line : buffer.left(headEnd).split('\n')) {
+            if (line.toLower().startsWith("content-length:")) {
+                length = line.mid(15).trimmed().toLongLong();
+            }
+        }
+        if (buffer.size() < headEnd + 4 + length) {
+            return;
+        }
+        const QByteArray body =
+            R"({"data":{"login":{"id":"u-1","token":"tok-tls","email":"ana@example.com"}}})";
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+        _buffers.remove(socket);
+        ++answered;
+    }
+
+    QHash<QSslSocket*, QByteArray> _buffers;
+};
+
+QString sha256(const QSslCertificate& certificate) {
+    return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
+}
+
+}  // namespace
+
+class TlsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void untrustedCertificateIsDescribed_data();
+    void untrustedCertificateIsDescribed();
+    void workspaceTrust_data();
+    void workspaceTrust();
+
+private:
+    // Runs openssl in the test's folder; fails the test when it fails.
+    bool openssl(const QStringList& arguments);
+
+    QTemporaryDir _dir;
+};
+
+bool TlsTest::openssl(const QStringList& arguments) {
+    QProcess process;
+    process.setWorkingDirectory(_dir.path());
+    process.start(QStringLiteral("openssl"), arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        qWarning() << "openssl" << arguments << process.readAllStandardError();
+        return false;
+    }
+    return true;
+}
+
+void TlsTest::untrustedCertificateIsDescribed_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("reasons");
+    QTest::addColumn<QString>("issuer");
+    QTest::newRow("self-signed") << "self-signed" << QStringList{"é autoassinado"}
+                                 << "CN=ixo-backend, O=Quorvane Test";
+    QTest::newRow("expired") << "expired" << QStringList{"é autoassinado", "expirou"}
+                             << "CN=ixo-backend, O=Quorvane Test";
+    QTest::newRow("unknown authority")
+        << "unknown authority" << QStringList{"foi emitido por uma autoridade desconhecida"}
+        << "CN=Company Root CA";
+    QTest::newRow("wrong host name")
+        << "wrong host name" << QStringList{"é autoassinado", "não vale para o nome 127.0.0.1"}
+        << "CN=ixo-backend, O=Quorvane Test";
+}
+
+// The failure says in Portuguese what is wrong and shows the certificate:
+// subject, issuer, validity and SHA-256 fingerprint.
+void TlsTest::untrustedCertificateIsDescribed() {
+    QFETCH(QString, kind);
+    QFETCH(QStringList, reasons);
+    QFETCH(QString, issuer);
+    QVERIFY(_dir.isValid());
+
+    const QString subject = QStringLiteral("/CN=ixo-backend/O=Quorvane Test");
+    const QString altName = kind == "wrong host name"
+                                ? QStringLiteral("subjectAltName=DNS:elsewhere.example")
+                                : QStringLiteral("subjectAltName=IP:127.0.0.1");
+    if (kind == "unknown authority") {
+        QFile extensions(_dir.filePath("leaf.ext"));
+        QVERIFY(extensions.open(QIODevice::WriteOnly));
+        extensions.write(altName.toUtf8() + '\n');
+        extensions.close();
+        QVERIFY(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key",
+                         "-out", "ca.pem", "-days", "2", "-subj", "/CN=Company Root CA"}));
+        QVERIFY(openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "key.pem", "-out",
+                         "leaf.csr", "-subj", subject}));
+        QVERIFY(
+            openssl({"x509", "-req", "-in", "leaf.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                     "-CAcreateserial", "-days", "2", "-extfile", "leaf.ext", "-out", "cert.pem"}));
+    } else {
+        QVERIFY(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "key.pem",
+                         "-out", "cert.pem", "-days", "2", "-subj", subject, "-addext", altName}));
+        if (kind == "expired") {
+            // Signed again with its validity ending a day before it begins.
+            QVERIFY(openssl({"x509", "-in", "cert.pem", "-signkey", "key.pem", "-days", "-1",
+                             "-out", "cert.pem"}));
+        }
+    }
+    const QList<QSslCertificate> certificates =
+        QSslCertificate::fromPath(_dir.filePath("cert.pem"));
+    QCOMPARE(certificates.size(), 1);
+    const QSslCertificate certificate = certificates.first();
+    QFile keyFile(_dir.filePath("key.pem"));
+    QVERIFY(keyFile.open(QIODevice::ReadOnly));
+
+    QSslServer server;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate);
+    configuration.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+    server.setSslConfiguration(configuration);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+
+    const IxoClient client(QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort()),
+                           QStringLiteral("key"));
+    QString text;
+    try {
+        ixo::test::await(client.login("ana@example.com", "pw"));
+        QFAIL("the sign-in went through");
+    } catch (const NetworkError& e) {
+        text = QString::fromUtf8(e.what());
+    }
+
+    const QStringList lines = text.split(u'\n');
+    QCOMPARE(lines.size(), 5);
+    const QString prefix = QStringLiteral("O certificado de 127.0.0.1 não é confiável: ");
+    QVERIFY2(lines[0].startsWith(prefix) && lines[0].endsWith(u'.'), qPrintable(lines[0]));
+    QStringList said = lines[0].mid(prefix.size()).chopped(1).split(QStringLiteral("; "));
+    said.sort();
+    reasons.sort();
+    QCOMPARE(said, reasons);
+    QCOMPARE(lines[1], QStringLiteral("Titular: CN=ixo-backend, O=Quorvane Test"));
+    QCOMPARE(lines[2], QStringLiteral("Emissor: ") + issuer);
+    QCOMPARE(lines[3], QStringLiteral("Válido de %1 até %2")
+                           .arg(certificate.effectiveDate().toUTC().toString(Qt::ISODate),
+                                certificate.expiryDate().toUTC().toString(Qt::ISODate)));
+    QCOMPARE(lines[4],
+             QStringLiteral("SHA-256: ") +
+                 QString::fromLatin1(
+                     certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper()));
+}
+
+void TlsTest::workspaceTrust_data() {
+    QTest::addColumn<QString>("served");  // the server's certificate
+    QTest::addColumn<QString>("pinned");  // the certificate whose fingerprint is pinned
+    QTest::addColumn<QString>("caFile");
+    QTest::addColumn<QString>("failure");  // the reasons, empty when the sign-in goes through
+    QTest::newRow("self-signed, pinned") << "self"
+                                         << "self"
+                                         << ""
+                                         << "";
+    QTest::newRow("pinned, then changed") << "other"
+                                          << "self"
+                                          << ""
+                                          << "é autoassinado";
+    QTest::newRow("expired, pinned") << "expired"
+                                     << "expired"
+                                     << ""
+                                     << "expirou";
+    QTest::newRow("company authority's file") << "leaf"
+                                              << ""
+                                              << "ca.pem"
+                                              << "";
+    QTest::newRow("another authority's file") << "leaf"
+                                              << ""
+                                              << "self.pem"
+                                              << "foi emitido por uma autoridade desconhecida";
+}
+
+// A workspace trusts exactly the certificates it pinned, and the authorities
+// of its file besides the system's; everything else still fails, and a
+// pinned certificate that changed fails showing the new fingerprint.
+void TlsTest::workspaceTrust() {
+    QFETCH(QString, served);
+    QFETCH(QString, pinned);
+    QFETCH(QString, caFile);
+    QFETCH(QString, failure);
+    QVERIFY(_dir.isValid());
+
+    const QString altName = QStringLiteral("subjectAltName=IP:127.0.0.1");
+    for (const QString name : {"self", "other", "expired"}) {
+        QVERIFY(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key",
+                         "-out", name + ".pem", "-days", "2", "-subj", "/CN=" + name, "-addext",
+                         altName}));
+    }
+    QVERIFY(openssl({"x509", "-in", "expired.pem", "-signkey", "expired.key", "-days", "-1", "-out",
+                     "expired.pem"}));
+    QFile extensions(_dir.filePath("leaf.ext"));
+    QVERIFY(extensions.open(QIODevice::WriteOnly));
+    extensions.write(altName.toUtf8() + '\n');
+    extensions.close();
+    QVERIFY(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out",
+                     "ca.pem", "-days", "2", "-subj", "/CN=Company Root CA"}));
+    QVERIFY(openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "leaf.key", "-out",
+                     "leaf.csr", "-subj", "/CN=leaf"}));
+    QVERIFY(openssl({"x509", "-req", "-in", "leaf.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                     "-CAcreateserial", "-days", "2", "-extfile", "leaf.ext", "-out", "leaf.pem"}));
+
+    const auto certificateOf = [this](const QString& name) {
+        return QSslCertificate::fromPath(_dir.filePath(name + ".pem")).value(0);
+    };
+    QFile keyFile(_dir.filePath(served + ".key"));
+    QVERIFY(keyFile.open(QIODevice::ReadOnly));
+    HttpsBackend server;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificateOf(served));
+    configuration.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+    server.setSslConfiguration(configuration);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+
+    auto trust = std::make_shared<TlsTrust>();
+    if (!pinned.isEmpty()) {
+        trust->pinnedSha256 = {sha256(certificateOf(pinned))};
+    }
+    if (!caFile.isEmpty()) {
+        trust->caFile = _dir.filePath(caFile);
+    }
+    const IxoClient client(QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort()),
+                           QStringLiteral("key"), {.tlsTrust = trust});
+    QString text;
+    try {
+        QCOMPARE(ixo::test::await(client.login("ana@example.com", "pw")).token,
+                 QStringLiteral("tok-tls"));
+    } catch (const NetworkError& e) {
+        text = QString::fromUtf8(e.what());
+    }
+    if (failure.isEmpty()) {
+        QCOMPARE(text, QString());
+        QCOMPARE(server.answered, 1);
+        return;
+    }
+    QVERIFY2(text.startsWith(QStringLiteral("O certificado de 127.0.0.1 não é confiável: ")) &&
+                 text.section(u'\n', 0, 0).contains(failure),
+             qPrintable(text));
+    QCOMPARE(text.section(u'\n', 4, 4), "SHA-256: " + sha256(certificateOf(served)));
+    QCOMPARE(server.answered, 0);
+}
+
+QTEST_GUILESS_MAIN(TlsTest)
+#include "tls_test.moc"
