@@ -156,11 +156,14 @@ void IxoEditorPage::_bindState() {
         _showProjects();
         _showSyncSection();
     });
-    for (auto rowSignal : {&EditorState::contractInserted, &EditorState::contractUpdated,
-                           &EditorState::contractRemoved}) {
-        connect(_state, rowSignal, this, &IxoEditorPage::_showContracts);
-    }
     connect(_state, &EditorState::contractsReset, this, &IxoEditorPage::_showContracts);
+    // One row at a time, the list shared with the state's.
+    connect(_state, &EditorState::contractInserted, this,
+            [this](int row) { _list->insertContract(_state->contracts(), row); });
+    connect(_state, &EditorState::contractUpdated, this,
+            [this](int row) { _list->updateContract(_state->contracts(), row); });
+    connect(_state, &EditorState::contractRemoved, this,
+            [this](int row) { _list->removeContract(_state->contracts(), row); });
     connect(_state, &EditorState::selectionChanged, this, &IxoEditorPage::_showSelection);
     connect(_state, &EditorState::examplesChanged, this, &IxoEditorPage::_showSelection);
     connect(_state, &EditorState::changedIdsChanged, this,
@@ -345,7 +348,7 @@ void IxoEditorPage::_showContracts() {
 
 void IxoEditorPage::_showSelection() {
     const std::optional<Contract>& selected = _state->selected();
-    _list->setContracts(_state->contracts(), _state->selectedId());
+    _list->setSelectedId(_state->selectedId());
     _detail->setVisible(selected.has_value());
     _placeholder->setVisible(!selected);
     if (selected) {

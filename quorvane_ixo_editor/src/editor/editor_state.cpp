@@ -207,7 +207,6 @@ void EditorState::_replaceContract(const Contract& updated) {
 void EditorState::_removeContract(const QString& id) {
     for (qsizetype row = _contracts.size() - 1; row >= 0; --row) {
         if (std::as_const(_contracts)[row].id == id) {
-            emit contractAboutToBeRemoved(int(row));
             _contracts.removeAt(row);
             emit contractRemoved(int(row));
         }

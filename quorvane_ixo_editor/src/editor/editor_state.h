@@ -122,11 +122,9 @@ signals:
     void loadingChanged();
     // A new list: every row may differ.
     void contractsReset();
-    // One row of the list, given as it now stands.
+    // One row of the list, told once contracts() holds the change.
     void contractInserted(int row);
     void contractUpdated(int row);
-    // Told before the row goes from contracts().
-    void contractAboutToBeRemoved(int row);
     void contractRemoved(int row);
     void selectionChanged();
     void examplesChanged();
