@@ -3,6 +3,7 @@
 #include "client/answer_reading.h"
 #include "client/documents.h"
 #include "client/network_error.h"
+#include "client/request_log.h"
 #include "models/json_reading.h"
 
 #include <nlohmann/json.hpp>
@@ -221,11 +222,13 @@ QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, QByt
     if (!endpoint.isValid()) {
         throw NetworkError(endpoint.errorString().toStdString());
     }
+    RequestLog log(document, variables);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(self._client->post(
         newRequest(endpoint, self._headers(), silence), requestBody(document, variables)));
     const auto givenUp = giveUpBeyond(reply.get(), self._maxAnswerBytes);
     co_await reply.get();
     const int status = answeredStatus(*reply, *givenUp, self._maxAnswerBytes, silence);
+    log.answered(status);
     co_return AnswerReading::data(status, reply->rawHeader("Content-Type"), readPadded(*reply));
 }
 

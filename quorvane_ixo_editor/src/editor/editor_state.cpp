@@ -3,10 +3,16 @@
 #include "editor/action.h"
 #include "editor/sync_targets_state.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 #include <utility>
 
 namespace ixo {
+
+// "ixo.editor": what the editor's state did, at debug level; names ids and
+// counts, never a text the user typed or the backend sent.
+Q_LOGGING_CATEGORY(ixoEditor, "ixo.editor", QtWarningMsg)
 
 EditorState::EditorState(IxoClient client, QObject* parent)
     : QObject(parent), _client(std::move(client)) {}
@@ -73,6 +79,8 @@ QCoro::Task<bool> EditorState::reload() {
         co_return false;  // gone, or another load has started since
     }
     if (contracts) {
+        qCDebug(ixoEditor) << "contracts of" << projectId.value_or(QStringLiteral("no entry"))
+                           << "read:" << contracts->size();
         _contracts = std::move(*contracts);
         emit contractsReset();
     }
@@ -380,6 +388,10 @@ QCoro::Task<> EditorState::_keepFailedForm(std::exception_ptr failure, FailedFor
     if (!said) {
         co_return;
     }
+    qCDebug(ixoEditor) << "save failed; kept the form of"
+                       << (contract ? "a contract" : "an example")
+                       << (writeMayHaveLanded(failure) ? "(not known whether saved)"
+                                                       : "(not saved)");
     form.notice = std::move(said->notice);
     _failedForm = std::move(form);
     _fail(std::move(said->error));
