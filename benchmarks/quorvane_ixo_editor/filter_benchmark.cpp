@@ -215,22 +215,19 @@ void editFigures() {
     QPixmap painted = list->viewport()->grab();
     const int scrolled = list->verticalScrollBar()->value();
 
-    // As the editor page does after an edit: a new list holding the other
-    // contracts as they were and the answer's record in place of the edited one.
+    // As the editor does after an edit: its list holds the answer's record in
+    // place of the edited one, and the view is told which row changed.
     QList<Contract> shown = first;
     std::vector<double> edits;
     int kept = 0;
     for (int round = 0; round < 7; ++round) {
         Contract updated = shown[kRow];
         updated.name = QStringLiteral("Listar pedidos editado %1").arg(round);
-        QList<Contract> contracts;
-        contracts.reserve(shown.size());
-        for (const Contract& contract : std::as_const(shown)) {
-            contracts.append(contract.id == updated.id ? updated : contract);
-        }
+        QList<Contract> contracts = shown;
+        contracts[kRow] = updated;
         shown = contracts;
         edits.push_back(millisecondsOf([&] {
-            view.setContracts(std::move(contracts), id);
+            view.updateContract(std::move(contracts), kRow);
             waitForLayout(list);
             painted = list->viewport()->grab();
         }));
@@ -249,7 +246,7 @@ void editFigures() {
     const double edit = median(edits);
     const double reset = median(resets);
     std::printf(
-        "100000 contracts, one contract edited (setContracts with it replaced, layout to the "
+        "100000 contracts, one contract edited (updateContract of its row, layout to the "
         "last row, paint): %.1f ms vs a reset to the same rows %.1f ms, ratio %.3f; the scroll "
         "position held in %d of %zu edits\n",
         edit, reset, edit / reset, kept, edits.size());

@@ -10,16 +10,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 namespace ixo {
+
+// "ixo.store": what the workspace storage could not do by itself.
+Q_LOGGING_CATEGORY(ixoStore, "ixo.store", QtWarningMsg)
 
 namespace {
 
@@ -146,7 +149,7 @@ QString workspacesFolder() {
             QDir().rmdir(QFileInfo(earlier).path());
             return folder;
         case WorkspacesFileMove::Outcome::failed:
-            std::fprintf(stderr, "QuorvaneIxo: %s\n", qPrintable(move.failureText()));
+            qCWarning(ixoStore).noquote() << move.failureText();
             return earlier;
         default:
             return folder;

@@ -43,42 +43,10 @@ Contract contract(const QString& id, const QString& name,
     return c;
 }
 
-// The same contract as a record of its own: equal, sharing no text.
-Contract anew(const Contract& c) {
-    Contract copy = contract(c.id, c.name, c.pathOrOperation);
-    copy.projectId = c.projectId;
-    return copy;
-}
-
 Contract renamed(const Contract& c, const QString& name) {
     Contract edited = c;
     edited.name = QString(name.constData(), name.size());
     return edited;
-}
-
-// The lists the editor page hands over after an edit, a creation and a
-// deletion: the other contracts are the shown records.
-QList<Contract> replaced(const QList<Contract>& shown, const Contract& updated) {
-    QList<Contract> contracts;
-    for (const Contract& c : shown) {
-        contracts.append(c.id == updated.id ? updated : c);
-    }
-    return contracts;
-}
-
-QList<Contract> appended(QList<Contract> shown, const QList<Contract>& created) {
-    shown.append(created);
-    return shown;
-}
-
-QList<Contract> without(const QList<Contract>& shown, const QString& id) {
-    QList<Contract> contracts;
-    for (const Contract& c : shown) {
-        if (c.id != id) {
-            contracts.append(c);
-        }
-    }
-    return contracts;
 }
 
 QList<Contract> fiveContracts() {
@@ -272,93 +240,39 @@ private slots:
 
 void ContractListTest::oneEditIsOneChange_data() {
     QTest::addColumn<QList<Contract>>("shown");
-    QTest::addColumn<QList<Contract>>("given");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("expected");
     // A text that no row's search key holds any more.
     QTest::addColumn<QString>("gone");
 
     const QList<Contract> five = fiveContracts();
-    QList<Contract> eachCopied;
-    for (const Contract& c : five) {
-        eachCopied.append(c);
-    }
-    QList<Contract> eachAnew;
-    for (const Contract& c : five) {
-        eachAnew.append(anew(c));
-    }
-    const Contract a = five[0];
-    const Contract b = five[1];
-    const Contract c = five[2];
-    const Contract d = five[3];
-    const Contract created = contract(QStringLiteral("c-9"), QStringLiteral("Novo contrato"));
-    const Contract other = contract(QStringLiteral("c-8"), QStringLiteral("Outro contrato"));
-
-    QTest::newRow("the very list") << five << five << QStringList{} << QString();
-    QTest::newRow("a list of the same records") << five << eachCopied << QStringList{} << QString();
     QTest::newRow("one edited in the middle")
-        << five << replaced(five, renamed(c, QStringLiteral("Consultar pedidos")))
-        << QStringList{"changed 2-2"} << QStringLiteral("query");
+        << five << Edit::Rename << 2 << QStringList{"changed 2-2"} << QStringLiteral("query");
     QTest::newRow("the first edited")
-        << five << replaced(five, renamed(a, QStringLiteral("Buscar pedidos")))
-        << QStringList{"changed 0-0"} << QStringLiteral("listar");
+        << five << Edit::Rename << 0 << QStringList{"changed 0-0"} << QStringLiteral("listar");
     QTest::newRow("the last edited")
-        << five << replaced(five, renamed(five[4], QStringLiteral("Apagar pedido")))
-        << QStringList{"changed 4-4"} << QStringLiteral("excluir");
-    QTest::newRow("one answered anew, unchanged")
-        << five << replaced(five, anew(b)) << QStringList{"changed 1-1"} << QString();
-    QTest::newRow("one edited where its id repeats")
-        << QList<Contract>{a, c, b, c, d}
-        << replaced({a, c, b, c, d}, renamed(c, QStringLiteral("Consultar pedidos")))
-        << QStringList{"changed 1-1", "changed 3-3"} << QStringLiteral("query");
-    QTest::newRow("one edited at neighbouring rows")
-        << QList<Contract>{a, c, c, d}
-        << replaced({a, c, c, d}, renamed(c, QStringLiteral("Consultar pedidos")))
-        << QStringList{"changed 1-2"} << QStringLiteral("query");
-    QTest::newRow("one created") << five << appended(five, {created}) << QStringList{"inserted 5-5"}
+        << five << Edit::Rename << 4 << QStringList{"changed 4-4"} << QStringLiteral("excluir");
+    QTest::newRow("one created") << five << Edit::Append << 5 << QStringList{"inserted 5-5"}
                                  << QString();
-    QTest::newRow("two appended") << five << appended(five, {created, other})
-                                  << QStringList{"inserted 5-6"} << QString();
-    QTest::newRow("rows where there were none")
-        << QList<Contract>{} << five << QStringList{"reset"} << QString();
+    QTest::newRow("one created where there were none")
+        << QList<Contract>{} << Edit::Append << 0 << QStringList{"inserted 0-0"} << QString();
     QTest::newRow("one deleted in the middle")
-        << five << without(five, c.id) << QStringList{"removed 2-2"} << QStringLiteral("query");
+        << five << Edit::Delete << 2 << QStringList{"removed 2-2"} << QStringLiteral("query");
     QTest::newRow("the first deleted")
-        << five << without(five, a.id) << QStringList{"removed 0-0"} << QStringLiteral("listar");
-    QTest::newRow("the last deleted") << five << without(five, five[4].id)
-                                      << QStringList{"removed 4-4"} << QStringLiteral("excluir");
-    QTest::newRow("one deleted where its id repeats")
-        << QList<Contract>{a, c, b, c, d} << without({a, c, b, c, d}, c.id)
-        << QStringList{"removed 3-3", "removed 1-1"} << QStringLiteral("query");
-    QTest::newRow("one deleted at neighbouring rows")
-        << QList<Contract>{a, c, c, d} << without({a, c, c, d}, c.id) << QStringList{"removed 1-2"}
-        << QStringLiteral("query");
-    QTest::newRow("the only one deleted")
-        << QList<Contract>{c} << QList<Contract>{} << QStringList{"removed 0-0"} << QString();
-    QTest::newRow("all gone") << five << QList<Contract>{} << QStringList{"reset"} << QString();
-    QTest::newRow("two edited") << five
-                                << replaced(replaced(five, renamed(a, QStringLiteral("x"))),
-                                            renamed(d, QStringLiteral("y")))
-                                << QStringList{"reset"} << QString();
-    QTest::newRow("one edited, one appended")
-        << five << appended(replaced(five, renamed(a, QStringLiteral("x"))), {created})
-        << QStringList{"reset"} << QString();
-    QTest::newRow("two deleted") << five << without(without(five, a.id), d.id)
-                                 << QStringList{"reset"} << QString();
-    QTest::newRow("one deleted, one appended")
-        << five << appended(without(five, b.id), {created}) << QStringList{"reset"} << QString();
-    QTest::newRow("one given another id in its place")
-        << five << QList<Contract>{a, b, other, d, five[4]} << QStringList{"reset"} << QString();
-    QTest::newRow("two swapped") << five << QList<Contract>{b, a, c, d, five[4]}
-                                 << QStringList{"reset"} << QString();
-    QTest::newRow("the same rows decoded anew")
-        << five << eachAnew << QStringList{"reset"} << QString();
-    QTest::newRow("another list") << five << QList<Contract>{created, other} << QStringList{"reset"}
-                                  << QString();
+        << five << Edit::Delete << 0 << QStringList{"removed 0-0"} << QStringLiteral("listar");
+    QTest::newRow("the last deleted")
+        << five << Edit::Delete << 4 << QStringList{"removed 4-4"} << QStringLiteral("excluir");
+    QTest::newRow("the only one deleted") << QList<Contract>{five[2]} << Edit::Delete << 0
+                                          << QStringList{"removed 0-0"} << QStringLiteral("query");
 }
 
+// Each edit the state tells changes its row alone, through the filter too,
+// and the filter finds the rows by what they hold now.
 void ContractListTest::oneEditIsOneChange() {
     QFETCH(QList<Contract>, shown);
-    QFETCH(QList<Contract>, given);
+    QFETCH(Edit, edit);
+    QFETCH(int, row);
     QFETCH(QStringList, expected);
     QFETCH(QString, gone);
 
@@ -372,25 +286,30 @@ void ContractListTest::oneEditIsOneChange() {
     const RowSignals seen(&model);
     const RowSignals seenThroughFilter(&filter);
 
-    const ContractListModel::Change change = model.setContracts(given);
+    QList<Contract> given = shown;
+    if (edit == Edit::Rename) {
+        given[row] = renamed(shown[row], QStringLiteral("Editado"));
+        model.updateContract(given, row);
+    } else if (edit == Edit::Append) {
+        given.append(contract(QStringLiteral("c-9"), QStringLiteral("Novo contrato")));
+        model.insertContract(given, row);
+    } else {
+        given.removeAt(row);
+        model.removeContract(given, row);
+    }
     QCOMPARE(seen.seen, expected);
     QCOMPARE(seenThroughFilter.seen, expected);
-    const ContractListModel::Change expectedChange =
-        expected.isEmpty()                 ? ContractListModel::Change::None
-        : expected == QStringList{"reset"} ? ContractListModel::Change::Reset
-                                           : ContractListModel::Change::Rows;
-    QCOMPARE(int(change), int(expectedChange));
     QCOMPARE(model.contracts(), given);
 
     // The filter finds every row by its name and path as they are now ...
-    for (int row = 0; row < given.size(); ++row) {
-        for (const QString& text : {given[row].name, given[row].pathOrOperation.value_or("")}) {
+    for (int at = 0; at < given.size(); ++at) {
+        for (const QString& text : {given[at].name, given[at].pathOrOperation.value_or("")}) {
             filter.setFilterText(text);
             bool found = false;
             for (int shownRow = 0; shownRow < filter.rowCount(); ++shownRow) {
-                found = found || filter.mapToSource(filter.index(shownRow, 0)).row() == row;
+                found = found || filter.mapToSource(filter.index(shownRow, 0)).row() == at;
             }
-            QVERIFY2(found, qPrintable(QStringLiteral("row %1 by \"%2\"").arg(row).arg(text)));
+            QVERIFY2(found, qPrintable(QStringLiteral("row %1 by \"%2\"").arg(at).arg(text)));
         }
     }
     // ... and none by what it showed before.
@@ -506,23 +425,25 @@ void ContractListTest::viewKeepsItsPlaceThroughAnEdit() {
     QVERIFY(scrolled > 0);
     QCOMPARE(currentId(view), selected);
 
-    QList<Contract> given;
+    QList<Contract> given = contracts;
     QString changedId;
+    const QSignalSpy moved(bar, &QScrollBar::valueChanged);
     if (edit == Edit::Rename) {
         // Renamed to two lines where there were one, or the other way round.
         const QString name = contracts[row].name.size() < 25
                                  ? QStringLiteral("Consultar os pedidos de um cliente novo")
                                  : QStringLiteral("Listar");
-        given = replaced(contracts, renamed(contracts[row], name));
+        given[row] = renamed(contracts[row], name);
         changedId = contracts[row].id;
+        view.updateContract(given, row);
     } else if (edit == Edit::Append) {
-        given = appended(contracts, {contract(QStringLiteral("c-new"), QStringLiteral("Novo"))});
+        given.append(contract(QStringLiteral("c-new"), QStringLiteral("Novo")));
         changedId = QStringLiteral("c-new");
+        view.insertContract(given, int(given.size()) - 1);
     } else {
-        given = without(contracts, contracts[row].id);
+        given.removeAt(row);
+        view.removeContract(given, row);
     }
-    const QSignalSpy moved(bar, &QScrollBar::valueChanged);
-    view.setContracts(given, selected);
     // Only the rows that changed lost their measures ...
     QCOMPARE(view.delegate()->unmeasuredRows(list->viewport()->width()), unmeasured);
     // ... and once laid out again, the list shows the same place, the same
@@ -562,8 +483,8 @@ void ContractListTest::keyWalkGoesOnThroughAnEditOfAnotherRow() {
 
     QTest::keyClick(list, Qt::Key_Down);
     // Before the walk rests, an edit of another contract comes in.
-    view.setContracts(replaced(contracts, renamed(contracts[12], QStringLiteral("Editado"))),
-                      contracts[5].id);
+    contracts[12] = renamed(contracts[12], QStringLiteral("Editado"));
+    view.updateContract(contracts, 12);
     QCOMPARE(currentId(view), contracts[6].id);
     QTRY_COMPARE(chosen, contracts[6].id);
 }
@@ -1088,7 +1009,7 @@ void ContractListTest::listReplacedWhileTyping() {
     Contract edited = contracts[1];
     edited.responseShape = QStringLiteral("{}");
     contracts[1] = edited;
-    view.setContracts(contracts, std::nullopt);
+    view.updateContract(contracts, 1);
     QTest::keyClick(view.filterField(), Qt::Key_I);
     QCOMPARE(shownMatches(view), QStringList{"c-1 request"});
     QCOMPARE(countText(view), QStringLiteral("1 de 4"));

@@ -5,6 +5,7 @@
 #include "await.h"
 #include "screen_harness.h"
 
+#include "editor/sync_targets_state.h"
 #include "ixo_editor_page.h"
 #include "widgets/contract_list_model.h"
 #include "widgets/contract_list_view.h"
@@ -61,11 +62,14 @@ public:
                  answers::syncTarget(target(QStringLiteral("t-2"), QStringLiteral("estoque")))})));
     }
 
-    // The section alone, pushed as a screen, once its first list is shown.
+    // The section alone over the targets of p-1, pushed as a screen, once
+    // its first list is shown.
     SyncTargetSection* open(bool waitForList = true,
                             std::optional<IxoClient> client = std::nullopt) {
-        section = new SyncTargetSection(client.value_or(signedInClient()), QStringLiteral("p-1"),
-                                        [this] { ++synced; });
+        state = std::make_unique<SyncTargetsState>(client.value_or(signedInClient()),
+                                                   QStringLiteral("p-1"));
+        QObject::connect(state.get(), &SyncTargetsState::synced, [this] { ++synced; });
+        section = new SyncTargetSection(state.get());
         navigator->push(section);
         if (waitForList && !QTest::qWaitFor([this] { return rows().size() == 2; })) {
             failNow(QStringLiteral("the targets never showed"));
@@ -140,6 +144,8 @@ public:
         return row(id)->findChild<QLabel*>(QStringLiteral("syncTargetStatus"))->text();
     }
 
+    // Made again for each opening; outlives the section, as the editor's does.
+    std::unique_ptr<SyncTargetsState> state;
     QPointer<SyncTargetSection> section;
     int synced = 0;
 };
@@ -161,8 +167,7 @@ private slots:
     void deletingATargetDuringItsRun();
     void cancellingTheFormSendsNothing();
     void createdTargetIsTheLastRow();
-    void listOfAPreviousProjectIsDropped();
-    void onSyncedRunsWhenTheSectionIsGone();
+    void runEndsInTheStateWhenTheSectionIsGone();
     void pageShowsTheSectionForAProjectAndReloadsOnceAfterARun();
     void typedTargetOutlivesTheReloadAfterARun_data();
     void typedTargetOutlivesTheReloadAfterARun();
@@ -394,29 +399,7 @@ void SyncTargetSectionTest::createdTargetIsTheLastRow() {
     }
 }
 
-void SyncTargetSectionTest::listOfAPreviousProjectIsDropped() {
-    SectionHarness h;
-    h.backend.on(QStringLiteral("syncTargets"), [](const RecordedRequest& request) {
-        const QString project = text(request.variables().at("projectId"));
-        SyncTargetFields f =
-            target(QStringLiteral("t-") + project, QStringLiteral("of ") + project);
-        f.projectId = project;
-        return FakeAnswer::data(answers::syncTargets({answers::syncTarget(f)}));
-    });
-    h.backend.hold();
-    h.open(false);
-    QVERIFY(h.backend.waitForRequests(1));
-    h.section->setProjectId(QStringLiteral("p-2"));
-    QVERIFY(h.backend.waitForRequests(2));
-    h.backend.releaseOne(1);  // p-2's list first
-    QTRY_COMPARE(h.rows().size(), 1);
-    QCOMPARE(h.rows().first()->property("syncTargetId").toString(), QStringLiteral("t-p-2"));
-    h.backend.release();  // then the late list of p-1
-    h.settle();
-    QCOMPARE(h.rows().first()->property("syncTargetId").toString(), QStringLiteral("t-p-2"));
-}
-
-void SyncTargetSectionTest::onSyncedRunsWhenTheSectionIsGone() {
+void SyncTargetSectionTest::runEndsInTheStateWhenTheSectionIsGone() {
     SectionHarness h;
     h.open();
     h.backend.on(QStringLiteral("runSync"),
@@ -555,7 +538,7 @@ void SyncTargetSectionTest::longRunOutlivesTheReadLimit() {
     h.backend.hold();
     h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
     QVERIFY(h.backend.waitForRequests(h.backend.requests().size() + 1));
-    h.section->setProjectId(QStringLiteral("p-2"));  // a read, held as long
+    h.state->load();  // a read, held as long
     QTRY_COMPARE(h.errorText(),
                  QStringLiteral("quorvane_bff sent nothing for 0.3 s; the request was given up"));
     QVERIFY(h.running(QStringLiteral("t-1")));

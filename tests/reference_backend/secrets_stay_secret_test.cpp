@@ -36,10 +36,12 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -390,11 +392,14 @@ void SecretsStaySecretTest::noSecretOutsideTheKeychain() {
         OutputCapture capture;
         keptMessages = &messages;
         previousHandler = qInstallMessageHandler(keepMessage);
+        // Every category of the program says all it says.
+        QLoggingCategory::setFilterRules(QStringLiteral("ixo.*=true"));
         try {
             ScreenHarness h;
             useTheProgram(h);
         } catch (const HarnessFailure&) {
         }
+        QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(previousHandler);
         keptMessages = nullptr;
         // Deferred deletions and late replies still belong to the program.
@@ -422,6 +427,11 @@ void SecretsStaySecretTest::noSecretOutsideTheKeychain() {
     if (QTest::currentTestFailed()) {
         return;
     }
+
+    // The client told each request: the sign-in among them, with its time.
+    QVERIFY(std::any_of(messages.cbegin(), messages.cend(), [](const QString& m) {
+        return m.startsWith(QStringLiteral("login sent")) && m.endsWith(QStringLiteral(" ms"));
+    }));
 
     // Where to look.
     QList<std::pair<QString, QByteArray>> places{{QStringLiteral("standard output"), out},

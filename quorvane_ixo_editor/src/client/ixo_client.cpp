@@ -4,6 +4,7 @@
 #include "client/documents.h"
 #include "client/network_error.h"
 #include "client/proxy_sign_in.h"
+#include "client/request_log.h"
 #include "client/sent_once_body.h"
 #include "client/system_proxy_factory.h"
 #include "client/tls_failure.h"
@@ -298,11 +299,13 @@ QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, QByt
     auto* body = new SentOnceBody(
         requestBody(document, variables), self._client.get(),
         sending == Sending::once ? SentOnceBody::Rewind::never : SentOnceBody::Rewind::always);
+    RequestLog log(document, variables);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(self._client->post(request, body));
     body->setParent(reply.get());
     const auto givenUp = giveUpBeyond(reply.get(), self._maxAnswerBytes);
     co_await reply.get();
     const int status = answeredStatus(*reply, *givenUp, self._maxAnswerBytes, silence);
+    log.answered(status);
     co_return AnswerReading::data(status, reply->rawHeader("Content-Type"), readPadded(*reply));
 }
 

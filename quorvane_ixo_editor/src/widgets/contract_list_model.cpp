@@ -4,32 +4,11 @@
 
 #include <QStringList>
 
-#include <algorithm>
 #include <utility>
 
 namespace ixo {
 
 namespace {
-
-// Whether two texts are one shared text, not merely equal ones.
-bool sameText(const QString& a, const QString& b) {
-    return a.constData() == b.constData() && a.size() == b.size();
-}
-
-bool sameText(const std::optional<QString>& a, const std::optional<QString>& b) {
-    return a.has_value() == b.has_value() && (!a || sameText(*a, *b));
-}
-
-// Whether `b` is a copy of the record `a`, field by field; no text is read,
-// so a whole list is compared in a moment.
-bool sameRecord(const Contract& a, const Contract& b) {
-    return sameText(a.id, b.id) && sameText(a.name, b.name) &&
-           sameText(a.pathOrOperation, b.pathOrOperation) && sameText(a.projectId, b.projectId) &&
-           sameText(a.corporationId, b.corporationId) && sameText(a.repositoryId, b.repositoryId) &&
-           a.requestShape.isSharedWith(b.requestShape) &&
-           a.responseShape.isSharedWith(b.responseShape) && a.kind == b.kind &&
-           a.source == b.source && a.active == b.active;
-}
 
 QString searchKeyOf(const Contract& contract) {
     return foldForSearch(contract.name) + QLatin1Char('\n') +
@@ -60,45 +39,7 @@ QString ContractListModel::spokenText(const Contract& contract) {
 
 ContractListModel::ContractListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-ContractListModel::Change ContractListModel::setContracts(QList<Contract> contracts) {
-    if (contracts.isSharedWith(_contracts) && contracts.size() == _contracts.size()) {
-        return Change::None;
-    }
-    // Both lists are read without detaching them: each may be shared with
-    // the page's.
-    const QList<Contract>& shown = _contracts;
-    const QList<Contract>& given = contracts;
-    const qsizetype common = std::min(shown.size(), given.size());
-    qsizetype same = 0;
-    while (same < common && sameRecord(shown[same], given[same])) {
-        ++same;
-    }
-    if (given.size() == shown.size()) {
-        if (same == shown.size()) {
-            // Kept, so that the next list shared with this one is known at once.
-            _contracts = std::move(contracts);
-            return Change::None;
-        }
-        if (applyReplaced(contracts, same)) {
-            return Change::Rows;
-        }
-    } else if (given.size() > shown.size()) {
-        // Rows added to none are a new list.
-        if (same == shown.size() && !shown.isEmpty()) {
-            ++_generation;
-            const qsizetype first = shown.size();
-            beginInsertRows({}, int(first), int(given.size()) - 1);
-            _contracts = std::move(contracts);
-            for (qsizetype row = first; row < _contracts.size(); ++row) {
-                _searchKeys.append(searchKeyOf(std::as_const(_contracts)[row]));
-            }
-            endInsertRows();
-            return Change::Rows;
-        }
-    } else if (applyRemoved(contracts, same)) {
-        return Change::Rows;
-    }
-
+void ContractListModel::setContracts(QList<Contract> contracts) {
     ++_generation;
     beginResetModel();
     _contracts = std::move(contracts);
@@ -108,76 +49,29 @@ ContractListModel::Change ContractListModel::setContracts(QList<Contract> contra
         _searchKeys.append(searchKeyOf(contract));
     }
     endResetModel();
-    return Change::Reset;
 }
 
-// One contract replaced where it stands: the rows from `from` on that are not
-// the shown records all show that contract's id, before and after.
-bool ContractListModel::applyReplaced(QList<Contract>& contracts, qsizetype from) {
-    const QList<Contract>& shown = _contracts;
-    const QList<Contract>& given = contracts;
-    const QString id = shown[from].id;
-    QList<qsizetype> rows;
-    for (qsizetype row = from; row < shown.size(); ++row) {
-        if (sameRecord(shown[row], given[row])) {
-            continue;
-        }
-        if (shown[row].id != id || given[row].id != id) {
-            return false;
-        }
-        rows.append(row);
-    }
+void ContractListModel::insertContract(QList<Contract> contracts, int row) {
+    ++_generation;
+    beginInsertRows({}, row, row);
+    _contracts = std::move(contracts);
+    _searchKeys.insert(row, searchKeyOf(std::as_const(_contracts)[row]));
+    endInsertRows();
+}
+
+void ContractListModel::updateContract(QList<Contract> contracts, int row) {
     ++_generation;
     _contracts = std::move(contracts);
-    for (qsizetype row : std::as_const(rows)) {
-        _searchKeys[row] = searchKeyOf(std::as_const(_contracts)[row]);
-    }
-    emitChanged(rows, {});
-    return true;
+    _searchKeys[row] = searchKeyOf(std::as_const(_contracts)[row]);
+    emit dataChanged(index(row), index(row));
 }
 
-// One contract removed: the given list is the shown one without some rows
-// from `from` on, all of one id.
-bool ContractListModel::applyRemoved(QList<Contract>& contracts, qsizetype from) {
-    const QList<Contract>& shown = _contracts;
-    const QList<Contract>& given = contracts;
-    const QString id = shown[from].id;
-    QList<qsizetype> rows;
-    qsizetype next = from;
-    for (qsizetype row = from; row < shown.size(); ++row) {
-        if (next < given.size() && sameRecord(shown[row], given[next])) {
-            ++next;
-        } else if (shown[row].id == id) {
-            rows.append(row);
-        } else {
-            return false;
-        }
-    }
-    if (next != given.size()) {
-        return false;
-    }
+void ContractListModel::removeContract(QList<Contract> contracts, int row) {
     ++_generation;
-    // Each run of removed rows goes in one step, the last run first, so that
-    // the rows above it keep their numbers; the last step leaves the given list.
-    qsizetype end = rows.size();
-    while (end > 0) {
-        qsizetype begin = end - 1;
-        while (begin > 0 && rows[begin - 1] == rows[begin] - 1) {
-            --begin;
-        }
-        const qsizetype first = rows[begin];
-        const qsizetype count = end - begin;
-        beginRemoveRows({}, int(first), int(first + count - 1));
-        if (begin == 0) {
-            _contracts = std::move(contracts);
-        } else {
-            _contracts.remove(first, count);
-        }
-        _searchKeys.remove(first, count);
-        endRemoveRows();
-        end = begin;
-    }
-    return true;
+    beginRemoveRows({}, row, row);
+    _contracts = std::move(contracts);
+    _searchKeys.remove(row);
+    endRemoveRows();
 }
 
 bool ContractListModel::setSelectedId(std::optional<QString> id) {
@@ -185,8 +79,8 @@ bool ContractListModel::setSelectedId(std::optional<QString> id) {
         return false;
     }
     const std::optional<QString> previous = std::exchange(_selectedId, std::move(id));
-    // Every row of either id: ids may repeat. Read without detaching, as in
-    // setContracts().
+    // Every row of either id: ids may repeat. Read without detaching: the
+    // list is shared with the state's.
     const QList<Contract>& contracts = _contracts;
     QList<qsizetype> rows;
     for (qsizetype row = 0; row < contracts.size(); ++row) {

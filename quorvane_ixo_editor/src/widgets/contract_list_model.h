@@ -12,10 +12,9 @@
 namespace ixo {
 
 // The contracts of the editor's list as a model: one row per contract, in the
-// order given. A list that differs from the shown one by one edit (a contract
-// replaced where it stands, contracts appended, a contract removed) changes
-// only those rows; any other list resets the model once. Changing the
-// selected id repaints only the rows it concerns.
+// order given. A new list resets the model; an edit that the editor's state
+// tells (a contract inserted, replaced or removed at a row) changes that row
+// alone. Changing the selected id repaints only the rows it concerns.
 class ContractListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -36,24 +35,20 @@ public:
         ShapeMatchRole,
     };
 
-    // What setContracts() did to the rows.
-    enum class Change {
-        None,   // the same records in the same order
-        Rows,   // some rows changed, came or went; the others stayed
-        Reset,  // a new list
-    };
-
     explicit ContractListModel(QObject* parent = nullptr);
 
     // The words a sighted user reads in the contract's row, in its order:
     // "Listar pedidos, REST, GET /api/orders, comum".
     static QString spokenText(const Contract& contract);
 
-    // Rows are told apart by record, not by value: the page builds the list
-    // after an edit from the shown one, so every contract it kept shares its
-    // texts with the shown row, and a list decoded anew shares none. A row
-    // whose id repeats is replaced or removed together with its namesakes.
-    Change setContracts(QList<Contract> contracts);
+    // A new list.
+    void setContracts(QList<Contract> contracts);
+    // `contracts` is the list once one row changed: a contract inserted at
+    // `row`, the one at `row` replaced, or the one at `row` removed. Shared
+    // with the state's list, so the model holds no copy of its own.
+    void insertContract(QList<Contract> contracts, int row);
+    void updateContract(QList<Contract> contracts, int row);
+    void removeContract(QList<Contract> contracts, int row);
     const QList<Contract>& contracts() const { return _contracts; }
     bool setSelectedId(std::optional<QString> id);
     const std::optional<QString>& selectedId() const { return _selectedId; }
@@ -72,8 +67,6 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    bool applyReplaced(QList<Contract>& contracts, qsizetype from);
-    bool applyRemoved(QList<Contract>& contracts, qsizetype from);
     void emitChanged(const QList<qsizetype>& rows, const QList<int>& roles);
 
     QList<Contract> _contracts;

@@ -191,18 +191,33 @@ ContractListView::ContractListView(QWidget* parent)
 }
 
 void ContractListView::setContracts(QList<Contract> contracts, std::optional<QString> selectedId) {
-    const ContractListModel::Change change = _model->setContracts(std::move(contracts));
-    const bool reselected = _model->setSelectedId(std::move(selectedId));
-    // A redraw of the same list and selection, or a change of some of its
-    // rows, leaves a walk by keys where it is; a new list ends it, since its
-    // rows are gone.
-    if (change == ContractListModel::Change::Reset) {
-        _keyRest.stop();
-    }
-    if (change == ContractListModel::Change::Reset || reselected) {
+    _model->setContracts(std::move(contracts));
+    _model->setSelectedId(std::move(selectedId));
+    // A walk by keys ends with the list whose rows it walked.
+    _keyRest.stop();
+    _followSelection();
+    _render();
+}
+
+void ContractListView::insertContract(QList<Contract> contracts, int row) {
+    _model->insertContract(std::move(contracts), row);
+    _render();
+}
+
+void ContractListView::updateContract(QList<Contract> contracts, int row) {
+    _model->updateContract(std::move(contracts), row);
+    _render();
+}
+
+void ContractListView::removeContract(QList<Contract> contracts, int row) {
+    _model->removeContract(std::move(contracts), row);
+    _render();
+}
+
+void ContractListView::setSelectedId(std::optional<QString> selectedId) {
+    if (_model->setSelectedId(std::move(selectedId))) {
         _followSelection();
     }
-    _render();
 }
 
 void ContractListView::setChangedIds(QSet<QString> ids) {

@@ -40,7 +40,14 @@ public:
 
     explicit ContractListView(QWidget* parent = nullptr);
 
+    // A new list, and the selected contract's id.
     void setContracts(QList<Contract> contracts, std::optional<QString> selectedId);
+    // One row changed (ContractListModel::insertContract and the like): a
+    // walk by keys goes on where it is.
+    void insertContract(QList<Contract> contracts, int row);
+    void updateContract(QList<Contract> contracts, int row);
+    void removeContract(QList<Contract> contracts, int row);
+    void setSelectedId(std::optional<QString> selectedId);
     // The rows a sync run changed carry a small mark.
     void setChangedIds(QSet<QString> ids);
 

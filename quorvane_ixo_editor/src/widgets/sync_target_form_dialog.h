@@ -1,7 +1,7 @@
 #pragma once
 
+#include "editor/sync_target_form_result.h"
 #include "models/sync_target.h"
-
 #include "widgets/form_dialog.h"
 
 #include <QCoroTask>
@@ -15,16 +15,6 @@ namespace ixo {
 namespace ui {
 class TextField;
 }  // namespace ui
-
-// What the sync target form closes with: the new target and, beside it, the
-// authentication header that the backend is to send to the target's service.
-// The header travels only as far as the create request; it is not part of
-// the target.
-struct SyncTargetFormResult {
-    SyncTarget target;
-    std::optional<QString> authHeaderName;
-    std::optional<QString> authHeaderValue;
-};
 
 // Configures a new sync target of a project (there is no edit mode). Talks to
 // no backend: it closes with the target and header built from the input (the

@@ -1,0 +1,51 @@
+#include "editor/action.h"
+
+namespace ixo {
+
+QCoro::Task<bool> attempt(StillWanted wanted, QCoro::Task<> request,
+                          std::function<void(QString)> failed) {
+    std::exception_ptr failure;
+    try {
+        co_await std::move(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!wanted()) {
+        co_return false;
+    }
+    if (failure) {
+        failed(failureText(failure));
+    }
+    co_return !failure;
+}
+
+QCoro::Task<std::optional<FailedSave>> explainFailedSave(StillWanted wanted,
+                                                         std::exception_ptr failure,
+                                                         std::function<QCoro::Task<>()> reload) {
+    const bool mayHaveLanded = writeMayHaveLanded(failure);
+    if (mayHaveLanded && wanted()) {
+        QCoro::Task<> reloading = reload();
+        co_await reloading;
+    }
+    if (!wanted()) {
+        co_return std::nullopt;
+    }
+    co_return FailedSave::of(failure, mayHaveLanded);
+}
+
+QCoro::Task<std::optional<QString>> explainFailedWrite(StillWanted wanted,
+                                                       std::exception_ptr failure,
+                                                       std::function<QCoro::Task<>()> reload,
+                                                       QString (*said)(std::exception_ptr, bool)) {
+    const bool mayHaveLanded = writeMayHaveLanded(failure);
+    if (mayHaveLanded && wanted()) {
+        QCoro::Task<> reloading = reload();
+        co_await reloading;
+    }
+    if (!wanted()) {
+        co_return std::nullopt;
+    }
+    co_return said(failure, mayHaveLanded);
+}
+
+}  // namespace ixo

@@ -1,0 +1,450 @@
+#include "editor/editor_state.h"
+
+#include "editor/action.h"
+#include "editor/sync_targets_state.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <utility>
+
+namespace ixo {
+
+// "ixo.editor": what the editor's state did, at debug level; names ids and
+// counts, never a text the user typed or the backend sent.
+Q_LOGGING_CATEGORY(ixoEditor, "ixo.editor", QtWarningMsg)
+
+EditorState::EditorState(IxoClient client, QObject* parent)
+    : QObject(parent), _client(std::move(client)) {}
+
+EditorState::~EditorState() = default;
+
+std::optional<QString> EditorState::selectedId() const {
+    return _selected ? std::optional<QString>(_selected->id) : std::nullopt;
+}
+
+std::optional<std::pair<Contract, Contract>> EditorState::shownChange() const {
+    if (!_diffContractId || !_syncChanges) {
+        return std::nullopt;
+    }
+    return _syncChanges->update(*_diffContractId);
+}
+
+SyncTargetsState* EditorState::syncTargets() const {
+    return _projectId ? _syncTargets.value(*_projectId) : nullptr;
+}
+
+std::function<void(QString)> EditorState::_failure() {
+    return [this](QString text) { _fail(std::move(text)); };
+}
+
+void EditorState::_fail(QString text) {
+    _error = std::move(text);
+    emit errorChanged();
+}
+
+void EditorState::_setLoading(bool loading) {
+    if (std::exchange(_loading, loading) != loading) {
+        emit loadingChanged();
+    }
+}
+
+void EditorState::start() {
+    if (!std::exchange(_started, true)) {
+        _loadProjects();
+        reload();
+    }
+}
+
+QCoro::Task<> EditorState::_loadProjects() {
+    QCoro::Task<std::optional<QList<IxoProject>>> request =
+        attempt(StillWanted(this), _client.getProjects(), _failure());
+    std::optional<QList<IxoProject>> projects = co_await request;
+    if (projects) {
+        _projects = std::move(*projects);
+        emit projectsChanged();
+    }
+}
+
+QCoro::Task<bool> EditorState::reload() {
+    const StillWanted wanted(this, _contractsGeneration);
+    const std::optional<QString> projectId = _projectId;
+    _setLoading(true);
+    // The common entry is never sent as a project.
+    const bool common = projectId == IxoProject::commonId;
+    QCoro::Task<std::optional<QList<Contract>>> request = attempt(
+        wanted, _client.getContracts(common ? std::nullopt : projectId, common), _failure());
+    std::optional<QList<Contract>> contracts = co_await request;
+    if (!wanted()) {
+        co_return false;  // gone, or another load has started since
+    }
+    if (contracts) {
+        qCDebug(ixoEditor) << "contracts of" << projectId.value_or(QStringLiteral("no entry"))
+                           << "read:" << contracts->size();
+        _contracts = std::move(*contracts);
+        emit contractsReset();
+    }
+    _setLoading(false);
+    co_return contracts.has_value();
+}
+
+QCoro::Task<> EditorState::_reloadAfterSync() {
+    const StillWanted wanted(this);
+    const QList<Contract> before = _contracts;
+    const std::optional<QString> projectId = _projectId;
+    const bool applied = co_await reload();
+    if (!wanted() || !applied || _projectId != projectId) {
+        co_return;
+    }
+    SyncChanges changes = SyncChanges::between(before, _contracts);
+    _changedIds.unite(changes.ids());
+    emit changedIdsChanged();
+    _syncChanges = changes;
+    _diffContractId.reset();
+    _syncExamples.reset();
+    _checkExamplesAfterSync(std::move(changes));
+}
+
+QCoro::Task<> EditorState::_checkExamplesAfterSync(SyncChanges changes) {
+    const StillWanted wanted(this, _syncCheckGeneration);
+    _checkingExamples = true;
+    emit syncChangesChanged();
+    QCoro::Task<SyncExampleCheck> checking = SyncExampleCheck::run(_client, std::move(changes));
+    SyncExampleCheck check = co_await checking;
+    if (!wanted()) {
+        co_return;  // gone, closed, or another run's check has started
+    }
+    _checkingExamples = false;
+    _syncExamples = std::move(check);
+    emit syncChangesChanged();
+}
+
+void EditorState::openChange(const QString& id) {
+    if (_syncChanges && _syncChanges->update(id)) {
+        // The same name again closes what it opened.
+        if (_diffContractId == id) {
+            _diffContractId.reset();
+        } else {
+            _diffContractId = id;
+        }
+        emit syncChangesChanged();
+    }
+    selectById(id);
+}
+
+void EditorState::_clearSyncChanges() {
+    _syncChanges.reset();
+    _syncExamples.reset();
+    _checkingExamples = false;
+    _diffContractId.reset();
+    ++_syncCheckGeneration;  // a check under way is dropped
+    emit syncChangesChanged();
+}
+
+void EditorState::closeChanges() {
+    _clearSyncChanges();
+}
+
+void EditorState::selectById(const QString& id) {
+    for (const Contract& contract : std::as_const(_contracts)) {
+        if (contract.id == id) {
+            select(contract);
+            return;
+        }
+    }
+}
+
+void EditorState::_clearSelection() {
+    _selected.reset();
+    _examples = {};
+    _loadingExamples = false;
+    ++_selectionGeneration;  // examples under way are dropped
+    emit selectionChanged();
+    emit examplesChanged();
+}
+
+QCoro::Task<> EditorState::chooseProject(QString id) {
+    _projectId = std::move(id);
+    _clearSyncChanges();
+    _changedIds.clear();
+    emit changedIdsChanged();
+    _clearSelection();
+    // One state of sync targets per concrete project, kept once made.
+    if (*_projectId != IxoProject::commonId && !_syncTargets.contains(*_projectId)) {
+        auto* targets = new SyncTargetsState(_client, *_projectId, this);
+        connect(targets, &SyncTargetsState::synced, this, [this] { _reloadAfterSync(); });
+        _syncTargets.insert(*_projectId, targets);
+    }
+    // Loading before the views learn of the choice: the section of the new
+    // project shows (and reads its targets) once its contracts are there.
+    _setLoading(true);
+    emit projectChosen();
+    co_await reload();
+}
+
+QCoro::Task<> EditorState::select(Contract contract) {
+    const StillWanted wanted(this, _selectionGeneration);
+    const QString id = contract.id;
+    _selected = std::move(contract);
+    _examples = {};
+    _loadingExamples = true;
+    emit selectionChanged();
+    emit examplesChanged();
+    QCoro::Task<std::optional<QList<ContractExample>>> request =
+        attempt(wanted, _client.getExamples(id), _failure());
+    std::optional<QList<ContractExample>> examples = co_await request;
+    if (!wanted()) {
+        co_return;  // gone, or another contract was chosen meanwhile
+    }
+    if (examples) {
+        _examples = std::move(*examples);
+    }
+    _loadingExamples = false;
+    emit examplesChanged();
+}
+
+void EditorState::_replaceContract(const Contract& updated) {
+    for (qsizetype row = 0; row < _contracts.size(); ++row) {
+        if (std::as_const(_contracts)[row].id == updated.id) {
+            _contracts[row] = updated;
+            emit contractUpdated(int(row));
+        }
+    }
+}
+
+void EditorState::_removeContract(const QString& id) {
+    for (qsizetype row = _contracts.size() - 1; row >= 0; --row) {
+        if (std::as_const(_contracts)[row].id == id) {
+            _contracts.removeAt(row);
+            emit contractRemoved(int(row));
+        }
+    }
+}
+
+QCoro::Task<> EditorState::saveContract(std::optional<Contract> editing,
+                                        FormOpener<Contract> openForm) {
+    if (_formOpen) {
+        co_return;
+    }
+    const StillWanted wanted(this);
+    const IxoClient client = _client;
+    _formOpen = true;
+    std::optional<Contract> written = co_await openForm();
+    if (wanted()) {
+        _formOpen = false;
+    }
+    if (!written) {
+        co_return;
+    }
+    // Sent also when the state is gone by then; only what it holds is skipped.
+    const std::optional<QString> projectId = wanted() ? _projectId : std::nullopt;
+    std::optional<Contract> saved;
+    std::exception_ptr failure;
+    try {
+        if (editing) {
+            saved = co_await client.updateContract(editing->id, *written);
+        } else {
+            saved = co_await client.createContract(*written);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (wanted()) {
+        _contractSaved(projectId, std::move(editing), std::move(*written), std::move(saved),
+                       failure);
+    }
+}
+
+void EditorState::_contractSaved(const std::optional<QString>& projectId,
+                                 std::optional<Contract> editing, Contract written,
+                                 std::optional<Contract> saved, std::exception_ptr failure) {
+    if (failure) {
+        FailedForm kept;
+        kept.contract = std::move(written);
+        kept.editing = std::move(editing);
+        _keepFailedForm(failure, std::move(kept));
+    } else if (editing) {
+        _replaceContract(*saved);
+        // The detail follows only while it still shows that contract.
+        if (_selected && _selected->id == saved->id) {
+            _selected = *saved;
+            emit selectionChanged();
+        }
+    } else if (_projectId == projectId) {
+        // (Another entry chosen meanwhile: the contract is on the backend and
+        // shows when its entry is chosen again, not in this list.) A reload
+        // that answered meanwhile may already hold it.
+        const bool listed = std::any_of(_contracts.cbegin(), _contracts.cend(),
+                                        [&](const Contract& c) { return c.id == saved->id; });
+        if (!listed) {
+            _contracts.append(*saved);
+            emit contractInserted(int(_contracts.size()) - 1);
+        }
+        select(std::move(*saved));
+    }
+}
+
+QCoro::Task<> EditorState::deleteSelected() {
+    if (!_selected) {
+        co_return;
+    }
+    const QString id = _selected->id;
+    const StillWanted wanted(this);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> request = _client.deleteContract(id);
+        co_await request;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!wanted()) {
+        co_return;
+    }
+    if (failure) {
+        QCoro::Task<> explaining = _explainFailedDelete(failure, true, id);
+        co_await explaining;
+        co_return;
+    }
+    _removeContract(id);
+    if (_selected && _selected->id == id) {
+        _clearSelection();
+    }
+}
+
+QCoro::Task<> EditorState::saveExample(QString contractId, std::optional<ContractExample> editing,
+                                       FormOpener<ContractExample> openForm) {
+    if (_formOpen) {
+        co_return;
+    }
+    const StillWanted wanted(this);
+    const IxoClient client = _client;
+    _formOpen = true;
+    std::optional<ContractExample> written = co_await openForm();
+    if (wanted()) {
+        _formOpen = false;
+    }
+    if (!written) {
+        co_return;
+    }
+    std::optional<ContractExample> saved;
+    std::exception_ptr failure;
+    try {
+        if (editing) {
+            saved = co_await client.updateExample(contractId, editing->id, *written);
+        } else {
+            saved = co_await client.createExample(contractId, *written);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (wanted()) {
+        _exampleSaved(std::move(contractId), std::move(editing), std::move(*written),
+                      std::move(saved), failure);
+    }
+}
+
+void EditorState::_exampleSaved(QString contractId, std::optional<ContractExample> editing,
+                                ContractExample written, std::optional<ContractExample> saved,
+                                std::exception_ptr failure) {
+    if (failure) {
+        FailedForm kept;
+        kept.example = std::move(written);
+        kept.editingExample = std::move(editing);
+        kept.contractId = std::move(contractId);
+        _keepFailedForm(failure, std::move(kept));
+    } else if (_selected && _selected->id == contractId) {
+        // (Dropped when another contract is shown by now.)
+        if (editing) {
+            for (ContractExample& example : _examples) {
+                if (example.id == saved->id) {
+                    example = *saved;
+                }
+            }
+        } else {
+            _examples.append(std::move(*saved));
+        }
+        emit examplesChanged();
+    }
+}
+
+QCoro::Task<> EditorState::deleteExample(ContractExample example) {
+    if (!_selected) {
+        co_return;
+    }
+    const QString contractId = _selected->id;
+    const StillWanted wanted(this);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> request = _client.deleteExample(contractId, example.id);
+        co_await request;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!wanted()) {
+        co_return;
+    }
+    if (failure) {
+        QCoro::Task<> explaining = _explainFailedDelete(failure, false, contractId);
+        co_await explaining;
+        co_return;
+    }
+    if (_selected && _selected->id == contractId) {
+        _examples.removeIf([&](const ContractExample& e) { return e.id == example.id; });
+        emit examplesChanged();
+    }
+}
+
+QCoro::Task<> EditorState::_reloadWhereSaved(bool contract, QString contractId) {
+    if (contract) {
+        co_await reload();
+    } else if (_selected && _selected->id == contractId) {
+        co_await select(*_selected);
+    }
+}
+
+QCoro::Task<> EditorState::_explainFailedDelete(std::exception_ptr failure, bool contract,
+                                                QString contractId) {
+    QCoro::Task<std::optional<QString>> explaining = explainFailedWrite(
+        StillWanted(this), failure,
+        [this, contract, contractId] { return _reloadWhereSaved(contract, contractId); },
+        &FailedSave::ofDelete);
+    std::optional<QString> said = co_await explaining;
+    if (said) {
+        _fail(std::move(*said));
+    }
+}
+
+QCoro::Task<> EditorState::_keepFailedForm(std::exception_ptr failure, FailedForm form) {
+    const bool contract = form.contract.has_value();
+    const QString contractId = form.contractId;
+    QCoro::Task<std::optional<FailedSave>> explaining = explainFailedSave(
+        StillWanted(this), failure,
+        [this, contract, contractId] { return _reloadWhereSaved(contract, contractId); });
+    std::optional<FailedSave> said = co_await explaining;
+    if (!said) {
+        co_return;
+    }
+    qCDebug(ixoEditor) << "save failed; kept the form of"
+                       << (contract ? "a contract" : "an example")
+                       << (writeMayHaveLanded(failure) ? "(not known whether saved)"
+                                                       : "(not saved)");
+    form.notice = std::move(said->notice);
+    _failedForm = std::move(form);
+    _fail(std::move(said->error));
+}
+
+std::optional<EditorState::FailedForm> EditorState::takeFailedForm() {
+    std::optional<FailedForm> form = std::exchange(_failedForm, std::nullopt);
+    if (form) {
+        emit errorChanged();
+    }
+    return form;
+}
+
+void EditorState::dismissError() {
+    _error.reset();
+    _failedForm.reset();
+    emit errorChanged();
+}
+
+}  // namespace ixo
