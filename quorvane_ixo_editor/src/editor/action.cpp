@@ -19,7 +19,12 @@ QCoro::Task<bool> attempt(StillWanted wanted, QCoro::Task<> request,
     co_return !failure;
 }
 
-QCoro::Task<std::optional<FailedSave>> explainFailedSave(StillWanted wanted,
+namespace {
+
+// Reads the list a failed write went to again when the write may have
+// landed. Nothing when the owner no longer wants the answer; else whether
+// the write may have landed.
+QCoro::Task<std::optional<bool>> reloadIfItMayHaveLanded(StillWanted wanted,
                                                          std::exception_ptr failure,
                                                          std::function<QCoro::Task<>()> reload) {
     const bool mayHaveLanded = writeMayHaveLanded(failure);
@@ -30,22 +35,34 @@ QCoro::Task<std::optional<FailedSave>> explainFailedSave(StillWanted wanted,
     if (!wanted()) {
         co_return std::nullopt;
     }
-    co_return FailedSave::of(failure, mayHaveLanded);
+    co_return mayHaveLanded;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<FailedSave>> explainFailedSave(StillWanted wanted,
+                                                         std::exception_ptr failure,
+                                                         std::function<QCoro::Task<>()> reload) {
+    QCoro::Task<std::optional<bool>> reloading =
+        reloadIfItMayHaveLanded(wanted, failure, std::move(reload));
+    const std::optional<bool> mayHaveLanded = co_await reloading;
+    if (!mayHaveLanded) {
+        co_return std::nullopt;
+    }
+    co_return FailedSave::of(failure, *mayHaveLanded);
 }
 
 QCoro::Task<std::optional<QString>> explainFailedWrite(StillWanted wanted,
                                                        std::exception_ptr failure,
                                                        std::function<QCoro::Task<>()> reload,
                                                        QString (*said)(std::exception_ptr, bool)) {
-    const bool mayHaveLanded = writeMayHaveLanded(failure);
-    if (mayHaveLanded && wanted()) {
-        QCoro::Task<> reloading = reload();
-        co_await reloading;
-    }
-    if (!wanted()) {
+    QCoro::Task<std::optional<bool>> reloading =
+        reloadIfItMayHaveLanded(wanted, failure, std::move(reload));
+    const std::optional<bool> mayHaveLanded = co_await reloading;
+    if (!mayHaveLanded) {
         co_return std::nullopt;
     }
-    co_return said(failure, mayHaveLanded);
+    co_return said(failure, *mayHaveLanded);
 }
 
 }  // namespace ixo
