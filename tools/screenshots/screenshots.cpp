@@ -75,7 +75,7 @@ using ixo::test::FakeAnswer;
 using ixo::test::FakeBackend;
 
 // Every backend URL on screen. The fake listens on a port of its own; an
-// application-wide HTTP proxy pointing at it carries the requests there, so
+// HTTP proxy pointing at it (http_proxy) carries the requests there, so
 // the pictures never show that port.
 const QString kBackendUrl = QStringLiteral("http://bff.quorvane.test");
 const QString kEmail = QStringLiteral("ana@demo.example");
@@ -239,8 +239,11 @@ public:
         if (!folder.isValid()) {
             fail(QStringLiteral("no temporary folder"));
         }
-        QNetworkProxy::setApplicationProxy(
-            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), backend.port()));
+        // The program asks the desktop's proxy configuration, which reads
+        // the environment.
+        qunsetenv("no_proxy");
+        qunsetenv("NO_PROXY");
+        qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(backend.port()).toUtf8());
     }
 
     ~Scene() {
