@@ -145,8 +145,9 @@ QString ProxySignInDialog::secretKey(const QString& host, quint16 port) {
 }
 
 void ProxySignInDialog::_signIn() {
-    const QString user = _userField->text().trimmed();
-    if (user.isEmpty()) {
+    // Sent and kept exactly as typed; only a blank user is no answer.
+    const QString user = _userField->text();
+    if (user.trimmed().isEmpty()) {
         return;
     }
     accept(std::any(Result{{user, _passwordField->text()}, _rememberCheck->isChecked()}));

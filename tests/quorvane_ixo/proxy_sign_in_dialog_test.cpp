@@ -84,6 +84,7 @@ private Q_SLOTS:
     void signsInAfterOnePrompt();
     void refusedThenRight();
     void cancelFailsTheSignIn();
+    void typedCredentialsKeepEveryCharacter();
 
 private:
     // Fills the auth gate and presses "Entrar".
@@ -210,6 +211,43 @@ void ProxySignInDialogTest::cancelFailsTheSignIn() {
                                 "por ele.")
                      .arg(_proxy->port()));
     QCOMPARE(_backend->requests().size(), 0);
+}
+
+// What the user types goes to the proxy and the keychain as typed, blanks,
+// line ends and no-break spaces included, and comes back from the keychain
+// the same at the next question.
+void ProxySignInDialogTest::typedCredentialsKeepEveryCharacter() {
+    Start start(WorkspaceStore(_secrets, _folder->path()));
+    const QString user = QStringLiteral(" ana\u00a0silva\t");
+    const QString password = QStringLiteral("a\r\nb\rc\u00a0d\u2028e\tf ");
+    const ProxyChallenge challenge{QStringLiteral("proxy.example"), 3128, false};
+    const ProxySignIn::Ask ask = ProxySignInDialog::asker(&start.app, _secrets);
+    std::optional<std::optional<ProxyCredentials>> answer;
+    // The closure outlives the coroutine it starts, which reads its captures.
+    const auto askInto = [&]() -> QCoro::Task<> { answer = co_await ask(challenge); };
+    auto asking = askInto();
+    QTRY_VERIFY(start.proxyDialog());
+    auto* userField = start.find<ui::TextField>(QStringLiteral("proxyUserField"));
+    auto* passwordField = start.find<ui::TextField>(QStringLiteral("proxyPasswordField"));
+    QCOMPARE(userField->lineEdit()->accessibleName(), QStringLiteral("Usuário do proxy"));
+    QCOMPARE(passwordField->lineEdit()->accessibleName(), QStringLiteral("Senha do proxy"));
+    userField->setText(user);
+    passwordField->setText(password);
+    QTest::keyClick(start.find<QCheckBox>(QStringLiteral("rememberCheck")), Qt::Key_Space);
+    start.click(QStringLiteral("proxySignInButton"));
+    QTRY_VERIFY(answer.has_value());
+    QVERIFY(answer->has_value());
+    QCOMPARE((*answer)->user, user);
+    QCOMPARE((*answer)->password, password);
+
+    // Asked again (another connection): the keychain answers, unchanged.
+    answer.reset();
+    auto again = askInto();
+    QTRY_VERIFY(answer.has_value());
+    QVERIFY(!start.proxyDialog());
+    QVERIFY(answer->has_value());
+    QCOMPARE((*answer)->user, user);
+    QCOMPARE((*answer)->password, password);
 }
 
 QTEST_MAIN(ProxySignInDialogTest)

@@ -296,10 +296,11 @@ QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, QByt
         throw NetworkError(endpoint.errorString().toStdString());
     }
     const QNetworkRequest request = newRequest(endpoint, self._headers(), silence);
+    QByteArray bytes = requestBody(document, variables);
+    RequestLog log(document, bytes.size());
     auto* body = new SentOnceBody(
-        requestBody(document, variables), self._client.get(),
+        std::move(bytes), self._client.get(),
         sending == Sending::once ? SentOnceBody::Rewind::never : SentOnceBody::Rewind::always);
-    RequestLog log(document, variables);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(self._client->post(request, body));
     body->setParent(reply.get());
     const auto givenUp = giveUpBeyond(reply.get(), self._maxAnswerBytes);

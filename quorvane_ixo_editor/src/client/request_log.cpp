@@ -4,9 +4,9 @@ namespace ixo {
 
 Q_LOGGING_CATEGORY(ixoClient, "ixo.client", QtWarningMsg)
 
-RequestLog::RequestLog(const QString& document, const QByteArray& variables)
+RequestLog::RequestLog(const QString& document, qsizetype bodyBytes)
     : _operation(ixoClient().isDebugEnabled() ? operationOf(document) : QString()),
-      _sentBytes(document.size() + variables.size()) {
+      _sentBytes(bodyBytes) {
     _timer.start();
 }
 

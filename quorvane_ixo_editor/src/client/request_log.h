@@ -13,11 +13,12 @@ Q_DECLARE_LOGGING_CATEGORY(ixoClient)
 
 // The log line of one request, written when it is answered or, failing
 // that, when it goes. Says the operation (the document's first field), the
-// size of the document and its variables, the status and the time; never a
+// size of the body, the status and the time; never a
 // header, a variable or an answer's text.
 class RequestLog {
 public:
-    RequestLog(const QString& document, const QByteArray& variables);
+    // `bodyBytes`: the size of the request's body as sent.
+    RequestLog(const QString& document, qsizetype bodyBytes);
     ~RequestLog();
     RequestLog(const RequestLog&) = delete;
     RequestLog& operator=(const RequestLog&) = delete;
