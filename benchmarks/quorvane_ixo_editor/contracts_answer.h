@@ -4,8 +4,8 @@
 // size (REST and GraphQL, some common, some introspected, JSON shapes of a few
 // hundred bytes), about 740 bytes each.
 
-#include "models/json.h"
-#include "models/json_document.h"
+#include "json/json.h"
+#include "json/json_document.h"
 
 #include <QByteArray>
 

@@ -19,9 +19,9 @@
 #include "contracts_answer.h"
 
 #include "client/answer_reading.h"
+#include "item_models/contract_list_model.h"
 #include "models/contract.h"
 #include "widgets/contract_detail_view.h"
-#include "widgets/contract_list_model.h"
 #include "widgets/contract_list_view.h"
 #include "widgets/contract_row_delegate.h"
 

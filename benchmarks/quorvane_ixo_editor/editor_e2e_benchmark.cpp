@@ -7,8 +7,8 @@
 
 #include "client/documents.h"
 #include "client/ixo_client.h"
+#include "item_models/contract_list_model.h"
 #include "ixo_editor_page.h"
-#include "widgets/contract_list_model.h"
 #include "widgets/contract_list_view.h"
 
 #include "dropdown.h"

@@ -21,8 +21,8 @@
 #include "measures.h"
 
 #include "client/answer_reading.h"
-#include "widgets/contract_filter_model.h"
-#include "widgets/contract_list_model.h"
+#include "item_models/contract_filter_model.h"
+#include "item_models/contract_list_model.h"
 #include "widgets/contract_list_view.h"
 
 #include <QApplication>

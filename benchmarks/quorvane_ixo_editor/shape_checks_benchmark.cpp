@@ -13,11 +13,11 @@
 //    in common), and the diff view filled with it and shown, beside a 60 Hz
 //    frame, target at most 1.
 
-#include "models/json_document.h"
-#include "models/json_mistake.h"
-#include "models/line_diff.h"
-#include "models/shape_checker.h"
-#include "models/shape_fit.h"
+#include "json/json_document.h"
+#include "json/json_mistake.h"
+#include "shapes/line_diff.h"
+#include "shapes/shape_checker.h"
+#include "shapes/shape_fit.h"
 #include "widgets/shape_diff_view.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "ixo_editor_page.h"
 
 #include "editor/editor_state.h"
-#include "models/example_checker.h"
+#include "item_models/contract_filter_model.h"
 #include "models/ixo_project.h"
+#include "shapes/example_checker.h"
 #include "widgets/contract_detail_view.h"
-#include "widgets/contract_filter_model.h"
 #include "widgets/contract_form_dialog.h"
 #include "widgets/contract_list_view.h"
 #include "widgets/example_form_dialog.h"

@@ -5,12 +5,12 @@
 #include "client/answer_reading.h"
 #include "client/json_syntax_error.h"
 #include "client/text_format_error.h"
+#include "json/decoding_error.h"
+#include "json/json_document.h"
+#include "json/json_fields.h"
 #include "models/contract.h"
 #include "models/contract_example.h"
-#include "models/decoding_error.h"
 #include "models/ixo_project.h"
-#include "models/json_document.h"
-#include "models/json_fields.h"
 
 #include <QTest>
 

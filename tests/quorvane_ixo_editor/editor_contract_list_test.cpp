@@ -2,11 +2,11 @@
 // the view keeping its place through it, rows that show a whole name or the
 // sign that it goes on, and the filter that also looks inside the shapes.
 
-#include "widgets/contract_filter_model.h"
-#include "widgets/contract_list_model.h"
+#include "item_models/contract_filter_model.h"
+#include "item_models/contract_list_model.h"
+#include "search/search_text.h"
 #include "widgets/contract_list_view.h"
 #include "widgets/contract_row_delegate.h"
-#include "widgets/search_text.h"
 
 #include "text_style.h"
 
@@ -869,8 +869,8 @@ void ContractListTest::shapeMatchShowsItsExcerpt() {
     QFETCH(QString, excerpt);
     QFETCH(QString, shaded);
 
-    const ContractRowDelegate::Excerpt line = ContractRowDelegate::shapeExcerpt(
-        QStringLiteral("Response shape"), shape.toUtf8(), foldForSearch(typed));
+    const ShapeExcerpt line =
+        shapeExcerpt(QStringLiteral("Response shape"), shape.toUtf8(), foldForSearch(typed));
     QCOMPARE(line.text, excerpt);
     QCOMPARE(line.text.mid(line.matchStart, line.matchLength), shaded);
 }
@@ -913,9 +913,8 @@ void ContractListTest::excerptShowsTheWholeMatchInTheColumn() {
     const QFont font = ui::textFont(ui::TextStyle::BodySmall);
 
     const ContractRowDelegate::Excerpt excerpt = ContractRowDelegate::fitExcerpt(
-        ContractRowDelegate::shapeExcerpt(QStringLiteral("Response shape"), shape.toUtf8(),
-                                          foldForSearch(typed)),
-        font, width);
+        shapeExcerpt(QStringLiteral("Response shape"), shape.toUtf8(), foldForSearch(typed)), font,
+        width);
     QCOMPARE(excerpt.text.mid(excerpt.matchStart, excerpt.matchLength), shaded);
     QVERIFY(QFontMetrics(font).horizontalAdvance(excerpt.text) <= width);
     QVERIFY(excerpt.text.startsWith(QStringLiteral("Response shape: ")));

@@ -4,9 +4,9 @@
 #include "await.h"
 #include "screen_harness.h"
 
+#include "item_models/contract_list_model.h"
 #include "ixo_editor_page.h"
 #include "widgets/contract_detail_view.h"
-#include "widgets/contract_list_model.h"
 #include "widgets/contract_list_view.h"
 #include "widgets/contract_row_delegate.h"
 #include "widgets/project_picker.h"

@@ -5,7 +5,7 @@
 #include "client/json_syntax_error.h"
 #include "client/network_error.h"
 #include "client/text_format_error.h"
-#include "models/decoding_error.h"
+#include "json/decoding_error.h"
 
 #include "app_version.h"
 #include "await.h"

@@ -1,9 +1,9 @@
+#include "json/decoding_error.h"
+#include "json/json_document.h"
 #include "models/contract.h"
 #include "models/contract_example.h"
-#include "models/decoding_error.h"
 #include "models/ixo_project.h"
 #include "models/ixo_session.h"
-#include "models/json_document.h"
 #include "models/sync_result.h"
 #include "models/sync_target.h"
 

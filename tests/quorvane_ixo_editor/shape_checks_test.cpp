@@ -2,14 +2,14 @@
 // as JSON goes wrong, how an example compares with its shape, and the line
 // diff of two shapes.
 
+#include "json/json_document.h"
+#include "json/json_mistake.h"
 #include "models/contract.h"
 #include "models/contract_example.h"
-#include "models/example_checker.h"
-#include "models/json_document.h"
-#include "models/json_mistake.h"
-#include "models/line_diff.h"
-#include "models/shape_checker.h"
-#include "models/shape_fit.h"
+#include "shapes/example_checker.h"
+#include "shapes/line_diff.h"
+#include "shapes/shape_checker.h"
+#include "shapes/shape_fit.h"
 
 #include <QtTest>
 

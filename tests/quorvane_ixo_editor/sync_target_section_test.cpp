@@ -5,13 +5,13 @@
 #include "await.h"
 #include "screen_harness.h"
 
+#include "editor/sync_changes.h"
+#include "editor/sync_example_check.h"
 #include "editor/sync_targets_state.h"
+#include "item_models/contract_list_model.h"
 #include "ixo_editor_page.h"
-#include "widgets/contract_list_model.h"
 #include "widgets/contract_list_view.h"
 #include "widgets/shape_diff_view.h"
-#include "widgets/sync_changes.h"
-#include "widgets/sync_example_check.h"
 #include "widgets/sync_target_panel.h"
 #include "widgets/sync_target_section.h"
 

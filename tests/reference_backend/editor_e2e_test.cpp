@@ -9,8 +9,8 @@
 
 #include "client/failure_text.h"
 #include "client/ixo_client.h"
+#include "item_models/contract_list_model.h"
 #include "ixo_editor_page.h"
-#include "widgets/contract_list_model.h"
 #include "widgets/contract_list_view.h"
 #include "widgets/contract_row_delegate.h"
 #include "widgets/shape_diff_view.h"

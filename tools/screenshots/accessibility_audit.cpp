@@ -1,8 +1,8 @@
 #include "accessibility_audit.h"
 
+#include "item_models/contract_list_model.h"
 #include "modal_host.h"
 #include "models/contract.h"
-#include "widgets/contract_list_model.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

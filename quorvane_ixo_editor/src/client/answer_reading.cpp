@@ -3,9 +3,9 @@
 #include "client/backend_error.h"
 #include "client/body_text.h"
 #include "client/json_syntax_error.h"
-#include "models/decoding_error.h"
-#include "models/json_fields.h"
-#include "models/json_reading.h"
+#include "json/decoding_error.h"
+#include "json/json_fields.h"
+#include "json/json_reading.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/json_document.h"
-#include "models/json_view.h"
-#include "models/list_decoding.h"
+#include "json/json_document.h"
+#include "json/json_view.h"
+#include "json/list_decoding.h"
 
 #include <QByteArray>
 #include <QList>

@@ -9,7 +9,7 @@
 #include "client/system_proxy_factory.h"
 #include "client/tls_failure.h"
 #include "client/trusting_connection.h"
-#include "models/json_reading.h"
+#include "json/json_reading.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/failure_text.h"
-#include "widgets/failed_save.h"
+#include "editor/failed_save.h"
 
 #include <QCoroTask>
 #include <QObject>

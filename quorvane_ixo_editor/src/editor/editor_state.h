@@ -1,11 +1,11 @@
 #pragma once
 
 #include "client/ixo_client.h"
+#include "editor/sync_changes.h"
+#include "editor/sync_example_check.h"
 #include "models/contract.h"
 #include "models/contract_example.h"
 #include "models/ixo_project.h"
-#include "widgets/sync_changes.h"
-#include "widgets/sync_example_check.h"
 
 #include <QCoroTask>
 #include <QHash>

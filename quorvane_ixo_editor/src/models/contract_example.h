@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/json.h"
+#include "json/json.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "models/sync_target.h"
 
-#include "models/json_document.h"
-#include "models/json_reading.h"
+#include "json/json_document.h"
+#include "json/json_reading.h"
 
 namespace ixo {
 

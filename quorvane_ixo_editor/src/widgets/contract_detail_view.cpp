@@ -2,7 +2,7 @@
 
 #include "widgets/shape_box.h"
 
-#include "models/example_checker.h"
+#include "shapes/example_checker.h"
 
 #include "button.h"
 #include "icon_button.h"

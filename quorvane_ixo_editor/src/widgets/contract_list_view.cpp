@@ -1,7 +1,7 @@
 #include "widgets/contract_list_view.h"
 
-#include "widgets/contract_filter_model.h"
-#include "widgets/contract_list_model.h"
+#include "item_models/contract_filter_model.h"
+#include "item_models/contract_list_model.h"
 #include "widgets/contract_row_delegate.h"
 
 #include "button.h"

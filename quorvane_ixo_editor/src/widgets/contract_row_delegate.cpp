@@ -1,8 +1,8 @@
 #include "widgets/contract_row_delegate.h"
 
-#include "widgets/contract_filter_model.h"
-#include "widgets/contract_list_model.h"
-#include "widgets/search_text.h"
+#include "item_models/contract_filter_model.h"
+#include "item_models/contract_list_model.h"
+#include "search/search_text.h"
 
 #include "badge.h"
 #include "icons.h"
@@ -113,30 +113,6 @@ int heightOfLines(const QFont& font, int lines) {
            int(std::ceil(QFontMetricsF(font).height()));
 }
 
-// Characters of a shape shown before its match in the excerpt, and bytes
-// read after it (the line is cut to the row anyway).
-constexpr int kExcerptBefore = 14;
-constexpr qsizetype kExcerptAfter = 160;
-
-// Runs of blanks, line ends and tabs as one blank.
-QString oneLine(const QString& text) {
-    QString line;
-    line.reserve(text.size());
-    bool blank = false;
-    for (const QChar c : text) {
-        if (c.isSpace() || c.category() == QChar::Other_Control) {
-            if (!blank) {
-                line.append(QLatin1Char(' '));
-            }
-            blank = true;
-        } else {
-            line.append(c);
-            blank = false;
-        }
-    }
-    return line;
-}
-
 // Draws `text` in one line at `at` with the characters [from, from + length)
 // shaded.
 void drawShaded(QPainter* painter, const QString& text, int from, int length, QPoint at,
@@ -218,53 +194,6 @@ bool ContractRowDelegate::paintHighlightedName(QPainter* painter, const QString&
         layout.draw(painter, QPointF(box.x(), box.y() + i * pitch));
     }
     return true;
-}
-
-ContractRowDelegate::Excerpt ContractRowDelegate::shapeExcerpt(const QString& shapeName,
-                                                               QByteArrayView shape,
-                                                               const QString& needle) {
-    if (needle.isEmpty()) {
-        return {};
-    }
-    const FoldedSearch::Match found = FoldedSearch(needle).find(shape);
-    if (!found) {
-        return {};
-    }
-    const auto isContinuation = [&](qsizetype at) {
-        return at < shape.size() && (static_cast<unsigned char>(shape[at]) & 0xC0) == 0x80;
-    };
-    qsizetype from = found.start;
-    for (int shown = 0; from > 0 && shown < kExcerptBefore; ++shown) {
-        do {
-            --from;
-        } while (from > 0 && isContinuation(from));
-    }
-    qsizetype to = std::min(shape.size(), found.end + kExcerptAfter);
-    while (isContinuation(to)) {
-        --to;
-    }
-    const QString before = oneLine(QString::fromUtf8(shape.sliced(from, found.start - from)));
-    QString match = QString::fromUtf8(shape.sliced(found.start, found.end - found.start));
-    for (QChar& c : match) {
-        if (c.isSpace() || c.category() == QChar::Other_Control) {
-            c = QLatin1Char(' ');
-        }
-    }
-    const QString after = oneLine(QString::fromUtf8(shape.sliced(found.end, to - found.end)));
-    Excerpt excerpt;
-    excerpt.text = shapeName + QStringLiteral(": ");
-    if (from > 0) {
-        excerpt.text += QChar(0x2026);
-    }
-    excerpt.contextStart = int(excerpt.text.size());
-    excerpt.text += before;
-    excerpt.matchStart = int(excerpt.text.size());
-    excerpt.matchLength = int(match.size());
-    excerpt.text += match + after;
-    if (to < shape.size()) {
-        excerpt.text += QChar(0x2026);
-    }
-    return excerpt;
 }
 
 QString ContractRowDelegate::elidePath(const QString& path, const QString& needle,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/contract.h"
+#include "search/shape_excerpt.h"
 
 #include <QFont>
 #include <QHash>
@@ -55,18 +56,8 @@ public:
     // wide: what laying out all its rows would measure anew.
     qsizetype unmeasuredRows(int width) const;
 
-    // The line under the path of a contract found only in a shape: the
-    // shape's name, then its text around the first match of the folded
-    // `needle` (line ends and indents as single blanks), with where the
-    // match lies in it. No text when the shape does not hold the needle.
-    struct Excerpt {
-        QString text;
-        int matchStart = 0;
-        int matchLength = 0;
-        int contextStart = 0;  // where the text before the match starts
-    };
-    static Excerpt shapeExcerpt(const QString& shapeName, QByteArrayView shape,
-                                const QString& needle);
+    // The excerpt line of a contract found only in a shape.
+    using Excerpt = ShapeExcerpt;
     // The excerpt as painted in `width` pixels: with less of the text before
     // the match when all of it would push the match past the row's end, then
     // cut at its end; the match where it lies in what is painted, its length

@@ -1,6 +1,6 @@
 #include "widgets/json_highlighter.h"
 
-#include "models/json_document.h"
+#include "json/json_document.h"
 #include "theme.h"
 
 namespace ixo {

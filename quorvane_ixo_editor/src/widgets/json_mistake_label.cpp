@@ -1,6 +1,6 @@
 #include "widgets/json_mistake_label.h"
 
-#include "models/json_mistake.h"
+#include "json/json_mistake.h"
 
 #include "announcement.h"
 #include "text_area.h"

@@ -1,7 +1,7 @@
 #include "widgets/shape_box.h"
 
+#include "search/search_text.h"
 #include "widgets/json_highlighter.h"
-#include "widgets/search_text.h"
 
 #include "theme.h"
 

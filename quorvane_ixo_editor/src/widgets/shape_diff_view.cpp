@@ -1,6 +1,6 @@
 #include "widgets/shape_diff_view.h"
 
-#include "models/line_diff.h"
+#include "shapes/line_diff.h"
 #include "widgets/shape_box.h"
 
 #include "theme.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/ixo_client.h"
-#include "widgets/sync_changes.h"
+#include "editor/sync_changes.h"
 
 #include <QCoroTask>
 #include <QList>

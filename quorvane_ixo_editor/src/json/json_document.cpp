@@ -1,7 +1,7 @@
-#include "models/json_document.h"
+#include "json/json_document.h"
 
-#include "models/decoding_error.h"
-#include "models/json_reading.h"
+#include "json/decoding_error.h"
+#include "json/json_reading.h"
 #include "platform/memory_pages.h"
 
 #include <nlohmann/json.hpp>

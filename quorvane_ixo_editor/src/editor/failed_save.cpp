@@ -1,4 +1,4 @@
-#include "widgets/failed_save.h"
+#include "editor/failed_save.h"
 
 #include "client/failure_text.h"
 

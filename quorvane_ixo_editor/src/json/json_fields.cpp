@@ -1,4 +1,4 @@
-#include "models/json_fields.h"
+#include "json/json_fields.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
-#include "models/json_reading.h"
+#include "json/json_reading.h"
 
-#include "models/decoding_error.h"
+#include "json/decoding_error.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "models/example_checker.h"
+#include "shapes/example_checker.h"
 
 #include "models/contract.h"
 #include "models/contract_example.h"

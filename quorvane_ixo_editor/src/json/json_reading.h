@@ -1,9 +1,9 @@
 #pragma once
 
-#include "models/json.h"
-#include "models/json_fields.h"
-#include "models/json_view.h"
-#include "models/list_decoding.h"
+#include "json/json.h"
+#include "json/json_fields.h"
+#include "json/json_view.h"
+#include "json/list_decoding.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "models/line_diff.h"
+#include "shapes/line_diff.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/shape_fit.h"
+#include "shapes/shape_fit.h"
 
 #include <QByteArrayView>
 

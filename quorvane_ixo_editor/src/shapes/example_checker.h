@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/shape_checker.h"
+#include "shapes/shape_checker.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "widgets/sync_example_check.h"
+#include "editor/sync_example_check.h"
 
-#include "models/example_checker.h"
+#include "shapes/example_checker.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "widgets/sync_changes.h"
+#include "editor/sync_changes.h"
 
 #include <QHash>
 #include <QUrl>

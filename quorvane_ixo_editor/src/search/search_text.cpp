@@ -1,4 +1,4 @@
-#include "widgets/search_text.h"
+#include "search/search_text.h"
 
 #include "platform/byte_pairs.h"
 

@@ -1,8 +1,8 @@
-#include "widgets/contract_filter_model.h"
+#include "item_models/contract_filter_model.h"
 
-#include "widgets/contract_list_model.h"
-#include "widgets/contract_row_delegate.h"
-#include "widgets/search_text.h"
+#include "item_models/contract_list_model.h"
+#include "search/search_text.h"
+#include "search/shape_excerpt.h"
 
 #include <optional>
 #include <system_error>
@@ -158,7 +158,7 @@ QVariant ContractFilterModel::data(const QModelIndex& index, int role) const {
         if (match == Match::requestShape || match == Match::responseShape) {
             const Contract& contract = _source->contracts()[row];
             const bool request = match == Match::requestShape;
-            const ContractRowDelegate::Excerpt excerpt = ContractRowDelegate::shapeExcerpt(
+            const ShapeExcerpt excerpt = shapeExcerpt(
                 request ? QStringLiteral("Request shape") : QStringLiteral("Response shape"),
                 (request ? contract.requestShape : contract.responseShape).utf8(), _folded);
             if (!excerpt.text.isEmpty()) {

@@ -1,6 +1,6 @@
-#include "widgets/contract_list_model.h"
+#include "item_models/contract_list_model.h"
 
-#include "widgets/search_text.h"
+#include "search/search_text.h"
 
 #include <QStringList>
 

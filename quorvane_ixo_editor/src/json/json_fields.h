@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/json_view.h"
+#include "json/json_view.h"
 
 #include <QVarLengthArray>
 

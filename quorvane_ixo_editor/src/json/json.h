@@ -10,8 +10,8 @@ namespace ixo {
 // of keys as written, and integers apart from fractional numbers.
 using Json = nlohmann::ordered_json;
 
-// An answer as the client reads it (models/json_document.h), and a value in
-// it (models/json_view.h).
+// An answer as the client reads it (json/json_document.h), and a value in
+// it (json/json_view.h).
 class JsonDocument;
 class JsonView;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/json.h"
-#include "models/json_view.h"
+#include "json/json.h"
+#include "json/json_view.h"
 
 #include <QByteArray>
 
