@@ -3,31 +3,24 @@
 #include "editor/editor_state.h"
 #include "item_models/contract_filter_model.h"
 #include "models/ixo_project.h"
-#include "shapes/example_checker.h"
 #include "widgets/contract_detail_view.h"
 #include "widgets/contract_form_dialog.h"
 #include "widgets/contract_list_view.h"
 #include "widgets/example_form_dialog.h"
 #include "widgets/project_picker.h"
-#include "widgets/shape_diff_view.h"
+#include "widgets/sync_changes_strip.h"
 #include "widgets/sync_target_section.h"
 
-#include "announcement.h"
 #include "button.h"
 #include "error_banner.h"
-#include "icon_button.h"
-#include "icons.h"
 #include "modal_host.h"
 #include "spinner.h"
 #include "tab_order.h"
 #include "text_style.h"
-#include "theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QShortcut>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -40,10 +33,7 @@ IxoEditorPage::IxoEditorPage(IxoClient client, QWidget* parent)
       _loadingIndicator(new ui::Spinner),
       _content(new QWidget),
       _banner(new ui::ErrorBanner),
-      _changesStrip(new QFrame),
-      _changesText(new QLabel),
-      _syncExamplesText(new QLabel),
-      _shapeDiff(new ShapeDiffView),
+      _changesStrip(new SyncChangesStrip(_state)),
       _picker(new ProjectPicker),
       _syncSlot(new QWidget),
       _list(new ContractListView),
@@ -51,7 +41,6 @@ IxoEditorPage::IxoEditorPage(IxoClient client, QWidget* parent)
       _placeholder(ui::makeLabel(QStringLiteral("Selecione ou crie um contrato."),
                                  ui::TextStyle::Body, ui::TextTone::Dim)) {
     _nameParts();
-    _buildChangesStrip();
     _connectViews();
     _addShortcuts();
     _buildLayout();
@@ -73,51 +62,6 @@ void IxoEditorPage::_nameParts() {
     _syncSlot->setObjectName(QStringLiteral("syncTargetSlot"));
     _placeholder->setObjectName(QStringLiteral("noSelectionText"));
     _placeholder->setAlignment(Qt::AlignCenter);
-}
-// The strip naming what the last sync run changed; each name selects its
-// contract, and an updated one's also shows what changed in its shapes.
-// Below the names, the examples that no longer fit their new shapes.
-void IxoEditorPage::_buildChangesStrip() {
-    _changesStrip->setObjectName(QStringLiteral("syncChangesStrip"));
-    _changesText->setObjectName(QStringLiteral("syncChangesText"));
-    _syncExamplesText->setObjectName(QStringLiteral("syncExamplesText"));
-    for (QLabel* label : {_changesText, _syncExamplesText}) {
-        ui::makeAlert(label);
-        label->setTextFormat(Qt::RichText);
-        label->setWordWrap(true);
-        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-        ui::setTextStyle(label, ui::TextStyle::BodySmall);
-    }
-    connect(_changesText, &QLabel::linkActivated, this, [this](const QString& link) {
-        if (link.startsWith(QStringLiteral("contract:"))) {
-            _state->openChange(QUrl::fromPercentEncoding(link.mid(9).toLatin1()));
-        }
-    });
-    // An example's name selects its contract, and only that.
-    connect(_syncExamplesText, &QLabel::linkActivated, this, [this](const QString& link) {
-        if (link.startsWith(QStringLiteral("contract:"))) {
-            _state->selectById(QUrl::fromPercentEncoding(link.mid(9).toLatin1()));
-        }
-    });
-    _shapeDiff->hide();
-    auto* closeChanges = new ui::IconButton(QStringLiteral("close"), QStringLiteral("Fechar"));
-    closeChanges->setObjectName(QStringLiteral("syncChangesCloseButton"));
-    connect(closeChanges, &QAbstractButton::clicked, _state, &EditorState::closeChanges);
-    auto* changesIcon = new QLabel;
-    changesIcon->setPixmap(
-        ui::icon(QStringLiteral("sync"), ui::Theme::colors().tertiary).pixmap(16, 16));
-    auto* texts = new QVBoxLayout;
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(4);
-    texts->addWidget(_changesText);
-    texts->addWidget(_syncExamplesText);
-    texts->addWidget(_shapeDiff);
-    auto* changesRow = new QHBoxLayout(_changesStrip);
-    changesRow->setContentsMargins(16, 0, 8, 8);
-    changesRow->setSpacing(8);
-    changesRow->addWidget(changesIcon, 0, Qt::AlignTop);
-    changesRow->addLayout(texts, 1);
-    changesRow->addWidget(closeChanges, 0, Qt::AlignTop);
 }
 // What the banner, the picker, the list and the detail report.
 void IxoEditorPage::_connectViews() {
@@ -168,14 +112,12 @@ void IxoEditorPage::_bindState() {
     connect(_state, &EditorState::examplesChanged, this, &IxoEditorPage::_showSelection);
     connect(_state, &EditorState::changedIdsChanged, this,
             [this] { _list->setChangedIds(_state->changedIds()); });
-    connect(_state, &EditorState::syncChangesChanged, this, &IxoEditorPage::_showChanges);
     _showLoading();
     _showError();
     _showProjects();
     _showSyncSection();
     _showContracts();
     _showSelection();
-    _showChanges();
 }
 
 // Keys of the page, anywhere in its window while it is shown and no dialog
@@ -309,9 +251,10 @@ void IxoEditorPage::_showLoading() {
 }
 
 void IxoEditorPage::_showError() {
-    _banner->setVisible(_state->error().has_value());
+    // Its words first, so that it never shows empty to a screen reader.
     _banner->setText(_state->error().value_or(QString()));
     _banner->setActionText(_state->failedForm() ? QStringLiteral("Reabrir formulário") : QString());
+    _banner->setVisible(_state->error().has_value());
 }
 
 void IxoEditorPage::_showProjects() {
@@ -361,39 +304,6 @@ void IxoEditorPage::_showMatches() {
     if (_state->selected()) {
         _detail->setMatches(_list->filterModel()->foldedFilter(), _shapeMatch);
     }
-}
-
-// The strip: the run's changes, its line of examples and its view of shape
-// changes.
-void IxoEditorPage::_showChanges() {
-    const std::optional<SyncChanges>& changes = _state->syncChanges();
-    _changesStrip->setVisible(changes.has_value());
-    if (!changes) {
-        return;
-    }
-    _changesText->setText(changes->richText());
-    ui::announce(_changesText);
-
-    const QString examples =
-        _state->checkingExamples()
-            ? QStringLiteral("Conferindo os exemplos dos contratos atualizados\u2026")
-            : (_state->syncExamples() ? _state->syncExamples()->richText() : QString());
-    _syncExamplesText->setText(examples);
-    _syncExamplesText->setVisible(!examples.isEmpty());
-    ui::announce(_syncExamplesText);
-
-    const auto change = _state->shownChange();
-    if (change && _diffShownFor != change->second.id) {
-        const auto& [before, after] = *change;
-        _shapeDiff->setChange(
-            after.name, ExampleChecker::requestShape(before), ExampleChecker::requestShape(after),
-            ExampleChecker::responseShape(before), ExampleChecker::responseShape(after));
-        _diffShownFor = after.id;
-    }
-    if (!change) {
-        _diffShownFor.clear();
-    }
-    _shapeDiff->setVisible(change.has_value());
 }
 
 }  // namespace ixo

@@ -22,7 +22,7 @@ class ContractDetailView;
 class ContractListView;
 class EditorState;
 class ProjectPicker;
-class ShapeDiffView;
+class SyncChangesStrip;
 class SyncTargetSection;
 
 // The contract editor, the body of the home screen: the project picker
@@ -49,7 +49,6 @@ protected:
 private:
     // The parts of the page, built once by the constructor.
     void _nameParts();
-    void _buildChangesStrip();
     void _connectViews();
     void _bindState();
     void _addShortcuts();
@@ -77,7 +76,6 @@ private:
     void _showContracts();
     void _showSelection();
     void _showMatches();
-    void _showChanges();
 
     EditorState* const _state;
 
@@ -85,16 +83,11 @@ private:
     // selected contract's request shape, then its response shape; past the
     // last: the last.
     int _shapeMatch = 0;
-    // The updated contract the diff view was last filled for.
-    QString _diffShownFor;
 
     ui::Spinner* _loadingIndicator;
     QWidget* _content;
     ui::ErrorBanner* _banner;
-    QWidget* _changesStrip;
-    QLabel* _changesText;
-    QLabel* _syncExamplesText;
-    ShapeDiffView* _shapeDiff;
+    SyncChangesStrip* _changesStrip;
     ProjectPicker* _picker;
     QWidget* _syncSlot;
     SyncTargetSection* _section = nullptr;

@@ -2,8 +2,9 @@
 """The program's main road, done as a screen reader user does it: every object
 is found over the accessibility bus (AT-SPI) by its role and name, texts are
 set and buttons pressed through their accessibility interfaces, keys go where
-the keyboard focus is, and the message of a sync run is taken from the alert
-that announced it.
+the keyboard focus is, and the messages of a refused sign-in, a sync run and
+a failed save are taken from the alerts that announced them. No alert may
+appear without words: a screen reader would say nothing of it.
 
 Runs the real program against the reference backend, on an X server and a
 session bus of its own (xvfb-run, dbus-run-session) with a Secret Service on
@@ -40,13 +41,31 @@ class RoadBroken(Exception):
 
 # The texts of the alerts that appeared, in the order they were announced.
 heard = []
+# Alerts that appeared with nothing to say: a screen reader meets them empty.
+# Each as the names of its nearest named ancestors, to tell where it lives.
+heard_empty = []
+
+
+def whereabouts(node):
+    names = []
+    try:
+        while node is not None and len(names) < 3:
+            node = node.parent
+            if node is not None and node.name:
+                names.append(f"{node.getRoleName()} '{node.name}'")
+    except GLib.GError:
+        pass
+    return " in ".join(names) or "(no named ancestor)"
 
 
 def hear(event):
     try:
         source = event.source
-        if event.detail1 and source.getRoleName() == "alert" and source.name:
-            heard.append(source.name)
+        if event.detail1 and source.getRoleName() == "alert":
+            if source.name:
+                heard.append(source.name)
+            else:
+                heard_empty.append(whereabouts(source))
     except GLib.GError:
         pass  # gone before it could be asked
 
@@ -160,7 +179,7 @@ def choose(combo, entry):
         pump(0.1)
 
 
-def road(app, url, access_key, email):
+def road(app, url, access_key, email, stop_backend):
     # The sign-in gate, with the backend's address under "Avançado".
     press(find(app, "push button", "Avançado"))
     set_text(find(app, "text", "URL do quorvane_bff"), url)
@@ -173,6 +192,12 @@ def road(app, url, access_key, email):
     press(find(app, "push button", starting(DEMO_USER + ", "), f"'{DEMO_USER}, …' (the tile)"))
     login = find(app, "dialog", lambda name: bool(name), "(the login dialog)")
     set_text(find(login, "text", "E-mail"), email)
+    # A wrong password first: its refusal is heard, with its words.
+    heard.clear()
+    set_text(find(login, "password text", "Senha"), PASSWORD + "-errada")
+    press(find(login, "push button", "Entrar"))
+    wait_to_hear("the login dialog's refusal")
+    print(f"road_over_atspi: the refused sign-in was announced: {heard[0]}")
     set_text(find(login, "password text", "Senha"), PASSWORD)
     press(find(login, "push button", "Entrar"))
 
@@ -200,12 +225,30 @@ def road(app, url, access_key, email):
     # A sync run, and the message that announces how it went.
     heard.clear()
     press(find(app, "push button", f"Sincronizar {DEMO_TARGET}"))
-    deadline = time.monotonic() + 60
+    wait_to_hear("the sync run's message")
+    print(f"road_over_atspi: the sync run was announced: {heard[0]}")
+
+    # The backend goes away: a save fails, and the page's banner says so.
+    stop_backend()
+    heard.clear()
+    press(find(app, "push button", "Novo Contrato"))
+    form = find(app, "dialog", "Novo Contrato")
+    set_text(find(form, "text", "Nome do contrato"), "Sem servidor")
+    press(find(form, "push button", "Salvar"))
+    wait_to_hear("the failed save")
+    print(f"road_over_atspi: the failed save was announced: {heard[0]}")
+
+    pump(0.5)
+    if heard_empty:
+        raise RoadBroken("alert with words (alerts appeared empty: " + "; ".join(heard_empty) + ")")
+
+
+def wait_to_hear(what, seconds=60):
+    deadline = time.monotonic() + seconds
     while not heard:
         if time.monotonic() > deadline:
-            raise RoadBroken("alert (no message announced the sync run)")
+            raise RoadBroken(f"alert (nothing announced {what})")
         pump(0.1)
-    print(f"road_over_atspi: the sync run was announced: {heard[0]}")
 
 
 def start_backend(node, backend_main):
@@ -248,7 +291,11 @@ def main():
         # No window manager runs here to give the window the keyboard: a
         # second start brings the running program forward and activates it.
         subprocess.run([program], env=env, timeout=30, check=True)
-        road(app, url, access_key, email)
+        def stop_backend():
+            backend.stdin.close()
+            backend.wait(10)
+
+        road(app, url, access_key, email, stop_backend)
         return 0
     except RoadBroken as broken:
         print(f"road_over_atspi: not found: {broken}", file=sys.stderr)
@@ -256,7 +303,8 @@ def main():
     finally:
         running.terminate()
         running.wait(10)
-        backend.stdin.close()
+        if not backend.stdin.closed:
+            backend.stdin.close()
         backend.wait(10)
         shutil.rmtree(home, ignore_errors=True)
 

@@ -26,9 +26,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
@@ -179,6 +182,7 @@ private slots:
     void syncChanges_data();
     void syncChanges();
     void pageNamesWhatARunChanged();
+    void alertsHaveTheirWordsWhenTheyShow();
     void stripShowsShapeChangesAndExamplesThatNoLongerFit();
     void examplesAfterARunAreReadAFewAtATime();
     void failedRunShowsNoStrip();
@@ -795,6 +799,76 @@ void SyncTargetSectionTest::pageNamesWhatARunChanged() {
     emit picker->activated(2);
     QTRY_VERIFY(h.visible(QStringLiteral("editorContent")) && page->syncTargetSection());
     QCOMPARE(marked(), QStringList{});
+}
+
+namespace {
+
+// What a screen reader is told when an alert appears: its words at that very
+// moment, one entry per alert shown.
+QStringList alertsShown;
+
+void recordShownAlerts(QAccessibleEvent* event) {
+    if (event->type() != QAccessible::ObjectShow) {
+        return;
+    }
+    if (QAccessibleInterface* shown = event->accessibleInterface();
+        shown != nullptr && shown->role() == QAccessible::AlertMessage) {
+        alertsShown.append(shown->text(QAccessible::Name));
+    }
+}
+
+}  // namespace
+
+// The page, its section and its strip never show an alert before it has its
+// words: not when the page is built, nor when a failure or a run's changes
+// appear.
+void SyncTargetSectionTest::alertsHaveTheirWordsWhenTheyShow() {
+    SectionHarness h;
+    h.backend.on(QStringLiteral("projects"),
+                 FakeAnswer::data(answers::projects(
+                     {answers::project(QStringLiteral("p-1"), QStringLiteral("Loja")),
+                      answers::project(QStringLiteral("p-2"), QStringLiteral("App"))})));
+    h.backend.on(QStringLiteral("contracts"), FakeAnswer::data(answers::contracts({})));
+    h.backend.on(QStringLiteral("runSync"), FakeAnswer::graphqlError(QStringLiteral("recusado")));
+    // Qt raises accessibility events only where the platform has
+    // accessibility: the run of this test on an X server with the
+    // accessibility bus up (see CMakeLists.txt).
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        QSKIP("run on an X server with the accessibility bus");
+    }
+    QDBusConnection::sessionBus().interface()->startService(QStringLiteral("org.a11y.Bus"));
+    QTRY_VERIFY(QAccessible::isActive());
+    alertsShown.clear();
+    QAccessible::installUpdateHandler(recordShownAlerts);
+    const auto quiet = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
+    h.openPage();
+    QCOMPARE(alertsShown, QStringList());
+
+    // A run refused: the section's line.
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
+    QTRY_VERIFY(h.visible(QStringLiteral("syncTargetError")));
+    // A run that changed something: the strip.
+    h.backend.on(QStringLiteral("runSync"),
+                 FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"), 0, 0, 0)));
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
+    QTRY_VERIFY(h.visible(QStringLiteral("syncChangesStrip")));
+    // The contracts of another project fail: the page's banner.
+    h.backend.on(QStringLiteral("contracts"), FakeAnswer::graphqlError(QStringLiteral("fora")));
+    auto* picker = h.find<ui::Dropdown>(QStringLiteral("projectSelector"));
+    picker->setCurrentIndex(2);
+    emit picker->activated(2);
+    QTRY_VERIFY(h.visible(QStringLiteral("editorErrorBanner")));
+
+    QVERIFY2(!alertsShown.contains(QString()), qPrintable(alertsShown.join(QStringLiteral(" | "))));
+    const auto shown = [](const QString& words) {
+        return std::any_of(alertsShown.cbegin(), alertsShown.cend(),
+                           [&](const QString& alert) { return alert.contains(words); });
+    };
+    QVERIFY2(shown(QStringLiteral("recusado")),
+             qPrintable(alertsShown.join(QStringLiteral(" | "))));
+    QVERIFY2(shown(QStringLiteral("0 atualizados")),
+             qPrintable(alertsShown.join(QStringLiteral(" | "))));
+    QVERIFY2(shown(QStringLiteral("fora")), qPrintable(alertsShown.join(QStringLiteral(" | "))));
 }
 
 void SyncTargetSectionTest::stripShowsShapeChangesAndExamplesThatNoLongerFit() {

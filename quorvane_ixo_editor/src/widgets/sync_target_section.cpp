@@ -80,8 +80,8 @@ void SyncTargetSection::_reopenFailedForm() {
 
 void SyncTargetSection::_showError() {
     const std::optional<QString> error = _state ? _state->error() : std::nullopt;
-    _errorText->setVisible(error.has_value());
     _errorText->setText(error.value_or(QString()));
+    _errorText->setVisible(error.has_value());
     ui::announce(_errorText);
     _reopenButton->setVisible(_state && _state->hasFailedForm());
 }
