@@ -27,8 +27,7 @@ AddWorkspaceManualView::AddWorkspaceManualView(WorkspaceStore store, QWidget* pa
       _urlController(new IxoTextField(QStringLiteral("URL do quorvane_bff"), false)),
       _keyController(new IxoTextField(QStringLiteral("Quorvane Key"), true)),
       _errorText(ui::makeLabel(QString(), ui::TextStyle::Body, ui::TextTone::Error)),
-      _networkButton(
-          new ui::Button(QStringLiteral("Rede e certificados"), ui::Button::Kind::Text)),
+      _networkButton(new ui::Button(QStringLiteral("Rede e certificados"), ui::Button::Kind::Text)),
       _saveButton(new ui::Button(QStringLiteral("Salvar workspace"))) {
     setObjectName(QStringLiteral("addWorkspaceManualView"));
     _nameController->setObjectName(QStringLiteral("workspaceNameField"));

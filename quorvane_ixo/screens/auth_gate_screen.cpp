@@ -85,8 +85,7 @@ AuthGateScreen::AuthGateScreen(WorkspaceStore store, QWidget* parent)
       _keyField(new IxoTextField(QStringLiteral("Quorvane Key"), true)),
       _keyToggle(_keyField->addVisibilityToggle(QStringLiteral("keyVisibilityToggle"),
                                                 QStringLiteral("chave"))),
-      _networkButton(
-          new ui::Button(QStringLiteral("Rede e certificados"), ui::Button::Kind::Text)),
+      _networkButton(new ui::Button(QStringLiteral("Rede e certificados"), ui::Button::Kind::Text)),
       _trustButton(
           new ui::Button(QStringLiteral("Confiar neste certificado"), ui::Button::Kind::Tonal)) {
     setObjectName(QStringLiteral("authGateScreen"));

@@ -86,9 +86,8 @@ void moveAside(const QString& path, const QString& what = QStringLiteral("worksp
     std::error_code error;
     std::filesystem::rename(fsPath(path), fsPath(target), error);
     if (error) {
-        throw StorageError(
-            QStringLiteral("Could not move the unreadable %1 \"%2\" aside: %3")
-                .arg(what, path, errorText(error)));
+        throw StorageError(QStringLiteral("Could not move the unreadable %1 \"%2\" aside: %3")
+                               .arg(what, path, errorText(error)));
     }
 }
 

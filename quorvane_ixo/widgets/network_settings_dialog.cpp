@@ -49,17 +49,17 @@ NetworkSettingsDialog::NetworkSettingsDialog(NetworkSettings settings, bool pass
     setObjectName(QStringLiteral("networkSettingsDialog"));
     setContentWidth(440);
 
-    auto* pinsTitle = ui::makeLabel(QStringLiteral("Certificados de servidor confiados"),
-                                    ui::TextStyle::Label);
+    auto* pinsTitle =
+        ui::makeLabel(QStringLiteral("Certificados de servidor confiados"), ui::TextStyle::Label);
     pinsTitle->setObjectName(QStringLiteral("pinsTitle"));
     _noPinsText->setObjectName(QStringLiteral("noPinsText"));
     _pinsLayout->setContentsMargins(0, 0, 0, 0);
     _pinsLayout->setSpacing(4);
 
-    const auto browse = [this](IxoTextField* field, const QString& objectName,
-                               const QString& what, const QString& filter) {
-        auto* button = new ui::IconButton(QStringLiteral("folder_open"),
-                                          QStringLiteral("Escolher ") + what);
+    const auto browse = [this](IxoTextField* field, const QString& objectName, const QString& what,
+                               const QString& filter) {
+        auto* button =
+            new ui::IconButton(QStringLiteral("folder_open"), QStringLiteral("Escolher ") + what);
         button->setObjectName(objectName);
         connect(button, &QAbstractButton::clicked, this,
                 [this, field, what, filter] { _chooseFile(field, what, filter); });
@@ -73,9 +73,9 @@ NetworkSettingsDialog::NetworkSettingsDialog(NetworkSettings settings, bool pass
     _clientKindDropdown->addEntry(QStringLiteral("Arquivo PKCS#12 (.p12, .pfx)"), pkcs12Value);
     _clientKindDropdown->addEntry(QStringLiteral("Certificado e chave PEM"), pemValue);
     _clientKindDropdown->setCurrentValue(
-        !_settings.hasClientCertificate()                           ? noCertificate
+        !_settings.hasClientCertificate()                               ? noCertificate
         : _settings.clientCertificateKind == ClientCertificateKind::pem ? pemValue
-                                                                         : pkcs12Value);
+                                                                        : pkcs12Value);
     _clientCertificateField->setObjectName(QStringLiteral("clientCertificateField"));
     _clientCertificateField->setText(_settings.clientCertificate);
     _clientKeyField->setObjectName(QStringLiteral("clientKeyField"));
@@ -108,9 +108,9 @@ NetworkSettingsDialog::NetworkSettingsDialog(NetworkSettings settings, bool pass
     content->addWidget(_noPinsText);
     content->addLayout(_pinsLayout);
     content->addSpacing(8);
-    content->addLayout(withBrowse(_caFileField,
-                                  browse(_caFileField, QStringLiteral("chooseCaFileButton"),
-                                         QStringLiteral("arquivo de autoridades"), pemFilter)));
+    content->addLayout(
+        withBrowse(_caFileField, browse(_caFileField, QStringLiteral("chooseCaFileButton"),
+                                        QStringLiteral("arquivo de autoridades"), pemFilter)));
     content->addSpacing(8);
     content->addWidget(_clientKindDropdown);
     content->addLayout(withBrowse(
@@ -118,9 +118,9 @@ NetworkSettingsDialog::NetworkSettingsDialog(NetworkSettings settings, bool pass
         browse(_clientCertificateField, QStringLiteral("chooseClientCertificateButton"),
                QStringLiteral("arquivo do certificado"),
                QStringLiteral("Certificados (*.p12 *.pfx *.pem *.crt *.cer);;Todos (*)"))));
-    content->addLayout(withBrowse(_clientKeyField,
-                                  browse(_clientKeyField, QStringLiteral("chooseClientKeyButton"),
-                                         QStringLiteral("arquivo da chave privada"), pemFilter)));
+    content->addLayout(
+        withBrowse(_clientKeyField, browse(_clientKeyField, QStringLiteral("chooseClientKeyButton"),
+                                           QStringLiteral("arquivo da chave privada"), pemFilter)));
     content->addWidget(_passphraseField);
     content->addWidget(keychainNote);
     content->addWidget(_errorText);
@@ -149,7 +149,7 @@ QCoro::Task<std::optional<NetworkSettingsDialog::Result>> NetworkSettingsDialog:
 }
 
 QCoro::Task<bool> NetworkSettingsDialog::editSaved(QWidget* context, WorkspaceStore store,
-                                                  QString id) {
+                                                   QString id) {
     QPointer<QWidget> alive(context);
     const NetworkSettings settings = co_await store.loadNetworkSettings(id);
     const std::optional<QString> stored = co_await store.readClientKeyPassphrase(id);

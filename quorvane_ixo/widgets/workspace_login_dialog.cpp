@@ -4,8 +4,8 @@
 #include "client/tls_trust.h"
 #include "client/untrusted_certificate.h"
 #include "screens/sign_in_options.h"
-#include "widgets/network_settings_dialog.h"
 #include "widgets/ixo_text_field.h"
+#include "widgets/network_settings_dialog.h"
 
 #include "announcement.h"
 #include "icon_button.h"
@@ -52,11 +52,10 @@ WorkspaceLoginDialog::WorkspaceLoginDialog(QString accessKey, Workspace workspac
     content->addWidget(_emailField);
     content->addWidget(_passwordField);
     content->addWidget(_errorText);
-    _trustButton = new ui::Button(QStringLiteral("Confiar neste certificado"),
-                                  ui::Button::Kind::Tonal);
+    _trustButton =
+        new ui::Button(QStringLiteral("Confiar neste certificado"), ui::Button::Kind::Tonal);
     _trustButton->setObjectName(QStringLiteral("trustCertificateButton"));
-    _networkButton =
-        new ui::Button(QStringLiteral("Rede e certificados"), ui::Button::Kind::Text);
+    _networkButton = new ui::Button(QStringLiteral("Rede e certificados"), ui::Button::Kind::Text);
     _networkButton->setObjectName(QStringLiteral("networkSettingsButton"));
     _networkButton->setIconName(QStringLiteral("security"));
     auto* networkRow = new QHBoxLayout();
@@ -183,7 +182,8 @@ QCoro::Task<> WorkspaceLoginDialog::_editNetwork() {
     _busy = true;
     _render();
     try {
-        const bool saved = co_await NetworkSettingsDialog::editSaved(this, *_store, _workspace.id());
+        const bool saved =
+            co_await NetworkSettingsDialog::editSaved(this, *_store, _workspace.id());
         if (!self) {
             co_return;
         }

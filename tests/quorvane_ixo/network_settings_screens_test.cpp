@@ -4,9 +4,12 @@
 
 #include "await.h"
 #include "screen_harness.h"
+#include "screens/auth_gate_screen.h"
 #include "screens/workspace_list_screen.h"
+#include "widgets/ixo_text_field.h"
 #include "widgets/workspace_login_dialog.h"
 
+#include "collapsible_section.h"
 #include "dropdown.h"
 #include "modal_host.h"
 #include "navigator.h"
@@ -85,10 +88,35 @@ class NetworkSettingsScreensTest : public QObject {
 private Q_SLOTS:
     void trustingTheFailedCertificateSignsIn();
     void settingsAreEditedFromTheWorkspaceList();
+    void firstSignInTrustsTheCertificateForTheNewWorkspace();
 
 private:
     bool openssl(const QString& folder, const QStringList& arguments);
+    // Serves a new self-signed certificate for 127.0.0.1; gives its SHA-256.
+    QString serveSelfSigned(const QString& folder, HttpsBackend& server);
 };
+
+QString NetworkSettingsScreensTest::serveSelfSigned(const QString& folder, HttpsBackend& server) {
+    if (!openssl(folder, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "self.key",
+                          "-out", "self.pem", "-days", "2", "-subj", "/CN=self", "-addext",
+                          "subjectAltName=IP:127.0.0.1"})) {
+        return {};
+    }
+    const QSslCertificate certificate =
+        QSslCertificate::fromPath(folder + QStringLiteral("/self.pem")).value(0);
+    QFile keyFile(folder + QStringLiteral("/self.key"));
+    if (!keyFile.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate);
+    configuration.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+    server.setSslConfiguration(configuration);
+    if (!server.listen(QHostAddress::LocalHost, 0)) {
+        return {};
+    }
+    return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
+}
 
 bool NetworkSettingsScreensTest::openssl(const QString& folder, const QStringList& arguments) {
     QProcess process;
@@ -106,22 +134,9 @@ bool NetworkSettingsScreensTest::openssl(const QString& folder, const QStringLis
 // file) and signs in.
 void NetworkSettingsScreensTest::trustingTheFailedCertificateSignsIn() {
     ScreenHarness h;
-    const QString folder = h.folder.path();
-    QVERIFY(openssl(folder, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                             "self.key", "-out", "self.pem", "-days", "2", "-subj", "/CN=self",
-                             "-addext", "subjectAltName=IP:127.0.0.1"}));
-    const QSslCertificate certificate =
-        QSslCertificate::fromPath(folder + QStringLiteral("/self.pem")).value(0);
-    const QString sha256 = QString::fromLatin1(
-        certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
-    QFile keyFile(folder + QStringLiteral("/self.key"));
-    QVERIFY(keyFile.open(QIODevice::ReadOnly));
     HttpsBackend server;
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setLocalCertificate(certificate);
-    configuration.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
-    server.setSslConfiguration(configuration);
-    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const QString sha256 = serveSelfSigned(h.folder.path(), server);
+    QVERIFY(!sha256.isEmpty());
 
     const Workspace workspace(QStringLiteral("a"), QStringLiteral("Alfa"),
                               QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort()));
@@ -193,8 +208,9 @@ void NetworkSettingsScreensTest::settingsAreEditedFromTheWorkspaceList() {
     h.click(QStringLiteral("networkSaveButton"));
     // A PEM certificate needs its key.
     QTRY_VERIFY(h.visible(QStringLiteral("networkSettingsError")) != nullptr);
-    h.type(QStringLiteral("clientKeyField"), key);
-    h.type(QStringLiteral("passphraseField"), passphrase);
+    // Characters a keyboard of the test cannot type are put in as given.
+    h.find<IxoTextField>(QStringLiteral("clientKeyField"))->setText(key);
+    h.find<IxoTextField>(QStringLiteral("passphraseField"))->setText(passphrase);
     h.click(QStringLiteral("networkSaveButton"));
     QTRY_COMPARE(h.dialogCount(), 0);
     h.settle();
@@ -206,15 +222,50 @@ void NetworkSettingsScreensTest::settingsAreEditedFromTheWorkspaceList() {
     expected.clientCertificate = certificate;
     expected.clientKey = key;
     QCOMPARE(ixo::test::await(h.store.loadNetworkSettings(QStringLiteral("a"))), expected);
-    QCOMPARE(h.secrets->entries().value(QStringLiteral("ixo_client_key_passphrase_a")),
-             passphrase);
-    for (QDirIterator it(h.folder.path(), QDir::Files | QDir::Hidden,
-                         QDirIterator::Subdirectories);
+    QCOMPARE(h.secrets->entries().value(QStringLiteral("ixo_client_key_passphrase_a")), passphrase);
+    for (QDirIterator it(h.folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
          it.hasNext();) {
         QFile file(it.next());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY2(!file.readAll().contains("frase com"), qPrintable(it.filePath()));
     }
+}
+
+// On the first start: the sign-in form fails on the certificate, one click
+// trusts it and signs in, and the workspace it creates keeps the pin.
+void NetworkSettingsScreensTest::firstSignInTrustsTheCertificateForTheNewWorkspace() {
+    ScreenHarness h;
+    HttpsBackend server;
+    const QString sha256 = serveSelfSigned(h.folder.path(), server);
+    QVERIFY(!sha256.isEmpty());
+    h.navigator->push(new AuthGateScreen(h.store));
+    QTRY_VERIFY(h.visible(QStringLiteral("signInButton")) != nullptr);
+    QTest::mouseClick(h.find<ui::CollapsibleSection>(QStringLiteral("advancedSection"))->header(),
+                      Qt::LeftButton);
+    // "Avançado" reaches the settings too.
+    h.click(QStringLiteral("networkSettingsButton"));
+    QTRY_VERIFY(h.visible(QStringLiteral("networkSettingsDialog")) != nullptr);
+    h.click(QStringLiteral("networkCancelButton"));
+    QTRY_COMPARE(h.dialogCount(), 0);
+
+    h.find<IxoTextField>(QStringLiteral("urlField"))->setText(QString());
+    h.type(QStringLiteral("urlField"),
+           QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort()));
+    h.type(QStringLiteral("keyField"), QStringLiteral("key-1"));
+    h.type(QStringLiteral("emailField"), QStringLiteral("ana@example.com"));
+    h.type(QStringLiteral("passwordField"), QStringLiteral("pw"));
+    h.click(QStringLiteral("signInButton"));
+    QTRY_VERIFY(h.visible(QStringLiteral("trustCertificateButton")) != nullptr);
+    QVERIFY(h.find<QLabel>(QStringLiteral("errorText"))->text().contains(sha256));
+    QVERIFY(ixo::test::await(h.store.loadAll()).workspaces().isEmpty());
+
+    h.click(QStringLiteral("trustCertificateButton"));
+    QTRY_VERIFY(h.visible(QStringLiteral("workspaceTile")) != nullptr);
+    QCOMPARE(server.answered, 1);
+    const QList<Workspace> workspaces = ixo::test::await(h.store.loadAll()).workspaces();
+    QCOMPARE(workspaces.size(), 1);
+    QCOMPARE(ixo::test::await(h.store.loadNetworkSettings(workspaces.first().id())).pinnedSha256,
+             QStringList{sha256});
 }
 
 QTEST_MAIN(NetworkSettingsScreensTest)

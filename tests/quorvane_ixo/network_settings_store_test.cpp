@@ -23,7 +23,8 @@ using Call = MemorySecretStore::Call;
 namespace {
 
 Workspace workspace(const QString& id) {
-    return Workspace(id, QStringLiteral("Name ") + id, QStringLiteral("https://") + id + ".example");
+    return Workspace(id, QStringLiteral("Name ") + id,
+                     QStringLiteral("https://") + id + ".example");
 }
 
 // Settings with every field set; the paths carry what a path may carry.
@@ -130,15 +131,16 @@ void NetworkSettingsStoreTest::unreadableFileIsSetAsideNeverBlocking_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("setAside");
     QTest::addColumn<bool>("otherKept");  // whether the entry of "other" survives
-    const QByteArray sound = "quorvane_ixo_network:\n  workspaces:\n    - id: \"other\"\n"
-                             "      ca_file: \"/ca.pem\"\n";
+    const QByteArray sound =
+        "quorvane_ixo_network:\n  workspaces:\n    - id: \"other\"\n"
+        "      ca_file: \"/ca.pem\"\n";
     QTest::newRow("malformed") << QByteArray("quorvane_ixo_network: [\n  - id: \"a\"\n") << true
                                << false;
     QTest::newRow("not UTF-8") << sound + "# \xff\n" << true << false;
     QTest::newRow("wrong root") << QByteArray(sound).replace("_network", "") << true << false;
     QTest::newRow("repeated key") << sound + "quorvane_ixo_network: {}\n" << true << false;
-    QTest::newRow("pins not a list")
-        << sound + "    - id: \"x\"\n      pinned_sha256: \"AA\"\n" << true << true;
+    QTest::newRow("pins not a list") << sound + "    - id: \"x\"\n      pinned_sha256: \"AA\"\n"
+                                     << true << true;
     QTest::newRow("an entry without id") << sound + "    - ca_file: \"/x\"\n" << true << true;
     QTest::newRow("sound, written by hand")
         << QByteArray("# mine\nquorvane_ixo_network: {workspaces: [{id: other, ca_file: /ca.pem}]}")

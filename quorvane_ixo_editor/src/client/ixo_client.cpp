@@ -191,7 +191,8 @@ int answeredStatus(const QNetworkReply& reply, GivenUp givenUp, qint64 cap,
         throw ProxyRefusal(reply.errorString().toStdString());
     }
     TlsFailure::throwIfUntrusted(reply);
-    if (const std::optional<QString> refusal = TrustingConnection::clientCertificateRefusal(reply)) {
+    if (const std::optional<QString> refusal =
+            TrustingConnection::clientCertificateRefusal(reply)) {
         throw NetworkError(refusal->toStdString());
     }
     if (error == QNetworkReply::ContentReSendError) {

@@ -3,14 +3,14 @@
 #include "client/tls_failure.h"
 
 #include <QBuffer>
+#include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QCoroSignal>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
-#include <QSslConfiguration>
 
 namespace ixo {
 
@@ -59,10 +59,10 @@ bool certificateWanted(const QString& said) {
 }
 
 bool certificateRefused(const QString& said) {
-    return mentions(said, {"alert bad certificate", "alert unknown ca", "alert certificate unknown",
-                           "alert unsupported certificate", "alert access denied",
-                           "alert certificate revoked", "alert certificate expired",
-                           "alert decrypt error"});
+    return mentions(
+        said, {"alert bad certificate", "alert unknown ca", "alert certificate unknown",
+               "alert unsupported certificate", "alert access denied", "alert certificate revoked",
+               "alert certificate expired", "alert decrypt error"});
 }
 
 }  // namespace
@@ -93,8 +93,9 @@ void TrustingConnection::_loadClientCertificate(const ClientCertificate& certifi
         if (!QSslCertificate::importPkcs12(&buffer, &_privateKey, &_localCertificate, &_localChain,
                                            certificate.passphrase.toUtf8())) {
             _clientCertificateProblem =
-                QStringLiteral("O arquivo PKCS#12 \"%1\" não pôde ser aberto: a senha está "
-                               "errada ou o arquivo não é PKCS#12.")
+                QStringLiteral(
+                    "O arquivo PKCS#12 \"%1\" não pôde ser aberto: a senha está "
+                    "errada ou o arquivo não é PKCS#12.")
                     .arg(certificate.certificateFile);
         }
         return;
@@ -117,27 +118,30 @@ void TrustingConnection::_loadClientCertificate(const ClientCertificate& certifi
     _privateKey = pemKey(*keyBytes, certificate.passphrase);
     if (_privateKey.isNull()) {
         _clientCertificateProblem =
-            QStringLiteral("A chave privada \"%1\" não pôde ser aberta: a senha está errada ou o "
-                           "arquivo não é uma chave PEM.")
+            QStringLiteral(
+                "A chave privada \"%1\" não pôde ser aberta: a senha está errada ou o "
+                "arquivo não é uma chave PEM.")
                 .arg(certificate.keyFile);
     }
 }
 
 std::optional<QString> TrustingConnection::_refusalText(const QString& host, bool wanted,
-                                                       bool refused, const QString& said) const {
+                                                        bool refused, const QString& said) const {
     const bool hasCertificate = _trust.clientCertificate && !_privateKey.isNull();
     if (refused || (hasCertificate && wanted)) {
-        return hasCertificate
-                   ? QStringLiteral("%1 recusou o certificado de cliente deste workspace (%2): "
+        return hasCertificate ? QStringLiteral(
+                                    "%1 recusou o certificado de cliente deste workspace (%2): "
                                     "%3")
-                         .arg(host, _trust.clientCertificate->certificateFile, said)
-                   : QStringLiteral("%1 recusou a conexão por causa do certificado de cliente: "
+                                    .arg(host, _trust.clientCertificate->certificateFile, said)
+                              : QStringLiteral(
+                                    "%1 recusou a conexão por causa do certificado de cliente: "
                                     "%2")
-                         .arg(host, said);
+                                    .arg(host, said);
     }
     if (wanted) {
-        return QStringLiteral("%1 exige um certificado de cliente, e este workspace não tem "
-                              "nenhum. Escolha um nas configurações de rede do workspace.")
+        return QStringLiteral(
+                   "%1 exige um certificado de cliente, e este workspace não tem "
+                   "nenhum. Escolha um nas configurações de rede do workspace.")
             .arg(host);
     }
     return std::nullopt;
@@ -195,14 +199,14 @@ QCoro::Task<std::optional<QString>> TrustingConnection::askWhyClosed(QUrl url) c
                          }
                          probe->ignoreSslErrors(errors);
                      });
-    QObject::connect(probe, &QSslSocket::alertReceived, probe,
-                     [&alert, &description](QSsl::AlertLevel, QSsl::AlertType type,
-                                            const QString& text) {
-                         if (!alert) {
-                             alert = type;
-                             description = text;
-                         }
-                     });
+    QObject::connect(
+        probe, &QSslSocket::alertReceived, probe,
+        [&alert, &description](QSsl::AlertLevel, QSsl::AlertType type, const QString& text) {
+            if (!alert) {
+                alert = type;
+                description = text;
+            }
+        });
     // A refusal comes right after the handshake; a server that accepted waits
     // for a request that never comes.
     QTimer::singleShot(std::chrono::seconds(10), probe, [probe] { probe->abort(); });

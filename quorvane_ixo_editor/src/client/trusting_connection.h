@@ -4,10 +4,10 @@
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
-#include <QUrl>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QUrl>
 
 #include <optional>
 
