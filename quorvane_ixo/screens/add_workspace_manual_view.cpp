@@ -27,6 +27,7 @@ AddWorkspaceManualView::AddWorkspaceManualView(WorkspaceStore store, QWidget* pa
       _urlController(new IxoTextField(QStringLiteral("URL do quorvane_bff"), false)),
       _keyController(new IxoTextField(QStringLiteral("Quorvane Key"), true)),
       _errorText(ui::makeLabel(QString(), ui::TextStyle::Body, ui::TextTone::Error)),
+      _networkButton(new ui::Button(QStringLiteral("Rede e certificados"), ui::Button::Kind::Text)),
       _saveButton(new ui::Button(QStringLiteral("Salvar workspace"))) {
     setObjectName(QStringLiteral("addWorkspaceManualView"));
     _nameController->setObjectName(QStringLiteral("workspaceNameField"));
@@ -44,6 +45,9 @@ AddWorkspaceManualView::AddWorkspaceManualView(WorkspaceStore store, QWidget* pa
         _render();
     });
     connect(_saveButton, &ui::Button::clicked, this, [this] { _save(); });
+    _networkButton->setObjectName(QStringLiteral("networkSettingsButton"));
+    _networkButton->setIconName(QStringLiteral("security"));
+    connect(_networkButton, &ui::Button::clicked, this, [this] { _editNetwork(); });
 
     auto* column = new QWidget();
     column->setObjectName(QStringLiteral("manualColumn"));
@@ -53,6 +57,7 @@ AddWorkspaceManualView::AddWorkspaceManualView(WorkspaceStore store, QWidget* pa
     columnLayout->addWidget(_nameController);
     columnLayout->addWidget(_urlController);
     columnLayout->addWidget(_keyController);
+    columnLayout->addWidget(_networkButton, 0, Qt::AlignLeft);
     columnLayout->addWidget(_errorText);
     columnLayout->addWidget(_saveButton);
     columnLayout->addStretch(1);
@@ -89,7 +94,12 @@ QCoro::Task<> AddWorkspaceManualView::_save() {
     QPointer<AddWorkspaceManualView> self(this);
     const WorkspaceStore store = _store;
     try {
-        co_await store.add(Workspace(QString(), name, url, WorkspaceSource::manual), key);
+        const std::optional<NetworkSettingsDialog::Result> network = _network;
+        const Workspace added =
+            co_await store.add(Workspace(QString(), name, url, WorkspaceSource::manual), key);
+        if (network) {
+            co_await NetworkSettingsDialog::save(store, added.id(), *network);
+        }
         if (!self) {
             co_return;
         }
@@ -109,12 +119,35 @@ QCoro::Task<> AddWorkspaceManualView::_save() {
     _render();
 }
 
+QCoro::Task<> AddWorkspaceManualView::_editNetwork() {
+    if (_editingNetwork || _busy) {
+        co_return;
+    }
+    QPointer<AddWorkspaceManualView> self(this);
+    _editingNetwork = true;
+    const NetworkSettings current = _network ? _network->settings : NetworkSettings{};
+    const bool passphrase = _network && _network->passphrase;
+    std::optional<NetworkSettingsDialog::Result> result =
+        co_await NetworkSettingsDialog::show(this, current, passphrase);
+    if (!self) {
+        co_return;
+    }
+    _editingNetwork = false;
+    if (result) {
+        if (!result->passphrase && passphrase && result->settings.hasClientCertificate()) {
+            result->passphrase = _network->passphrase;  // left as it was
+        }
+        _network = std::move(result);
+    }
+}
+
 void AddWorkspaceManualView::_render() {
     _keyController->setTextHidden(_keyHidden);
     _errorText->setText(_error.value_or(QString()));
     _errorText->setVisible(_error.has_value());
     ui::announce(_errorText);
     _saveButton->setBusy(_busy);
+    _networkButton->setEnabled(!_busy);
 }
 
 }  // namespace ixo

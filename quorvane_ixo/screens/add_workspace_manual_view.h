@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/workspace_store.h"
+#include "widgets/network_settings_dialog.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -28,6 +29,8 @@ public:
 
 private:
     QCoro::Task<> _save();
+    // The network settings the workspace will be saved with.
+    QCoro::Task<> _editNetwork();
     void _render();
 
     const WorkspaceStore _store;
@@ -39,7 +42,11 @@ private:
     bool _busy = false;
     std::optional<QString> _error;
 
+    std::optional<NetworkSettingsDialog::Result> _network;
+    bool _editingNetwork = false;
+
     QLabel* _errorText;
+    ui::Button* _networkButton;
     ui::Button* _saveButton;
 };
 

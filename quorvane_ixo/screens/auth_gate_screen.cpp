@@ -3,6 +3,8 @@
 #include "app_settings.h"
 #include "client/failure_text.h"
 #include "client/ixo_client.h"
+#include "client/tls_trust.h"
+#include "client/untrusted_certificate.h"
 #include "models/ixo_session.h"
 #include "screens/sign_in_input.h"
 #include "screens/sign_in_options.h"
@@ -82,7 +84,10 @@ AuthGateScreen::AuthGateScreen(WorkspaceStore store, QWidget* parent)
       _urlField(new IxoTextField(QStringLiteral("URL do quorvane_bff"), false)),
       _keyField(new IxoTextField(QStringLiteral("Quorvane Key"), true)),
       _keyToggle(_keyField->addVisibilityToggle(QStringLiteral("keyVisibilityToggle"),
-                                                QStringLiteral("chave"))) {
+                                                QStringLiteral("chave"))),
+      _networkButton(new ui::Button(QStringLiteral("Rede e certificados"), ui::Button::Kind::Text)),
+      _trustButton(
+          new ui::Button(QStringLiteral("Confiar neste certificado"), ui::Button::Kind::Tonal)) {
     setObjectName(QStringLiteral("authGateScreen"));
     _buildCheckingPage();
     _buildForm(_buildFormColumn());
@@ -93,6 +98,8 @@ AuthGateScreen::AuthGateScreen(WorkspaceStore store, QWidget* parent)
             &AuthGateScreen::_togglePasswordHidden);
     connect(_keyToggle, &QAbstractButton::clicked, this, &AuthGateScreen::_toggleKeyHidden);
     connect(_signInButton, &QAbstractButton::clicked, this, [this] { _signIn(); });
+    connect(_networkButton, &QAbstractButton::clicked, this, [this] { _editNetwork(); });
+    connect(_trustButton, &QAbstractButton::clicked, this, [this] { _trustCertificate(); });
 
     _render();
     // Once the screen stands in its navigator, so that it can hand over.
@@ -135,6 +142,10 @@ QWidget* AuthGateScreen::_buildFormColumn() {
     _keyField->setObjectName(QStringLiteral("keyField"));
     _advancedSection->bodyLayout()->addWidget(_urlField);
     _advancedSection->bodyLayout()->addWidget(_keyField);
+    _networkButton->setObjectName(QStringLiteral("networkSettingsButton"));
+    _networkButton->setIconName(QStringLiteral("security"));
+    _advancedSection->bodyLayout()->addWidget(_networkButton, 0, Qt::AlignLeft);
+    _trustButton->setObjectName(QStringLiteral("trustCertificateButton"));
 
     auto* column = new QWidget();
     column->setObjectName(QStringLiteral("signInColumn"));
@@ -151,6 +162,7 @@ QWidget* AuthGateScreen::_buildFormColumn() {
     columnLayout->addWidget(_emailField);
     columnLayout->addWidget(_passwordField);
     columnLayout->addWidget(_errorText);
+    columnLayout->addWidget(_trustButton, 0, Qt::AlignLeft);
     columnLayout->addSpacing(8);
     columnLayout->addWidget(_signInButton);
     columnLayout->addWidget(_advancedSection);
@@ -222,26 +234,45 @@ QCoro::Task<> AuthGateScreen::_signIn() {
     const auto& [url, key, email, password] = input;
     _busy = true;
     _error.reset();
+    _untrustedSha256.reset();
     _render();
 
     QPointer<AuthGateScreen> self(this);
     const WorkspaceStore store = _store;
+    const std::optional<NetworkSettingsDialog::Result> network = _network;
+    IxoClientOptions options = signInOptions(this);
+    if (network) {
+        options.tlsTrust = std::make_shared<const TlsTrust>(
+            WorkspaceStore::trustOf(network->settings, network->passphrase));
+    }
     try {
-        const IxoClient client(url, key, signInOptions(this));
+        const IxoClient client(url, key, options);
         const IxoSession session = co_await client.login(email, password);
         if (!self) {
             co_return;
         }
         // Once the first write has started, the others follow even if the
         // screen goes away meanwhile: no key is left without its workspace.
-        co_await store.add(Workspace(QString(), session.name.value_or(session.email), url,
-                                     WorkspaceSource::manual),
-                           key, session.token);
+        const Workspace added =
+            co_await store.add(Workspace(QString(), session.name.value_or(session.email), url,
+                                         WorkspaceSource::manual),
+                               key, session.token);
+        if (network) {
+            co_await NetworkSettingsDialog::save(store, added.id(), *network);
+        }
         if (!self) {
             co_return;
         }
         if (ui::Navigator* navigator = ui::Navigator::of(this)) {
             navigator->replace(new WorkspaceListScreen(_store));
+        }
+    } catch (const UntrustedCertificate& untrusted) {
+        if (!self) {
+            co_return;
+        }
+        _error = failureText(std::current_exception());
+        if (untrusted.pinnable() && !untrusted.sha256().isEmpty()) {
+            _untrustedSha256 = untrusted.sha256();
         }
     } catch (...) {
         if (!self) {
@@ -251,6 +282,44 @@ QCoro::Task<> AuthGateScreen::_signIn() {
     }
     _busy = false;
     _render();
+}
+
+QCoro::Task<> AuthGateScreen::_editNetwork() {
+    if (_editingNetwork || _busy) {
+        co_return;
+    }
+    QPointer<AuthGateScreen> self(this);
+    _editingNetwork = true;
+    const NetworkSettings current = _network ? _network->settings : NetworkSettings{};
+    const bool passphrase = _network && _network->passphrase;
+    std::optional<NetworkSettingsDialog::Result> result =
+        co_await NetworkSettingsDialog::show(this, current, passphrase);
+    if (!self) {
+        co_return;
+    }
+    _editingNetwork = false;
+    if (result) {
+        if (!result->passphrase && passphrase && result->settings.hasClientCertificate()) {
+            result->passphrase = _network->passphrase;  // left as it was
+        }
+        _network = std::move(result);
+        _untrustedSha256.reset();
+        _render();
+    }
+}
+
+void AuthGateScreen::_trustCertificate() {
+    if (!_untrustedSha256 || _busy) {
+        return;
+    }
+    if (!_network) {
+        _network = NetworkSettingsDialog::Result{};
+    }
+    if (!_network->settings.pinnedSha256.contains(*_untrustedSha256)) {
+        _network->settings.pinnedSha256.append(*_untrustedSha256);
+    }
+    _untrustedSha256.reset();
+    _signIn();
 }
 
 void AuthGateScreen::_toggleKeyHidden() {
@@ -271,6 +340,9 @@ void AuthGateScreen::_render() {
     _errorText->setVisible(_error.has_value());
     ui::announce(_errorText);
     _signInButton->setBusy(_busy);
+    _trustButton->setVisible(_untrustedSha256.has_value());
+    _trustButton->setEnabled(!_busy);
+    _networkButton->setEnabled(!_busy);
 }
 
 }  // namespace ixo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/workspace_store.h"
+#include "widgets/network_settings_dialog.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -42,6 +43,10 @@ private:
     QCoro::Task<> _checkExistingSession();
     // Signs in, records the new workspace with its secrets, and hands over.
     QCoro::Task<> _signIn();
+    // The network settings the first workspace is signed in and saved with.
+    QCoro::Task<> _editNetwork();
+    // Trusts the certificate the last sign-in failed on, then signs in again.
+    void _trustCertificate();
     void _toggleKeyHidden();
     void _togglePasswordHidden();
     void _render();
@@ -52,6 +57,11 @@ private:
     bool _passwordHidden = true;
     bool _busy = false;
     std::optional<QString> _error;
+    std::optional<NetworkSettingsDialog::Result> _network;
+    bool _editingNetwork = false;
+    // The fingerprint of the certificate the last sign-in could not trust,
+    // when trusting it would let the sign-in through.
+    std::optional<QString> _untrustedSha256;
 
     QStackedLayout* _pages;
     QWidget* _checkingPage;
@@ -65,6 +75,8 @@ private:
     IxoTextField* _urlField;
     IxoTextField* _keyField;
     ui::IconButton* _keyToggle;
+    ui::Button* _networkButton;
+    ui::Button* _trustButton;
 };
 
 }  // namespace ixo

@@ -4,6 +4,7 @@
 #include "screens/add_workspace_result.h"
 #include "screens/add_workspace_screen.h"
 #include "screens/ixo_home_screen.h"
+#include "widgets/network_settings_dialog.h"
 #include "widgets/workspace_login_dialog.h"
 
 #include "button.h"
@@ -56,12 +57,15 @@ QLabel* iconLabel(const QString& name, int size, QColor color) {
     return label;
 }
 
-// One saved workspace in a card: a click on the card connects, the bin removes.
+// One saved workspace in a card: a click on the card connects, the shield
+// opens its network settings, the bin removes.
 class WorkspaceTile : public ui::Card {
 public:
     WorkspaceTile(const Workspace& workspace, std::function<void()> connectAction,
-                  std::function<void()> removeAction)
-        : _connect(std::move(connectAction)), _remove(std::move(removeAction)) {
+                  std::function<void()> networkAction, std::function<void()> removeAction)
+        : _connect(std::move(connectAction)),
+          _network(std::move(networkAction)),
+          _remove(std::move(removeAction)) {
         setObjectName(QStringLiteral("workspaceTile"));
         setProperty("workspaceId", workspace.id());
         setClickable(true);
@@ -86,6 +90,11 @@ public:
         remove->setObjectName(QStringLiteral("removeButton"));
         remove->setAccessibleName(QStringLiteral("Remover ") + workspace.name());
 
+        auto* network =
+            new ui::IconButton(QStringLiteral("security"), QStringLiteral("Rede e certificados"));
+        network->setObjectName(QStringLiteral("networkButton"));
+        network->setAccessibleName(QStringLiteral("Rede e certificados de ") + workspace.name());
+
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(name);
@@ -96,14 +105,17 @@ public:
         row->setSpacing(16);
         row->addWidget(source);
         row->addLayout(texts, 1);
+        row->addWidget(network);
         row->addWidget(remove);
 
         QObject::connect(this, &ui::Card::clicked, this, [this] { _connect(); });
+        QObject::connect(network, &QAbstractButton::clicked, this, [this] { _network(); });
         QObject::connect(remove, &QAbstractButton::clicked, this, [this] { _remove(); });
     }
 
 private:
     std::function<void()> _connect;
+    std::function<void()> _network;
     std::function<void()> _remove;
 };
 
@@ -256,7 +268,7 @@ QCoro::Task<> WorkspaceListScreen::_connect(Workspace workspace) {
             co_return;
         }
         std::optional<WorkspaceLoginDialog::Result> signedIn =
-            co_await WorkspaceLoginDialog::show(this, *key, workspace);
+            co_await WorkspaceLoginDialog::show(this, *key, workspace, store);
         if (!self || !signedIn) {
             co_return;
         }
@@ -266,6 +278,27 @@ QCoro::Task<> WorkspaceListScreen::_connect(Workspace workspace) {
             co_return;
         }
         _pushHome(std::move(client), std::move(session));
+    } catch (...) {
+        if (self) {
+            ui::Snackbar::show(this, failureText(std::current_exception()));
+        }
+    }
+}
+
+QCoro::Task<> WorkspaceListScreen::_editNetwork(Workspace workspace) {
+    if (_connecting) {
+        co_return;
+    }
+    QPointer<WorkspaceListScreen> self(this);
+    const WorkspaceStore store = _store;
+    _connecting = true;
+    const auto done = qScopeGuard([self] {
+        if (self) {
+            self->_connecting = false;
+        }
+    });
+    try {
+        co_await NetworkSettingsDialog::editSaved(this, store, workspace.id());
     } catch (...) {
         if (self) {
             ui::Snackbar::show(this, failureText(std::current_exception()));
@@ -325,6 +358,7 @@ void WorkspaceListScreen::_rebuildTiles() {
     for (const Workspace& workspace : std::as_const(_workspaces)) {
         auto* tile = new WorkspaceTile(
             workspace, [this, workspace] { _connect(workspace); },
+            [this, workspace] { _editNetwork(workspace); },
             [this, workspace] { _delete(workspace); });
         _tileLayout->addWidget(tile);
         _tiles.append(tile);

@@ -34,6 +34,7 @@ private:
     QCoro::Task<> _delete(Workspace workspace);
     QCoro::Task<> _connect(Workspace workspace);
     QCoro::Task<> _addWorkspace();
+    QCoro::Task<> _editNetwork(Workspace workspace);
     void _pushHome(IxoClient client, IxoSession session);
     void _render();
     void _rebuildTiles();

@@ -1,5 +1,6 @@
 #include "services/workspace_store.h"
 
+#include "services/network_settings_yaml.h"
 #include "services/secure_secret_store.h"
 #include "services/storage_error.h"
 #include "services/workspaces_file_move.h"
@@ -54,9 +55,27 @@ WorkspacesYamlReading readFile(const QString& path) {
     return _readWorkspacesYaml(bytes);
 }
 
-// Renames an unreadable workspaces file so that the next write does not
-// replace it: "workspaces.yaml.unreadable-<UTC time>" in the same folder.
-void moveAside(const QString& path) {
+// The network settings file as it is now; like the workspaces file, one that
+// cannot be opened counts as unreadable.
+NetworkSettingsReading readNetworkFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        return {};
+    }
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        return NetworkSettingsReading{{}, true};
+    }
+    const QByteArray bytes = file.read(workspacesFileSizeLimit + 1);
+    if (file.error() != QFileDevice::NoError) {
+        return NetworkSettingsReading{{}, true};
+    }
+    return _readNetworkSettingsYaml(bytes);
+}
+
+// Renames an unreadable file (`what` names it in the error) so that the next
+// write does not replace it: "<name>.unreadable-<UTC time>" in the same folder.
+void moveAside(const QString& path, const QString& what = QStringLiteral("workspaces file")) {
     const QString base =
         path + QStringLiteral(".unreadable-") +
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
@@ -67,9 +86,8 @@ void moveAside(const QString& path) {
     std::error_code error;
     std::filesystem::rename(fsPath(path), fsPath(target), error);
     if (error) {
-        throw StorageError(
-            QStringLiteral("Could not move the unreadable workspaces file \"%1\" aside: %2")
-                .arg(path, errorText(error)));
+        throw StorageError(QStringLiteral("Could not move the unreadable %1 \"%2\" aside: %3")
+                               .arg(what, path, errorText(error)));
     }
 }
 
@@ -80,8 +98,8 @@ void moveAside(const QString& path) {
 // a successful write nothing of ours can be in flight any more under such a
 // name, except from another instance writing at the same moment, whose commit
 // then fails with an error instead of replacing the file.
-void removeStaleTemporaries(const QDir& folder) {
-    static const QRegularExpression temporary(
+void removeStaleTemporaries(const QDir& folder, const QString& fileName) {
+    const QRegularExpression temporary(
         QStringLiteral("^%1\\.[A-Za-z]{6}$").arg(QRegularExpression::escape(fileName)));
     for (const QString& name : folder.entryList({fileName + QStringLiteral(".??????")},
                                                 QDir::Files | QDir::Hidden | QDir::System)) {
@@ -94,11 +112,12 @@ void removeStaleTemporaries(const QDir& folder) {
 
 // Replaces the file only once the new content is complete on disk, then
 // removes what killed writes left.
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeFile(const QString& path, const QByteArray& bytes,
+               const QString& what = QStringLiteral("workspaces file")) {
     QSaveFile file(path);
-    const auto failure = [&path, &file] {
-        return StorageError(QStringLiteral("Could not write the workspaces file \"%1\": %2")
-                                .arg(path, file.errorString()));
+    const auto failure = [&path, &file, &what] {
+        return StorageError(QStringLiteral("Could not write the %1 \"%2\": %3")
+                                .arg(what, path, file.errorString()));
     };
     if (!file.open(QIODevice::WriteOnly)) {
         throw failure();
@@ -126,7 +145,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     if (!file.commit()) {
         throw failure();
     }
-    removeStaleTemporaries(QFileInfo(path).dir());
+    removeStaleTemporaries(QFileInfo(path).dir(), QFileInfo(path).fileName());
 }
 
 // The application-data folder of the first versions, named after an
@@ -177,7 +196,19 @@ QString WorkspaceStore::_tokenSecretKey(const QString& id) {
     return QStringLiteral("ixo_token_") + id;
 }
 
+QString WorkspaceStore::_passphraseSecretKey(const QString& id) {
+    return QStringLiteral("ixo_client_key_passphrase_") + id;
+}
+
 QString WorkspaceStore::_file() const {
+    return QDir(_folder()).filePath(fileName);
+}
+
+QString WorkspaceStore::_networkFile() const {
+    return QDir(_folder()).filePath(networkSettingsFileName);
+}
+
+QString WorkspaceStore::_folder() const {
     const QString directory = _directoryProvider ? _directoryProvider() : QString();
     if (directory.isEmpty()) {
         throw StorageError(QStringLiteral("The application-support directory is unavailable"));
@@ -189,7 +220,7 @@ QString WorkspaceStore::_file() const {
             QStringLiteral("Could not create the application-support directory \"%1\": %2")
                 .arg(directory, error ? errorText(error) : QStringLiteral("not a directory")));
     }
-    return QDir(directory).filePath(fileName);
+    return directory;
 }
 
 QCoro::Task<WorkspaceLoadResult> WorkspaceStore::loadAll() const {
@@ -246,8 +277,10 @@ QCoro::Task<> WorkspaceStore::remove(QString id) const {
         active.reset();
     }
     co_await saveAll(std::move(workspaces), std::move(active));
+    _removeNetworkSettings(id);
     co_await _secretStore->remove(_keySecretKey(id));
     co_await _secretStore->remove(_tokenSecretKey(id));
+    co_await _secretStore->remove(_passphraseSecretKey(id));
 }
 
 QCoro::Task<std::optional<QString>> WorkspaceStore::readQuorvaneKey(QString id) const {
@@ -264,6 +297,90 @@ QCoro::Task<std::optional<QString>> WorkspaceStore::readCachedToken(QString id) 
 
 QCoro::Task<> WorkspaceStore::writeCachedToken(QString id, QString token) const {
     co_await _secretStore->write(_tokenSecretKey(id), std::move(token));
+}
+
+QCoro::Task<NetworkSettings> WorkspaceStore::loadNetworkSettings(QString id) const {
+    const NetworkSettingsReading reading = readNetworkFile(_networkFile());
+    for (const auto& [entryId, settings] : reading.entries) {
+        if (entryId == id) {
+            co_return settings;
+        }
+    }
+    co_return NetworkSettings{};
+}
+
+QCoro::Task<> WorkspaceStore::saveNetworkSettings(QString id, NetworkSettings settings) const {
+    _writeNetworkSettings(id, &settings);
+    co_return;
+}
+
+void WorkspaceStore::_removeNetworkSettings(const QString& id) const {
+    _writeNetworkSettings(id, nullptr);
+}
+
+void WorkspaceStore::_writeNetworkSettings(const QString& id,
+                                           const NetworkSettings* settings) const {
+    const QString path = _networkFile();
+    const NetworkSettingsReading reading = readNetworkFile(path);
+    NetworkSettingsList entries;
+    bool found = false;
+    for (const auto& entry : reading.entries) {
+        if (entry.first == id) {
+            found = true;
+        } else {
+            entries.append(entry);
+        }
+    }
+    if (settings) {
+        entries.append({id, *settings});
+    } else if (!found) {
+        return;  // nothing of this workspace to remove
+    }
+    const QString what = QStringLiteral("network settings file");
+    if (reading.damaged) {
+        moveAside(path, what);
+    }
+    writeFile(path, _toNetworkSettingsYaml(entries).toUtf8(), what);
+}
+
+QCoro::Task<std::optional<QString>> WorkspaceStore::readClientKeyPassphrase(QString id) const {
+    co_return co_await _secretStore->read(_passphraseSecretKey(id));
+}
+
+QCoro::Task<> WorkspaceStore::writeClientKeyPassphrase(QString id,
+                                                       std::optional<QString> passphrase) const {
+    if (passphrase) {
+        co_await _secretStore->write(_passphraseSecretKey(id), std::move(*passphrase));
+    } else {
+        co_await _secretStore->remove(_passphraseSecretKey(id));
+    }
+}
+
+TlsTrust WorkspaceStore::trustOf(const NetworkSettings& settings,
+                                 const std::optional<QString>& passphrase) {
+    TlsTrust trust;
+    trust.pinnedSha256 = settings.pinnedSha256;
+    trust.caFile = settings.caFile;
+    if (settings.hasClientCertificate()) {
+        trust.clientCertificate = ClientCertificate{
+            .kind = settings.clientCertificateKind == ClientCertificateKind::pem
+                        ? ClientCertificate::Kind::pem
+                        : ClientCertificate::Kind::pkcs12,
+            .certificateFile = settings.clientCertificate,
+            .keyFile = settings.clientKey,
+            .passphrase = passphrase.value_or(QString()),
+        };
+    }
+    return trust;
+}
+
+QCoro::Task<TlsTrust> WorkspaceStore::tlsTrust(QString id) const {
+    const NetworkSettings settings = co_await loadNetworkSettings(id);
+    std::optional<QString> passphrase;
+    if (settings.hasClientCertificate()) {
+        passphrase = co_await readClientKeyPassphrase(id);
+    }
+    co_return trustOf(settings, passphrase);
 }
 
 }  // namespace ixo

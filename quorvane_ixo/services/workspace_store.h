@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/tls_trust.h"
+#include "models/network_settings.h"
 #include "models/workspace.h"
 #include "services/secret_store.h"
 
@@ -58,7 +60,8 @@ public:
                                std::optional<QString> token = std::nullopt) const;
 
     // Removes the workspace from the file (clearing the active identifier when
-    // it names it), then its key, then its token; a failed step stops the rest.
+    // it names it), then its network settings, then its key, its token and
+    // its client key's passphrase; a failed step stops the rest.
     QCoro::Task<> remove(QString id) const;
 
     QCoro::Task<std::optional<QString>> readQuorvaneKey(QString id) const;
@@ -66,12 +69,44 @@ public:
     QCoro::Task<std::optional<QString>> readCachedToken(QString id) const;
     QCoro::Task<> writeCachedToken(QString id, QString token) const;
 
+    // A workspace's network settings, kept in a file of their own beside the
+    // workspaces file ("workspace_network.yaml"), which keeps its own fields
+    // only. A missing or unreadable settings file reads as nothing set; an
+    // unreadable one is moved aside before the next write replaces it.
+    QCoro::Task<NetworkSettings> loadNetworkSettings(QString id) const;
+    // Replaces the workspace's settings; settings with nothing set remove
+    // its entry.
+    QCoro::Task<> saveNetworkSettings(QString id, NetworkSettings settings) const;
+
+    // The passphrase of the workspace's client certificate or key
+    // ("ixo_client_key_passphrase_" + id); kept in the keychain only.
+    QCoro::Task<std::optional<QString>> readClientKeyPassphrase(QString id) const;
+    // Stores the passphrase, or removes it when absent.
+    QCoro::Task<> writeClientKeyPassphrase(QString id, std::optional<QString> passphrase) const;
+
+    // What every connection of the workspace trusts and shows: its network
+    // settings, with the passphrase from the keychain.
+    QCoro::Task<TlsTrust> tlsTrust(QString id) const;
+    // The same for settings and a passphrase in hand.
+    static TlsTrust trustOf(const NetworkSettings& settings,
+                            const std::optional<QString>& passphrase);
+
 private:
     static QString _keySecretKey(const QString& id);
     static QString _tokenSecretKey(const QString& id);
+    static QString _passphraseSecretKey(const QString& id);
 
+    // The application-support directory, created when missing.
+    QString _folder() const;
     // The path of the workspaces file, creating its directory when missing.
     QString _file() const;
+    // The path of the network settings file beside it.
+    QString _networkFile() const;
+    // Rewrites the settings file with the workspace's entry replaced by
+    // `settings`, or removed when it is null (the file is left alone when it
+    // holds no entry of the workspace).
+    void _writeNetworkSettings(const QString& id, const NetworkSettings* settings) const;
+    void _removeNetworkSettings(const QString& id) const;
 
     std::shared_ptr<SecretStore> _secretStore;
     DirectoryProvider _directoryProvider;

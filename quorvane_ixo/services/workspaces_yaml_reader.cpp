@@ -122,6 +122,17 @@ WorkspacesYamlReading unreadable() {
 
 }  // namespace
 
+bool _isOneSoundYamlDocument(const QByteArray& bytes) {
+    if (!isYamlText(bytes) || isBlank(bytes)) {
+        return false;
+    }
+    try {
+        return hasSoundStructure(bytes.toStdString());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 WorkspacesYamlReading _readWorkspacesYaml(const QByteArray& bytes) {
     if (bytes.size() > workspacesFileSizeLimit || !isYamlText(bytes)) {
         return unreadable();

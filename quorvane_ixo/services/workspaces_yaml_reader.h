@@ -18,6 +18,11 @@ struct WorkspacesYamlReading {
     bool damaged = false;
 };
 
+// Valid UTF-8 holding exactly one YAML document, with no mapping that repeats
+// a key (the settings file beside the workspaces file is read by the same
+// rules).
+bool _isOneSoundYamlDocument(const QByteArray& bytes);
+
 // Reads the bytes of the workspaces file. Never throws for bad content: what
 // cannot be read yields the empty result.
 WorkspacesYamlReading _readWorkspacesYaml(const QByteArray& bytes);

@@ -1,14 +1,18 @@
 #include "widgets/workspace_login_dialog.h"
 
 #include "client/failure_text.h"
+#include "client/tls_trust.h"
+#include "client/untrusted_certificate.h"
 #include "screens/sign_in_options.h"
 #include "widgets/ixo_text_field.h"
+#include "widgets/network_settings_dialog.h"
 
 #include "announcement.h"
 #include "icon_button.h"
 #include "modal_host.h"
 #include "text_style.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -18,10 +22,12 @@
 
 namespace ixo {
 
-WorkspaceLoginDialog::WorkspaceLoginDialog(QString accessKey, Workspace workspace, QWidget* parent)
+WorkspaceLoginDialog::WorkspaceLoginDialog(QString accessKey, Workspace workspace,
+                                           std::optional<WorkspaceStore> store, QWidget* parent)
     : ui::Dialog(workspace.name(), parent),
       _workspace(std::move(workspace)),
       _accessKey(std::move(accessKey)),
+      _store(std::move(store)),
       _emailField(new IxoTextField(QStringLiteral("E-mail"), false, nullptr,
                                    IxoTextField::InputKind::Email)),
       _passwordField(new IxoTextField(QStringLiteral("Senha"), true)),
@@ -46,6 +52,19 @@ WorkspaceLoginDialog::WorkspaceLoginDialog(QString accessKey, Workspace workspac
     content->addWidget(_emailField);
     content->addWidget(_passwordField);
     content->addWidget(_errorText);
+    _trustButton =
+        new ui::Button(QStringLiteral("Confiar neste certificado"), ui::Button::Kind::Tonal);
+    _trustButton->setObjectName(QStringLiteral("trustCertificateButton"));
+    _networkButton = new ui::Button(QStringLiteral("Rede e certificados"), ui::Button::Kind::Text);
+    _networkButton->setObjectName(QStringLiteral("networkSettingsButton"));
+    _networkButton->setIconName(QStringLiteral("security"));
+    auto* networkRow = new QHBoxLayout();
+    networkRow->setContentsMargins(0, 0, 0, 0);
+    networkRow->addWidget(_trustButton);
+    networkRow->addStretch(1);
+    networkRow->addWidget(_networkButton);
+    content->addLayout(networkRow);
+    _networkButton->setVisible(_store.has_value());
 
     _cancelButton = addButton(QStringLiteral("Cancelar"), ui::Button::Kind::Text,
                               QStringLiteral("cancelButton"));
@@ -58,13 +77,16 @@ WorkspaceLoginDialog::WorkspaceLoginDialog(QString accessKey, Workspace workspac
     });
     connect(_cancelButton, &QAbstractButton::clicked, this, [this] { reject(); });
     connect(_signInButton, &QAbstractButton::clicked, this, [this] { _login(); });
+    connect(_trustButton, &QAbstractButton::clicked, this, [this] { _trustCertificate(); });
+    connect(_networkButton, &QAbstractButton::clicked, this, [this] { _editNetwork(); });
 
     _render();
 }
 
 QCoro::Task<std::optional<WorkspaceLoginDialog::Result>> WorkspaceLoginDialog::show(
-    QWidget* context, QString accessKey, Workspace workspace) {
-    auto* dialog = new WorkspaceLoginDialog(std::move(accessKey), std::move(workspace));
+    QWidget* context, QString accessKey, Workspace workspace, std::optional<WorkspaceStore> store) {
+    auto* dialog =
+        new WorkspaceLoginDialog(std::move(accessKey), std::move(workspace), std::move(store));
     co_return co_await ui::ModalHost::show<Result>(context, dialog);
 }
 
@@ -76,11 +98,24 @@ QCoro::Task<> WorkspaceLoginDialog::_login() {
     }
     _busy = true;
     _error.reset();
+    _untrustedSha256.reset();
     _render();
 
     QPointer<WorkspaceLoginDialog> self(this);
-    const IxoClient client(_workspace.base_url(), _accessKey, signInOptions(this));
+    IxoClientOptions options = signInOptions(this);
+    const std::optional<WorkspaceStore> store = _store;
+    const QString id = _workspace.id();
     try {
+        if (store) {
+            // An unreadable settings file reads as nothing set; only a
+            // keychain that cannot answer stops the sign-in here.
+            TlsTrust trust = co_await store->tlsTrust(id);
+            if (!self) {
+                co_return;
+            }
+            options.tlsTrust = std::make_shared<const TlsTrust>(std::move(trust));
+        }
+        const IxoClient client(_workspace.base_url(), _accessKey, options);
         IxoSession session = co_await client.login(email, password);
         if (!self) {
             co_return;
@@ -90,6 +125,71 @@ QCoro::Task<> WorkspaceLoginDialog::_login() {
         // dialog and this closes nothing: the caller already has its nothing.
         accept(std::any(Result(std::move(signedIn), std::move(session))));
         co_return;  // the result is delivered: nothing of this view is touched again
+    } catch (const UntrustedCertificate& untrusted) {
+        if (!self) {
+            co_return;
+        }
+        _error = failureText(std::current_exception());
+        if (untrusted.pinnable() && store && !untrusted.sha256().isEmpty()) {
+            _untrustedSha256 = untrusted.sha256();
+        }
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        _error = failureText(std::current_exception());
+    }
+    _busy = false;
+    _render();
+}
+
+QCoro::Task<> WorkspaceLoginDialog::_trustCertificate() {
+    if (!_store || !_untrustedSha256 || _busy) {
+        co_return;
+    }
+    QPointer<WorkspaceLoginDialog> self(this);
+    const WorkspaceStore store = *_store;
+    const QString id = _workspace.id();
+    const QString sha256 = *_untrustedSha256;
+    _busy = true;
+    _render();
+    try {
+        NetworkSettings settings = co_await store.loadNetworkSettings(id);
+        if (!settings.pinnedSha256.contains(sha256)) {
+            settings.pinnedSha256.append(sha256);
+        }
+        co_await store.saveNetworkSettings(id, settings);
+    } catch (...) {
+        if (self) {
+            _busy = false;
+            _error = failureText(std::current_exception());
+            _render();
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    _busy = false;
+    co_await _login();
+}
+
+QCoro::Task<> WorkspaceLoginDialog::_editNetwork() {
+    if (!_store || _busy) {
+        co_return;
+    }
+    QPointer<WorkspaceLoginDialog> self(this);
+    _busy = true;
+    _render();
+    try {
+        const bool saved =
+            co_await NetworkSettingsDialog::editSaved(this, *_store, _workspace.id());
+        if (!self) {
+            co_return;
+        }
+        if (saved) {
+            _untrustedSha256.reset();
+        }
     } catch (...) {
         if (!self) {
             co_return;
@@ -107,6 +207,9 @@ void WorkspaceLoginDialog::_render() {
     ui::announce(_errorText);
     _cancelButton->setEnabled(!_busy);
     _signInButton->setBusy(_busy);
+    _trustButton->setVisible(_untrustedSha256.has_value());
+    _trustButton->setEnabled(!_busy);
+    _networkButton->setEnabled(!_busy);
 }
 
 }  // namespace ixo

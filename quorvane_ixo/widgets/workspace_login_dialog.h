@@ -3,6 +3,7 @@
 #include "client/ixo_client.h"
 #include "models/ixo_session.h"
 #include "models/workspace.h"
+#include "services/workspace_store.h"
 
 #include "dialog.h"
 
@@ -26,21 +27,35 @@ class WorkspaceLoginDialog : public ui::Dialog {
 public:
     using Result = std::pair<IxoClient, IxoSession>;
 
-    WorkspaceLoginDialog(QString accessKey, Workspace workspace, QWidget* parent = nullptr);
+    // With a store, the sign-in uses the workspace's network settings, and a
+    // server certificate nobody vouches for can be trusted from here.
+    WorkspaceLoginDialog(QString accessKey, Workspace workspace,
+                         std::optional<WorkspaceStore> store = std::nullopt,
+                         QWidget* parent = nullptr);
 
     // Opens the dialog over the context's window; completes with the signed-in
     // client and its session, or nothing when the user cancelled.
-    static QCoro::Task<std::optional<Result>> show(QWidget* context, QString accessKey,
-                                                   Workspace workspace);
+    static QCoro::Task<std::optional<Result>> show(
+        QWidget* context, QString accessKey, Workspace workspace,
+        std::optional<WorkspaceStore> store = std::nullopt);
 
 private:
     QCoro::Task<> _login();
+    // Trusts the certificate the last sign-in failed on, for this workspace,
+    // and signs in again.
+    QCoro::Task<> _trustCertificate();
+    QCoro::Task<> _editNetwork();
     void _render();
 
     const Workspace _workspace;
     const QString _accessKey;
 
+    const std::optional<WorkspaceStore> _store;
+
     bool _passwordHidden = true;
+    // The fingerprint of the server certificate the last sign-in could not
+    // trust, when trusting it would let the sign-in through.
+    std::optional<QString> _untrustedSha256;
     bool _busy = false;
     std::optional<QString> _error;
 
@@ -49,6 +64,8 @@ private:
     QLabel* _errorText;
     ui::Button* _cancelButton;
     ui::Button* _signInButton;
+    ui::Button* _trustButton;
+    ui::Button* _networkButton;
 };
 
 }  // namespace ixo

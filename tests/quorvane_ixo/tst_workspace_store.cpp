@@ -189,8 +189,10 @@ void TestWorkspaceStore::removeRewritesTheFileThenDeletesKeyThenToken() {
     const WorkspaceLoadResult result = await(_store->loadAll());
     QCOMPARE(ids(result.workspaces()), remaining);
     QCOMPARE(result.active_workspace_id(), optional(activeAfter));
-    QCOMPARE(_secrets->calls(), (QList<Call>{{Operation::remove, "ixo_key_" + removed},
-                                             {Operation::remove, "ixo_token_" + removed}}));
+    QCOMPARE(_secrets->calls(),
+             (QList<Call>{{Operation::remove, "ixo_key_" + removed},
+                          {Operation::remove, "ixo_token_" + removed},
+                          {Operation::remove, "ixo_client_key_passphrase_" + removed}}));
     QCOMPARE(await(_store->readQuorvaneKey(removed)), std::nullopt);
     QCOMPARE(await(_store->readCachedToken(removed)), std::nullopt);
     QCOMPARE(_secrets->entries().size(), 2 * remaining.size());

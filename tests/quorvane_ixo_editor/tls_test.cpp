@@ -4,6 +4,7 @@
 #include "client/ixo_client.h"
 #include "client/network_error.h"
 #include "client/tls_trust.h"
+#include "client/untrusted_certificate.h"
 
 #include "await.h"
 
@@ -15,6 +16,7 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +81,10 @@ private Q_SLOTS:
     void untrustedCertificateIsDescribed();
     void workspaceTrust_data();
     void workspaceTrust();
+    void pinnableOnlyWhenAPinHelps_data();
+    void pinnableOnlyWhenAPinHelps();
+    void clientCertificate_data();
+    void clientCertificate();
 
 private:
     // Runs openssl in the test's folder; fails the test when it fails.
@@ -284,6 +290,218 @@ void TlsTest::workspaceTrust() {
              qPrintable(text));
     QCOMPARE(text.section(u'\n', 4, 4), "SHA-256: " + sha256(certificateOf(served)));
     QCOMPARE(server.answered, 0);
+}
+
+void TlsTest::pinnableOnlyWhenAPinHelps_data() {
+    QTest::addColumn<QString>("served");
+    QTest::addColumn<bool>("pinnable");
+    QTest::newRow("self-signed") << "self" << true;
+    QTest::newRow("expired") << "expired" << false;
+    QTest::newRow("another host name") << "elsewhere" << false;
+}
+
+// The failure carries the certificate's fingerprint, and says whether
+// trusting exactly that certificate would let the sign-in through.
+void TlsTest::pinnableOnlyWhenAPinHelps() {
+    QFETCH(QString, served);
+    QFETCH(bool, pinnable);
+    QVERIFY(_dir.isValid());
+    const QString altName = served == "elsewhere" ? QStringLiteral("subjectAltName=DNS:elsewhere")
+                                                  : QStringLiteral("subjectAltName=IP:127.0.0.1");
+    QVERIFY(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", served + ".key",
+                     "-out", served + ".pem", "-days", "2", "-subj", "/CN=" + served, "-addext",
+                     altName}));
+    if (served == "expired") {
+        QVERIFY(openssl({"x509", "-in", "expired.pem", "-signkey", "expired.key", "-days", "-1",
+                         "-out", "expired.pem"}));
+    }
+    const QSslCertificate certificate =
+        QSslCertificate::fromPath(_dir.filePath(served + ".pem")).value(0);
+    QFile keyFile(_dir.filePath(served + ".key"));
+    QVERIFY(keyFile.open(QIODevice::ReadOnly));
+    HttpsBackend server;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate);
+    configuration.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+    server.setSslConfiguration(configuration);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+
+    const IxoClient client(QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort()),
+                           QStringLiteral("key"));
+    try {
+        ixo::test::await(client.login("ana@example.com", "pw"));
+        QFAIL("the sign-in went through");
+    } catch (const UntrustedCertificate& e) {
+        QCOMPARE(e.sha256(), sha256(certificate));
+        QCOMPARE(e.pinnable(), pinnable);
+    }
+}
+
+void TlsTest::clientCertificate_data() {
+    QTest::addColumn<QString>("shown");  // "", "right.p12", "right.pem", "wrong.p12", ...
+    QTest::addColumn<QString>("passphrase");
+    QTest::addColumn<QString>("failure");  // a part of the failure's text; empty: signed in
+    QTest::addColumn<bool>("connected");   // whether the server saw a connection
+    // openssl s_server instead of QSslServer: a server that, as most do, tells
+    // a client without a certificate so by a TLS alert (QSslServer closes
+    // the connection without one).
+    QTest::addColumn<bool>("byOpenssl");
+    QTest::newRow("PKCS#12 of the company's authority") << "right.p12"
+                                                        << "p12 senha ç"
+                                                        << "" << true << false;
+    QTest::newRow("PEM certificate and encrypted key") << "right.pem"
+                                                       << "chave senha"
+                                                       << "" << true << false;
+    QTest::newRow("PEM certificate and plain key") << "plain.pem"
+                                                   << ""
+                                                   << "" << true << false;
+    QTest::newRow("a certificate of another authority")
+        << "wrong.p12"
+        << "p12 senha ç"
+        << "recusou o certificado de cliente deste workspace" << true << false;
+    // QSslServer checks for a missing certificate only after the handshake
+    // and closes the connection without an alert: the client cannot learn
+    // why, and says only what it saw.
+    QTest::newRow("no certificate, QSslServer")
+        << ""
+        << ""
+        << "quorvane_bff closed the connection without answering" << true << false;
+    QTest::newRow("no certificate, openssl s_server")
+        << ""
+        << ""
+        << "exige um certificado de cliente, e este workspace não tem nenhum" << true << true;
+    QTest::newRow("a certificate of another authority, openssl s_server")
+        << "wrong.p12"
+        << "p12 senha ç"
+        << "recusou o certificado de cliente deste workspace" << true << true;
+    QTest::newRow("PKCS#12, wrong passphrase")
+        << "right.p12"
+        << "p12 senha c"
+        << "não pôde ser aberto: a senha está errada" << false << false;
+    QTest::newRow("PEM key, wrong passphrase")
+        << "right.pem"
+        << "chave senhA"
+        << "não pôde ser aberta: a senha está errada" << false << false;
+    QTest::newRow("missing file") << "missing.p12"
+                                  << ""
+                                  << "não pôde ser lido" << false << false;
+}
+
+// A server that checks its clients' certificates (mutual TLS) lets in the
+// workspace that shows one of its authority, and the failure says so when the
+// workspace shows none or one the server refuses.
+void TlsTest::clientCertificate() {
+    QFETCH(QString, shown);
+    QFETCH(QString, passphrase);
+    QFETCH(QString, failure);
+    QFETCH(bool, connected);
+    QFETCH(bool, byOpenssl);
+    QVERIFY(_dir.isValid());
+
+    const QString altName = QStringLiteral("subjectAltName=IP:127.0.0.1");
+    QVERIFY(
+        openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out",
+                 "server.pem", "-days", "2", "-subj", "/CN=server", "-addext", altName}));
+    for (const QString authority : {"clients-ca", "other-ca"}) {
+        QVERIFY(
+            openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", authority + ".key",
+                     "-out", authority + ".pem", "-days", "2", "-subj", "/CN=" + authority}));
+    }
+    // "right" and "plain" by the clients' authority, "wrong" by another one.
+    for (const QString name : {"right", "plain", "wrong"}) {
+        const QString authority = name == "wrong" ? "other-ca" : "clients-ca";
+        QVERIFY(openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out",
+                         name + ".csr", "-subj", "/CN=ana " + name}));
+        QVERIFY(
+            openssl({"x509", "-req", "-in", name + ".csr", "-CA", authority + ".pem", "-CAkey",
+                     authority + ".key", "-CAcreateserial", "-days", "2", "-out", name + ".pem"}));
+        QVERIFY(openssl({"pkcs12", "-export", "-in", name + ".pem", "-inkey", name + ".key", "-out",
+                         name + ".p12", "-passout", "pass:p12 senha ç"}));
+    }
+    // The key of "right" encrypted; "plain" keeps its key in the clear.
+    QVERIFY(openssl({"pkey", "-in", "right.key", "-aes256", "-out", "right.enc.key", "-passout",
+                     "pass:chave senha"}));
+
+    QFile keyFile(_dir.filePath("server.key"));
+    QVERIFY(keyFile.open(QIODevice::ReadOnly));
+    HttpsBackend server;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(
+        QSslCertificate::fromPath(_dir.filePath("server.pem")).value(0));
+    configuration.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    // Refuses a certificate during the handshake, with a TLS alert, as
+    // servers built on OpenSSL do (without it QSslServer hangs up silently).
+    configuration.setHandshakeMustInterruptOnError(true);
+    configuration.setCaCertificates(QSslCertificate::fromPath(_dir.filePath("clients-ca.pem")));
+    server.setSslConfiguration(configuration);
+    int connections = 0;
+    connect(&server, &QSslServer::startedEncryptionHandshake, this,
+            [&connections] { ++connections; });
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    quint16 port = server.serverPort();
+    QProcess sServer;
+    if (byOpenssl) {
+        server.close();  // its port goes to openssl
+        sServer.setWorkingDirectory(_dir.path());
+        sServer.setProcessChannelMode(QProcess::MergedChannels);
+        sServer.start(QStringLiteral("openssl"),
+                      {"s_server", "-accept", "127.0.0.1:" + QString::number(port), "-cert",
+                       "server.pem", "-key", "server.key", "-Verify", "1", "-verify_return_error",
+                       "-CAfile", "clients-ca.pem", "-www", "-quiet"});
+        QVERIFY(sServer.waitForStarted());
+        // Ready once it accepts connections.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [port] {
+                QTcpSocket knock;
+                knock.connectToHost(QHostAddress::LocalHost, port);
+                return knock.waitForConnected(200);
+            }(),
+            10000);
+        connections = 1;
+    }
+
+    auto trust = std::make_shared<TlsTrust>();
+    trust->caFile = _dir.filePath("server.pem");
+    if (!shown.isEmpty()) {
+        ClientCertificate certificate;
+        certificate.passphrase = passphrase;
+        if (shown.endsWith(".p12")) {
+            certificate.kind = ClientCertificate::Kind::pkcs12;
+            certificate.certificateFile = _dir.filePath(shown);
+        } else {
+            const QString name = shown.section(u'.', 0, 0);
+            certificate.kind = ClientCertificate::Kind::pem;
+            certificate.certificateFile = _dir.filePath(name + ".pem");
+            certificate.keyFile = _dir.filePath(name == "right" ? "right.enc.key" : name + ".key");
+        }
+        trust->clientCertificate = certificate;
+    }
+    const IxoClient client(QStringLiteral("https://127.0.0.1:%1").arg(port), QStringLiteral("key"),
+                           {.tlsTrust = trust});
+    QString text;
+    try {
+        QCOMPARE(ixo::test::await(client.login("ana@example.com", "pw")).token,
+                 QStringLiteral("tok-tls"));
+    } catch (const NetworkError& e) {
+        text = QString::fromUtf8(e.what());
+    }
+    if (byOpenssl) {
+        sServer.kill();
+        sServer.waitForFinished();
+    }
+    if (failure.isEmpty()) {
+        QCOMPARE(text, QString());
+        QCOMPARE(server.answered, 1);
+        return;
+    }
+    QVERIFY2(text.contains(failure), qPrintable(text));
+    QCOMPARE(server.answered, 0);
+    QCOMPARE(connections > 0, connected);
+    // The passphrase is never part of what is shown.
+    if (!passphrase.isEmpty()) {
+        QVERIFY(!text.contains(passphrase));
+    }
 }
 
 QTEST_GUILESS_MAIN(TlsTest)

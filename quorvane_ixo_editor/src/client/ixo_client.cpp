@@ -69,6 +69,16 @@ QString durationText(std::chrono::milliseconds duration) {
                : QStringLiteral("%1 s").arg(static_cast<double>(duration.count()) / 1000.0);
 }
 
+// A reply whose connection closed before any answer came, without a TLS
+// error of its own.
+bool closedEarly(const QNetworkReply& reply) {
+    const QNetworkReply::NetworkError error = reply.error();
+    return (error == QNetworkReply::ContentReSendError ||
+            error == QNetworkReply::RemoteHostClosedError) &&
+           !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
+           reply.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
 // Why a reply was given up on by the client itself.
 enum class GivenUp { no, tooLarge };
 
@@ -180,8 +190,10 @@ int answeredStatus(const QNetworkReply& reply, GivenUp givenUp, qint64 cap,
     if (ProxySignIn::refusedByProxy(reply)) {
         throw ProxyRefusal(reply.errorString().toStdString());
     }
-    if (const std::optional<QString> certificate = TlsFailure::textOf(reply)) {
-        throw NetworkError(certificate->toStdString());
+    TlsFailure::throwIfUntrusted(reply);
+    if (const std::optional<QString> refusal =
+            TrustingConnection::clientCertificateRefusal(reply)) {
+        throw NetworkError(refusal->toStdString());
     }
     if (error == QNetworkReply::ContentReSendError) {
         throw NetworkError(
@@ -295,6 +307,11 @@ QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, QByt
     if (!endpoint.isValid()) {
         throw NetworkError(endpoint.errorString().toStdString());
     }
+    if (const auto* connection = dynamic_cast<const TrustingConnection*>(self._client.get())) {
+        if (const std::optional<QString>& problem = connection->clientCertificateProblem()) {
+            throw NetworkError(problem->toStdString());
+        }
+    }
     const QNetworkRequest request = newRequest(endpoint, self._headers(), silence);
     QByteArray bytes = requestBody(document, variables);
     RequestLog log(document, bytes.size());
@@ -305,6 +322,17 @@ QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, QByt
     body->setParent(reply.get());
     const auto givenUp = giveUpBeyond(reply.get(), self._maxAnswerBytes);
     co_await reply.get();
+    if (closedEarly(*reply)) {
+        if (const auto* connection = dynamic_cast<const TrustingConnection*>(self._client.get())) {
+            // The client certificate may be why: a TLS 1.3 server says so only
+            // after the handshake the HTTP layer saw succeed.
+            QCoro::Task<std::optional<QString>> asking = connection->askWhyClosed(endpoint);
+            const std::optional<QString> why = co_await std::move(asking);
+            if (why) {
+                throw NetworkError(why->toStdString());
+            }
+        }
+    }
     const int status = answeredStatus(*reply, *givenUp, self._maxAnswerBytes, silence);
     log.answered(status);
     co_return AnswerReading::data(status, reply->rawHeader("Content-Type"), readPadded(*reply));

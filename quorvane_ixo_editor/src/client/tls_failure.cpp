@@ -1,5 +1,7 @@
 #include "client/tls_failure.h"
 
+#include "client/untrusted_certificate.h"
+
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -36,6 +38,24 @@ QString reason(const QSslError& error, const QString& host) {
     }
 }
 
+}  // namespace
+
+bool TlsFailure::unvouched(QSslError::SslError error) {
+    switch (error) {
+        case QSslError::SelfSignedCertificate:
+        case QSslError::SelfSignedCertificateInChain:
+        case QSslError::UnableToGetIssuerCertificate:
+        case QSslError::UnableToGetLocalIssuerCertificate:
+        case QSslError::UnableToVerifyFirstCertificate:
+        case QSslError::CertificateUntrusted:
+            return true;
+        default:
+            return false;
+    }
+}
+
+namespace {
+
 QString names(const QStringList& parts) {
     return parts.isEmpty() ? QStringLiteral("(sem nome)") : parts.join(QStringLiteral(", "));
 }
@@ -50,10 +70,6 @@ QString distinguishedName(const QSslCertificate& certificate, bool issuer) {
         }
     }
     return names(parts);
-}
-
-QString fingerprint(const QSslCertificate& certificate) {
-    return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
 }
 
 }  // namespace
@@ -74,6 +90,35 @@ std::optional<QString> TlsFailure::textOf(const QNetworkReply& reply) {
         return std::nullopt;
     }
     return text(reply.url().host(), errors);
+}
+
+QString TlsFailure::fingerprint(const QSslCertificate& certificate) {
+    return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
+}
+
+bool TlsFailure::pinnable(const QList<QSslError>& errors) {
+    for (const QSslError& error : errors) {
+        if (error.certificate().isNull() || !unvouched(error.error())) {
+            return false;
+        }
+    }
+    return !errors.isEmpty();
+}
+
+void TlsFailure::throwIfUntrusted(const QNetworkReply& reply) {
+    const std::optional<QString> said = textOf(reply);
+    if (!said) {
+        return;
+    }
+    const auto errors = reply.property(errorsProperty).value<QList<QSslError>>();
+    QString sha256;
+    for (const QSslError& error : errors) {
+        if (!error.certificate().isNull()) {
+            sha256 = fingerprint(error.certificate());
+            break;
+        }
+    }
+    throw UntrustedCertificate(*said, sha256, pinnable(errors));
 }
 
 QString TlsFailure::text(const QString& host, const QList<QSslError>& errors) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QSslCertificate;
 class QNetworkReply;
 
 namespace ixo {
@@ -27,6 +28,20 @@ public:
 
     // The same text for these errors of a certificate of `host`.
     static QString text(const QString& host, const QList<QSslError>& errors);
+
+    // Throws UntrustedCertificate for a reply that failed on its server's
+    // certificate; does nothing for any other reply.
+    static void throwIfUntrusted(const QNetworkReply& reply);
+
+    // "AB:CD:...": the certificate's SHA-256 fingerprint, upper case.
+    static QString fingerprint(const QSslCertificate& certificate);
+
+    // The errors a certificate raises only because nobody vouches for it
+    // (self-signed, unknown authority): the ones a pin clears.
+    static bool unvouched(QSslError::SslError error);
+
+    // Whether trusting exactly this certificate would clear these errors.
+    static bool pinnable(const QList<QSslError>& errors);
 };
 
 }  // namespace ixo

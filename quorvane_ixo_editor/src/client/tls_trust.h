@@ -3,10 +3,31 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace ixo {
 
-// What a workspace trusts besides the system's certificate authorities.
-// Validation stays on: these only add trust.
+// The certificate a workspace shows a server that asks for one (mutual TLS).
+// The files are read where they lie, at each new connection object; nothing
+// of them is copied.
+struct ClientCertificate {
+    enum class Kind { pkcs12, pem };
+
+    Kind kind = Kind::pkcs12;
+    // The PKCS#12 file (certificate and key), or the PEM certificate
+    // (followed, if the server needs them, by its intermediate authorities).
+    QString certificateFile;
+    // The PEM private key; unused for PKCS#12.
+    QString keyFile;
+    // The passphrase of the PKCS#12 file or of the key, as typed; empty when
+    // it has none. Lives in the keychain, and here only in memory.
+    QString passphrase;
+
+    bool operator==(const ClientCertificate&) const = default;
+};
+
+// What a workspace trusts besides the system's certificate authorities, and
+// the certificate it shows. Validation stays on: these only add trust.
 struct TlsTrust {
     // SHA-256 fingerprints ("AB:CD:...", as TlsFailure shows them) of server
     // certificates trusted exactly as they are, self-signed or of an unknown
@@ -15,6 +36,9 @@ struct TlsTrust {
     // A PEM file of authorities trusted in addition to the system's; empty
     // for none.
     QString caFile;
+    std::optional<ClientCertificate> clientCertificate;
+
+    bool operator==(const TlsTrust&) const = default;
 };
 
 }  // namespace ixo
