@@ -1,23 +1,27 @@
 // The program's secrets stay in the keychain. The whole application, with its
 // own store (the real Secret Service and the data folder of the process),
-// signs in, fails to sign in, connects to its workspace, fails to create a
-// sync target and creates one, and runs it into a failure, against the real
-// reference backend. Meanwhile its home, data, config, cache, state, runtime
-// and temporary folders are empty folders of the test, its standard output and
-// error are written to files and every Qt message is kept. Afterwards no
-// access key, password, session token or header value is found in any file
-// under those folders, in anything the process printed or logged, in any
-// error text the screens showed, or in what the backend printed after its
+// signs in through a proxy that asks for a password (tinyproxy), fails to
+// sign in, gives its workspace a client certificate with a passphrase,
+// connects to its workspace, fails to create a sync target and creates one,
+// and runs it into a failure, against the real reference backend. Meanwhile
+// its home, data, config, cache, state, runtime and temporary folders are
+// empty folders of the test, its standard output and error are written to
+// files and every Qt message is kept. Afterwards no access key, password,
+// session token, header value, proxy password or key passphrase is found in
+// any file under those folders, in anything the process printed or logged, in
+// any error text the screens showed, or in what the backend printed after its
 // start text.
 
 #include "backend_process.h"
 
 #include "screen_harness.h"
+#include "tinyproxy.h"
 
 #include "app_main.h"
 #include "quorvane_ixo_app.h"
 #include "services/secure_secret_store.h"
 #include "services/workspace_store.h"
+#include "widgets/proxy_sign_in_dialog.h"
 
 #include "await.h"
 #include "collapsible_section.h"
@@ -30,13 +34,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHostInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -196,7 +203,15 @@ private:
         }
     }
 
+    // Makes the client certificate of the workspace, a PKCS#12 file in the
+    // test's own folder locked with the key passphrase.
+    bool makeClientCertificate();
+
     std::unique_ptr<BackendProcess> _backend;
+    std::unique_ptr<ixo::test::Tinyproxy> _proxy;  // none when the host name is not loopback
+    QString _hostName;                             // how the program names the backend
+    QString _proxyUser;
+    QString _clientCertificate;       // the PKCS#12 file
     QMap<QString, QString> _secrets;  // what it is -> the secret
     QList<std::pair<QString, QString>> _shownErrors;
     QString _workspaceId;
@@ -209,11 +224,71 @@ void SecretsStaySecretTest::initTestCase() {
     _secrets[QStringLiteral("wrong access key")] = secret("WrongAccessKey");
     _secrets[QStringLiteral("wrong password")] = secret("WrongPassword");
     _secrets[QStringLiteral("header value")] = secret("HeaderValue");
-    _backend = std::make_unique<BackendProcess>(
-        _secrets[QStringLiteral("password")],
-        QStringList{QStringLiteral("--key"), _secrets[QStringLiteral("access key")]},
-        BackendProcess::Errors::kept);
+    _secrets[QStringLiteral("key passphrase")] = secret("KeyPassphrase");
+
+    // Qt sends no loopback address to a proxy: the program names the backend
+    // by this machine's name, which must lead to a loopback address the
+    // backend listens on. Without one the program goes to it directly.
+    QHostAddress hostAddress;
+    for (const QHostAddress& address :
+         QHostInfo::fromName(QHostInfo::localHostName()).addresses()) {
+        if (address.isLoopback() && address.protocol() == QAbstractSocket::IPv4Protocol) {
+            hostAddress = address;
+            break;
+        }
+    }
+    QStringList options{QStringLiteral("--key"), _secrets[QStringLiteral("access key")]};
+    if (!hostAddress.isNull()) {
+        options << QStringLiteral("--host") << hostAddress.toString();
+    }
+    _backend = std::make_unique<BackendProcess>(_secrets[QStringLiteral("password")], options,
+                                                BackendProcess::Errors::kept);
     QVERIFY2(!_backend->url().isEmpty(), qPrintable(_backend->error()));
+    QVERIFY(makeClientCertificate());
+
+    // Whatever the machine running the tests has set must not interfere.
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                             "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+        qunsetenv(name);
+    }
+    if (hostAddress.isNull()) {
+        qInfo("%s does not lead to a loopback address: no proxy on the way",
+              qPrintable(QHostInfo::localHostName()));
+        return;
+    }
+    _hostName = QHostInfo::localHostName();
+    _proxyUser = QStringLiteral("ixo-user");
+    _secrets[QStringLiteral("proxy password")] = secret("ProxyPassword");
+    // The proxy's configuration names its password: its folder is the
+    // test's, not among the program's.
+    const QByteArray programTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folders.capture->path()));
+    _proxy = std::make_unique<ixo::test::Tinyproxy>(
+        ixo::test::Tinyproxy::Credentials{_proxyUser, _secrets[QStringLiteral("proxy password")]});
+    qputenv("TMPDIR", programTemp);
+    QVERIFY2(_proxy->failure().isEmpty(), qPrintable(_proxy->failure()));
+    qputenv("http_proxy", _proxy->url().toUtf8());
+}
+
+bool SecretsStaySecretTest::makeClientCertificate() {
+    const auto openssl = [](const QStringList& arguments) {
+        QProcess process;
+        process.setWorkingDirectory(folders.capture->path());
+        process.start(QStringLiteral("openssl"), arguments);
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0) {
+            qWarning() << "openssl" << arguments.first()
+                       << "failed:" << process.readAllStandardError();
+            return false;
+        }
+        return true;
+    };
+    _clientCertificate = folders.capture->filePath(QStringLiteral("client.p12"));
+    return openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "client.key",
+                    "-out", "client.pem", "-days", "2", "-subj", "/CN=ixo-client"}) &&
+           openssl({"pkcs12", "-export", "-in", "client.pem", "-inkey", "client.key", "-out",
+                    _clientCertificate, "-passout",
+                    QStringLiteral("pass:") + _secrets[QStringLiteral("key passphrase")]});
 }
 
 void SecretsStaySecretTest::useTheProgram(ScreenHarness& h) {
@@ -235,19 +310,40 @@ void SecretsStaySecretTest::useTheProgram(ScreenHarness& h) {
     if (!advanced->isExpanded()) {
         QTest::mouseClick(advanced->header(), Qt::LeftButton);
     }
-    retype(h, QStringLiteral("urlField"), _backend->url());
+    QUrl url(_backend->url());
+    if (_proxy) {
+        url.setHost(_hostName);
+    }
+    retype(h, QStringLiteral("urlField"), url.toString());
     h.type(QStringLiteral("keyField"), _secrets[QStringLiteral("wrong access key")]);
     h.type(QStringLiteral("emailField"), _backend->email());
     h.type(QStringLiteral("passwordField"), _secrets[QStringLiteral("password")]);
-    const auto signInFails = [&](const QString& where, const QString& expected) {
-        h.click(QStringLiteral("signInButton"));
+    const auto errorShown = [&](const QString& where, const QString& expected) {
         if (!QTest::qWaitFor([&] { return !shownText(h, QStringLiteral("errorText")).isEmpty(); },
                              kWaitMs)) {
             failNow(QStringLiteral("%1: no error shown").arg(where));
         }
         keepShown(where, shownText(h, QStringLiteral("errorText")), expected);
     };
-    signInFails(QStringLiteral("auth gate, wrong access key"), QStringLiteral("401"));
+    const auto signInFails = [&](const QString& where, const QString& expected) {
+        h.click(QStringLiteral("signInButton"));
+        errorShown(where, expected);
+    };
+    h.click(QStringLiteral("signInButton"));
+    if (_proxy) {
+        // The proxy asks who the user is, once; the answer is remembered.
+        if (!QTest::qWaitFor(
+                [&] { return h.visible(QStringLiteral("proxySignInDialog")) != nullptr; },
+                kWaitMs)) {
+            failNow(QStringLiteral("the proxy's question never showed: \"%1\"")
+                        .arg(shownText(h, QStringLiteral("errorText"))));
+        }
+        h.type(QStringLiteral("proxyUserField"), _proxyUser);
+        h.type(QStringLiteral("proxyPasswordField"), _secrets[QStringLiteral("proxy password")]);
+        QTest::keyClick(h.find<QCheckBox>(QStringLiteral("rememberCheck")), Qt::Key_Space);
+        h.click(QStringLiteral("proxySignInButton"));
+    }
+    errorShown(QStringLiteral("auth gate, wrong access key"), QStringLiteral("401"));
     retype(h, QStringLiteral("keyField"), _secrets[QStringLiteral("access key")]);
     h.find<ui::TextField>(QStringLiteral("passwordField"))->lineEdit()->clear();
     h.type(QStringLiteral("passwordField"), _secrets[QStringLiteral("wrong password")]);
@@ -286,6 +382,48 @@ void SecretsStaySecretTest::useTheProgram(ScreenHarness& h) {
         failNow(QStringLiteral("the keychain lacks the workspace's key or token"));
     }
     _secrets[QStringLiteral("first session token")] = *firstToken;
+    if (_proxy) {
+        const std::optional<QString> remembered = await(app->store().secretStore()->read(
+            ProxySignInDialog::secretKey(QStringLiteral("127.0.0.1"), _proxy->port())));
+        if (!remembered || !remembered->contains(_secrets[QStringLiteral("proxy password")])) {
+            failNow(QStringLiteral("the keychain lacks the proxy's password"));
+        }
+        if (!_proxy->requestLines().join('\n').contains(_hostName)) {
+            failNow(QStringLiteral("the sign-in did not go through the proxy"));
+        }
+    }
+
+    // The shield: the workspace gets a client certificate, its passphrase
+    // typed in the network settings.
+    h.click(QStringLiteral("networkButton"));
+    if (!QTest::qWaitFor([&] { return h.visible(QStringLiteral("networkSettingsDialog")); },
+                         kWaitMs)) {
+        failNow(QStringLiteral("the network settings never opened"));
+    }
+    auto* kind = h.find<ui::Dropdown>(QStringLiteral("clientCertificateKindDropdown"));
+    kind->setFocus();
+    QTest::keyClick(kind, Qt::Key_Down);
+    if (kind->currentValue() != QStringLiteral("pkcs12") ||
+        !QTest::qWaitFor([&] { return h.visible(QStringLiteral("passphraseField")); }, kWaitMs)) {
+        failNow(QStringLiteral("PKCS#12 is not offered for the client certificate"));
+    }
+    h.type(QStringLiteral("clientCertificateField"), _clientCertificate);
+    h.type(QStringLiteral("passphraseField"), _secrets[QStringLiteral("key passphrase")]);
+    h.click(QStringLiteral("networkSaveButton"));
+    if (!QTest::qWaitFor(
+            [&] {
+                return !h.visible(QStringLiteral("networkSettingsDialog")) &&
+                       await(app->store().readClientKeyPassphrase(_workspaceId)) ==
+                           _secrets[QStringLiteral("key passphrase")];
+            },
+            kWaitMs)) {
+        failNow(QStringLiteral("the keychain lacks the key passphrase: \"%1\"")
+                    .arg(shownText(h, QStringLiteral("networkSettingsError"))));
+    }
+    if (await(app->store().loadNetworkSettings(_workspaceId)).clientCertificate !=
+        _clientCertificate) {
+        failNow(QStringLiteral("the network settings lack the client certificate"));
+    }
 
     // Connect: a wrong password in the login dialog, then the right one.
     QTest::mouseClick(h.visible(QStringLiteral("workspaceTile")), Qt::LeftButton);
@@ -489,16 +627,22 @@ void SecretsStaySecretTest::noSecretOutsideTheKeychain() {
 
 void SecretsStaySecretTest::cleanupTestCase() {
     // The keychain entries of the run are the test's to remove.
-    if (!_workspaceId.isEmpty()) {
-        try {
-            SecureSecretStore keychain;
+    try {
+        SecureSecretStore keychain;
+        if (!_workspaceId.isEmpty()) {
             await(keychain.remove(QStringLiteral("ixo_key_") + _workspaceId));
             await(keychain.remove(QStringLiteral("ixo_token_") + _workspaceId));
-        } catch (const std::exception& e) {
-            qWarning("could not remove the keychain entries: %s", e.what());
+            await(keychain.remove(QStringLiteral("ixo_client_key_passphrase_") + _workspaceId));
         }
+        if (_proxy) {
+            await(keychain.remove(
+                ProxySignInDialog::secretKey(QStringLiteral("127.0.0.1"), _proxy->port())));
+        }
+    } catch (const std::exception& e) {
+        qWarning("could not remove the keychain entries: %s", e.what());
     }
     _backend.reset();
+    _proxy.reset();
 }
 
 int main(int argc, char** argv) {
