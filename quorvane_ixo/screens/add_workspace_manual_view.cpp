@@ -1,7 +1,7 @@
 #include "screens/add_workspace_manual_view.h"
 
 #include "app_settings.h"
-#include "client/failure_text.h"
+#include "editor/action.h"
 #include "screens/add_workspace_result.h"
 #include "widgets/ixo_text_field.h"
 
@@ -12,7 +12,6 @@
 #include "text_style.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -86,23 +85,16 @@ QCoro::Task<> AddWorkspaceManualView::_save() {
 
     // The writes run on copies: once started they complete even when the
     // view is discarded meanwhile.
-    QPointer<AddWorkspaceManualView> self(this);
+    const StillWanted wanted(this);
     const WorkspaceStore store = _store;
-    try {
-        co_await store.add(Workspace(QString(), name, url, WorkspaceSource::manual), key);
-        if (!self) {
-            co_return;
-        }
-        if (ui::Navigator::finish(this, std::any(AddWorkspaceResult{}))) {
-            co_return;  // delivered: nothing of this view is touched again
-        }
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _error = failureText(std::current_exception());
+    QCoro::Task<std::optional<Workspace>> adding =
+        attempt(wanted, store.add(Workspace(QString(), name, url, WorkspaceSource::manual), key),
+                [this](QString failure) { _error = std::move(failure); });
+    const std::optional<Workspace> added = co_await adding;
+    if (added && ui::Navigator::finish(this, std::any(AddWorkspaceResult{}))) {
+        co_return;  // delivered: nothing of this view is touched again
     }
-    if (!self) {
+    if (!wanted()) {
         co_return;
     }
     _busy = false;

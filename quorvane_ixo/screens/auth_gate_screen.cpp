@@ -1,12 +1,13 @@
 #include "screens/auth_gate_screen.h"
 
 #include "app_settings.h"
-#include "client/failure_text.h"
 #include "client/ixo_client.h"
+#include "editor/action.h"
 #include "models/ixo_session.h"
 #include "screens/sign_in_input.h"
 #include "screens/sign_in_options.h"
 #include "screens/workspace_list_screen.h"
+#include "services/sign_in.h"
 #include "widgets/ixo_text_field.h"
 
 #include "announcement.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
@@ -181,31 +181,28 @@ void AuthGateScreen::_buildForm(QWidget* column) {
 }
 
 QCoro::Task<> AuthGateScreen::_checkExistingSession() {
-    QPointer<AuthGateScreen> self(this);
+    const StillWanted wanted(this);
     const WorkspaceStore store = _store;
-    try {
-        const WorkspaceLoadResult loaded = co_await store.loadAll();
-        if (!self) {
+    const auto failed = [this](QString failure) { _error = std::move(failure); };
+    QCoro::Task<std::optional<WorkspaceLoadResult>> loading =
+        attempt(wanted, store.loadAll(), failed);
+    const std::optional<WorkspaceLoadResult> loaded = co_await loading;
+    const std::optional<QString> active =
+        loaded ? loaded->active_workspace_id() : std::optional<QString>();
+    if (active) {
+        QCoro::Task<std::optional<std::optional<QString>>> reading =
+            attempt(wanted, store.readCachedToken(*active), failed);
+        const std::optional<std::optional<QString>> token = co_await reading;
+        if (token && *token && !(*token)->isEmpty()) {
+            // Checking stays on: the screen is leaving.
+            if (ui::Navigator* navigator = ui::Navigator::of(this)) {
+                navigator->replace(new WorkspaceListScreen(_store));
+            }
             co_return;
         }
-        if (const std::optional<QString> active = loaded.active_workspace_id()) {
-            const std::optional<QString> token = co_await store.readCachedToken(*active);
-            if (!self) {
-                co_return;
-            }
-            if (token && !token->isEmpty()) {
-                // Checking stays on: the screen is leaving.
-                if (ui::Navigator* navigator = ui::Navigator::of(this)) {
-                    navigator->replace(new WorkspaceListScreen(_store));
-                }
-                co_return;
-            }
-        }
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _error = failureText(std::current_exception());
+    }
+    if (!wanted()) {
+        co_return;
     }
     _checking = false;
     _render();
@@ -219,35 +216,29 @@ QCoro::Task<> AuthGateScreen::_signIn() {
         _render();
         co_return;
     }
-    const auto& [url, key, email, password] = input;
     _busy = true;
     _error.reset();
     _render();
 
-    QPointer<AuthGateScreen> self(this);
-    const WorkspaceStore store = _store;
-    try {
-        const IxoClient client(url, key, signInOptions(this));
-        const IxoSession session = co_await client.login(email, password);
-        if (!self) {
-            co_return;
-        }
-        // Once the first write has started, the others follow even if the
-        // screen goes away meanwhile: no key is left without its workspace.
-        co_await store.add(Workspace(QString(), session.name.value_or(session.email), url,
-                                     WorkspaceSource::manual),
-                           key, session.token);
-        if (!self) {
-            co_return;
-        }
+    const StillWanted wanted(this);
+    const QString url = input.url;
+    // The first workspace, named after the signed-in user.
+    const SignInSaving saving{_store, [url](const IxoSession& session) {
+                                  return Workspace(QString(), session.name.value_or(session.email),
+                                                   url, WorkspaceSource::manual);
+                              }};
+    QCoro::Task<std::optional<SignedIn>> signingIn = signIn(
+        wanted, {input.url, input.key, input.email, input.password, signInOptions(this)}, saving);
+    QCoro::Task<std::optional<SignedIn>> attempted = attemptSteps(
+        wanted, std::move(signingIn), [this](QString failure) { _error = std::move(failure); });
+    const std::optional<SignedIn> signedIn = co_await attempted;
+    if (!wanted()) {
+        co_return;
+    }
+    if (signedIn) {
         if (ui::Navigator* navigator = ui::Navigator::of(this)) {
             navigator->replace(new WorkspaceListScreen(_store));
         }
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _error = failureText(std::current_exception());
     }
     _busy = false;
     _render();

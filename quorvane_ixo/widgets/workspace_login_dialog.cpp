@@ -1,7 +1,8 @@
 #include "widgets/workspace_login_dialog.h"
 
-#include "client/failure_text.h"
+#include "editor/action.h"
 #include "screens/sign_in_options.h"
+#include "services/sign_in.h"
 #include "widgets/ixo_text_field.h"
 
 #include "announcement.h"
@@ -10,11 +11,9 @@
 #include "text_style.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <any>
-#include <exception>
 
 namespace ixo {
 
@@ -78,23 +77,20 @@ QCoro::Task<> WorkspaceLoginDialog::_login() {
     _error.reset();
     _render();
 
-    QPointer<WorkspaceLoginDialog> self(this);
-    const IxoClient client(_workspace.base_url(), _accessKey, signInOptions(this));
-    try {
-        IxoSession session = co_await client.login(email, password);
-        if (!self) {
-            co_return;
-        }
-        IxoClient signedIn = client.withSession(session);
+    const StillWanted wanted(this);
+    QCoro::Task<std::optional<SignedIn>> signingIn =
+        signIn(wanted, {_workspace.base_url(), _accessKey, email, password, signInOptions(this)});
+    QCoro::Task<std::optional<SignedIn>> attempted = attemptSteps(
+        wanted, std::move(signingIn), [this](QString failure) { _error = std::move(failure); });
+    std::optional<SignedIn> signedIn = co_await attempted;
+    if (signedIn) {
         // Once dismissed (backdrop, Escape) the host no longer knows the
         // dialog and this closes nothing: the caller already has its nothing.
-        accept(std::any(Result(std::move(signedIn), std::move(session))));
+        accept(std::any(Result(std::move(signedIn->client), std::move(signedIn->session))));
         co_return;  // the result is delivered: nothing of this view is touched again
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _error = failureText(std::current_exception());
+    }
+    if (!wanted()) {
+        co_return;
     }
     _busy = false;
     _render();
