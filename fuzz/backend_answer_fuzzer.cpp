@@ -113,7 +113,7 @@ void compareWithCarefulReading(const Answer& answer, QByteArrayView contentType,
     }
     // nlohmann::json copies deep values recursively: what is too deep for the
     // client is not given to it.
-    if (ixo::json::nestingDepth(text) > AnswerReading::maxDepth) {
+    if (ixo::json::offsetBeyondDepth(text, AnswerReading::maxDepth)) {
         if (read) {
             disagree("an answer nested too deep was read");
         }

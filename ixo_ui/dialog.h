@@ -26,7 +26,6 @@ public:
 
     void setTitle(const QString& title);  // an empty title hides the title line
     QString title() const;
-    QLabel* titleLabel() const { return _title; }
 
     // A short text in red under the title (object name "ixoDialogNotice"),
     // such as why a form is shown again; an empty one hides it.

@@ -29,8 +29,6 @@ public:
     IconButton* addIconAction(const QString& iconName, const QString& toolTip,
                               const QString& objectName = {});
 
-    IconButton* backButton() const { return _back; }
-
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -1,7 +1,7 @@
 #include "screens/add_workspace_manual_view.h"
 
 #include "app_settings.h"
-#include "client/failure_text.h"
+#include "editor/action.h"
 #include "screens/add_workspace_result.h"
 #include "widgets/ixo_text_field.h"
 
@@ -12,7 +12,6 @@
 #include "text_style.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -76,6 +75,22 @@ AddWorkspaceManualView::AddWorkspaceManualView(WorkspaceStore store, QWidget* pa
     _render();
 }
 
+namespace {
+
+// Adds the workspace, then keeps the network settings given for it, if any.
+QCoro::Task<Workspace> addWithNetwork(WorkspaceStore store, Workspace workspace, QString key,
+                                      std::optional<NetworkSettingsDialog::Result> network) {
+    QCoro::Task<Workspace> adding = store.add(std::move(workspace), std::move(key));
+    const Workspace added = co_await adding;
+    if (network) {
+        QCoro::Task<> saving = NetworkSettingsDialog::save(store, added.id(), *network);
+        co_await saving;
+    }
+    co_return added;
+}
+
+}  // namespace
+
 QCoro::Task<> AddWorkspaceManualView::_save() {
     const QString name = _nameController->text().trimmed();
     const QString url = _urlController->text().trimmed();
@@ -91,28 +106,17 @@ QCoro::Task<> AddWorkspaceManualView::_save() {
 
     // The writes run on copies: once started they complete even when the
     // view is discarded meanwhile.
-    QPointer<AddWorkspaceManualView> self(this);
+    const StillWanted wanted(this);
     const WorkspaceStore store = _store;
-    try {
-        const std::optional<NetworkSettingsDialog::Result> network = _network;
-        const Workspace added =
-            co_await store.add(Workspace(QString(), name, url, WorkspaceSource::manual), key);
-        if (network) {
-            co_await NetworkSettingsDialog::save(store, added.id(), *network);
-        }
-        if (!self) {
-            co_return;
-        }
-        if (ui::Navigator::finish(this, std::any(AddWorkspaceResult{}))) {
-            co_return;  // delivered: nothing of this view is touched again
-        }
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _error = failureText(std::current_exception());
+    QCoro::Task<Workspace> adding = addWithNetwork(
+        store, Workspace(QString(), name, url, WorkspaceSource::manual), key, _network);
+    QCoro::Task<std::optional<Workspace>> attempted = attempt(
+        wanted, std::move(adding), [this](QString failure) { _error = std::move(failure); });
+    const std::optional<Workspace> added = co_await attempted;
+    if (added && ui::Navigator::finish(this, std::any(AddWorkspaceResult{}))) {
+        co_return;  // delivered: nothing of this view is touched again
     }
-    if (!self) {
+    if (!wanted()) {
         co_return;
     }
     _busy = false;

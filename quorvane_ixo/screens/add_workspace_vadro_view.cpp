@@ -1,11 +1,12 @@
 #include "screens/add_workspace_vadro_view.h"
 
 #include "app_settings.h"
-#include "client/failure_text.h"
+#include "editor/action.h"
 #include "models/workspace.h"
 #include "screens/add_workspace_result.h"
 #include "screens/sign_in_input.h"
 #include "screens/sign_in_options.h"
+#include "services/sign_in.h"
 #include "widgets/ixo_text_field.h"
 
 #include "announcement.h"
@@ -19,7 +20,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -171,34 +171,31 @@ QCoro::Task<> AddWorkspaceVadroView::_login() {
         _render();
         co_return;
     }
-    const auto& [url, key, email, password] = input;
     _busy = true;
     _error.reset();
     _render();
 
-    QPointer<AddWorkspaceVadroView> self(this);
-    try {
-        const IxoClient client(url, key, signInOptions(this));
-        const IxoSession session = co_await client.login(email, password);
-        if (!self) {
-            co_return;  // nothing would be kept: spare the project listing
+    // Nothing is written before a project is chosen; once the view is gone,
+    // the project listing is spared.
+    const StillWanted wanted(this);
+    const auto failed = [this](QString failure) { _error = std::move(failure); };
+    QCoro::Task<std::optional<SignedIn>> signingIn =
+        signIn(wanted, {input.url, input.key, input.email, input.password, signInOptions(this)});
+    QCoro::Task<std::optional<SignedIn>> attempted =
+        attemptSteps(wanted, std::move(signingIn), failed);
+    std::optional<SignedIn> signedIn = co_await attempted;
+    if (signedIn) {
+        QCoro::Task<std::optional<QList<IxoProject>>> listing =
+            attempt(wanted, signedIn->client.getProjects(), failed);
+        std::optional<QList<IxoProject>> projects = co_await listing;
+        if (projects) {
+            _client = std::move(signedIn->client);
+            _session = std::move(signedIn->session);
+            _projects = std::move(*projects);
+            _buildProjectPicker();
         }
-        const IxoClient signedIn = client.withSession(session);
-        QList<IxoProject> projects = co_await signedIn.getProjects();
-        if (!self) {
-            co_return;
-        }
-        _client = signedIn;
-        _session = session;
-        _projects = std::move(projects);
-        _buildProjectPicker();
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _error = failureText(std::current_exception());
     }
-    if (!self) {
+    if (!wanted()) {
         co_return;
     }
     _busy = false;
@@ -221,25 +218,19 @@ QCoro::Task<> AddWorkspaceVadroView::_selectProject(IxoProject project) {
 
     // The writes run on copies: once started they complete even when the
     // view is discarded meanwhile.
-    QPointer<AddWorkspaceVadroView> self(this);
+    const StillWanted wanted(this);
     const WorkspaceStore store = _store;
-    try {
-        co_await store.add(Workspace(QString(), project.name, url, WorkspaceSource::vadro,
-                                     project.id, project.name),
-                           key, session.token);
-        if (!self) {
-            co_return;
-        }
-        if (ui::Navigator::finish(this, std::any(AddWorkspaceResult{client, session}))) {
-            co_return;  // delivered: nothing of this view is touched again
-        }
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _error = failureText(std::current_exception());
+    QCoro::Task<std::optional<Workspace>> adding =
+        attempt(wanted,
+                store.add(Workspace(QString(), project.name, url, WorkspaceSource::vadro,
+                                    project.id, project.name),
+                          key, session.token),
+                [this](QString failure) { _error = std::move(failure); });
+    const std::optional<Workspace> added = co_await adding;
+    if (added && ui::Navigator::finish(this, std::any(AddWorkspaceResult{client, session}))) {
+        co_return;  // delivered: nothing of this view is touched again
     }
-    if (!self) {
+    if (!wanted()) {
         co_return;
     }
     _busy = false;

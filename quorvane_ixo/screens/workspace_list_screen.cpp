@@ -1,6 +1,6 @@
 #include "screens/workspace_list_screen.h"
 
-#include "client/failure_text.h"
+#include "editor/action.h"
 #include "screens/add_workspace_result.h"
 #include "screens/add_workspace_screen.h"
 #include "screens/ixo_home_screen.h"
@@ -20,7 +20,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -206,82 +205,70 @@ void WorkspaceListScreen::showEvent(QShowEvent* event) {
 }
 
 QCoro::Task<> WorkspaceListScreen::_reload() {
-    QPointer<WorkspaceListScreen> self(this);
+    const StillWanted wanted(this);
     const WorkspaceStore store = _store;
     _loading = true;
     _render();
-    try {
-        WorkspaceLoadResult result = co_await store.loadAll();
-        if (!self) {
-            co_return;
-        }
-        _workspaces = result.workspaces();
-        _loading = false;
-        _render();
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        // Keep the list shown before and say what went wrong.
-        _loading = false;
-        _render();
-        ui::Snackbar::show(this, failureText(std::current_exception()));
+    // A failure keeps the list shown before and says what went wrong.
+    QCoro::Task<std::optional<WorkspaceLoadResult>> loading =
+        attempt(wanted, store.loadAll(), [this](QString failure) {
+            _loading = false;
+            _render();
+            ui::Snackbar::show(this, failure);
+        });
+    const std::optional<WorkspaceLoadResult> result = co_await loading;
+    if (!result) {
+        co_return;
     }
+    _workspaces = result->workspaces();
+    _loading = false;
+    _render();
 }
 
 QCoro::Task<> WorkspaceListScreen::_delete(Workspace workspace) {
-    QPointer<WorkspaceListScreen> self(this);
+    const StillWanted wanted(this);
     const WorkspaceStore store = _store;
-    try {
-        co_await store.remove(workspace.id());
-    } catch (...) {
-        if (self) {
-            ui::Snackbar::show(this, failureText(std::current_exception()));
-        }
-        co_return;
+    QCoro::Task<bool> removing = attempt(wanted, store.remove(workspace.id()), _snackbar());
+    const bool removed = co_await removing;
+    if (removed) {
+        _reload();
     }
-    if (!self) {
-        co_return;
-    }
-    _reload();
 }
 
 QCoro::Task<> WorkspaceListScreen::_connect(Workspace workspace) {
     if (_connecting) {
         co_return;
     }
-    QPointer<WorkspaceListScreen> self(this);
+    const StillWanted wanted(this);
     const WorkspaceStore store = _store;
     _connecting = true;
-    const auto done = qScopeGuard([self] {
-        if (self) {
-            self->_connecting = false;
+    const auto done = qScopeGuard([this, wanted] {
+        if (wanted()) {
+            _connecting = false;
         }
     });
-    try {
-        const std::optional<QString> key = co_await store.readQuorvaneKey(workspace.id());
-        if (!self) {
-            co_return;
-        }
-        if (!key || key->isEmpty()) {
-            ui::Snackbar::show(this, missingKeyMessage);
-            co_return;
-        }
-        std::optional<WorkspaceLoginDialog::Result> signedIn =
-            co_await WorkspaceLoginDialog::show(this, *key, workspace, store);
-        if (!self || !signedIn) {
-            co_return;
-        }
-        auto [client, session] = std::move(*signedIn);
-        co_await store.writeCachedToken(workspace.id(), session.token);
-        if (!self) {
-            co_return;
-        }
+    QCoro::Task<std::optional<std::optional<QString>>> reading =
+        attempt(wanted, store.readQuorvaneKey(workspace.id()), _snackbar());
+    const std::optional<std::optional<QString>> key = co_await reading;
+    if (!key) {
+        co_return;
+    }
+    if (!*key || (*key)->isEmpty()) {
+        ui::Snackbar::show(this, missingKeyMessage);
+        co_return;
+    }
+    QCoro::Task<std::optional<std::optional<WorkspaceLoginDialog::Result>>> asking =
+        attempt(wanted, WorkspaceLoginDialog::show(this, **key, workspace, store), _snackbar());
+    std::optional<std::optional<WorkspaceLoginDialog::Result>> signedIn = co_await asking;
+    if (!signedIn || !*signedIn) {
+        co_return;
+    }
+    auto [client, session] = std::move(**signedIn);
+    QCoro::Task<bool> caching =
+        attempt(wanted, store.writeCachedToken(workspace.id(), session.token), _snackbar());
+    const bool cached = co_await caching;
+    if (cached) {
         _pushHome(std::move(client), std::move(session));
-    } catch (...) {
-        if (self) {
-            ui::Snackbar::show(this, failureText(std::current_exception()));
-        }
     }
 }
 
@@ -289,42 +276,44 @@ QCoro::Task<> WorkspaceListScreen::_editNetwork(Workspace workspace) {
     if (_connecting) {
         co_return;
     }
-    QPointer<WorkspaceListScreen> self(this);
+    const StillWanted wanted(this);
     const WorkspaceStore store = _store;
     _connecting = true;
-    const auto done = qScopeGuard([self] {
-        if (self) {
-            self->_connecting = false;
+    const auto done = qScopeGuard([this, wanted] {
+        if (wanted()) {
+            _connecting = false;
         }
     });
-    try {
-        co_await NetworkSettingsDialog::editSaved(this, store, workspace.id());
-    } catch (...) {
-        if (self) {
-            ui::Snackbar::show(this, failureText(std::current_exception()));
-        }
-    }
+    QCoro::Task<std::optional<bool>> editing =
+        attempt(wanted, NetworkSettingsDialog::editSaved(this, store, workspace.id()), _snackbar());
+    co_await editing;
+}
+
+std::function<void(QString)> WorkspaceListScreen::_snackbar() {
+    return [this](QString failure) { ui::Snackbar::show(this, failure); };
 }
 
 QCoro::Task<> WorkspaceListScreen::_addWorkspace() {
-    QPointer<WorkspaceListScreen> self(this);
+    const StillWanted wanted(this);
     ui::Navigator* navigator = ui::Navigator::of(this);
     if (navigator == nullptr || _adding) {
         co_return;
     }
     _adding = true;
-    const auto done = qScopeGuard([self] {
-        if (self) {
-            self->_adding = false;
+    const auto done = qScopeGuard([this, wanted] {
+        if (wanted()) {
+            _adding = false;
         }
     });
-    std::optional<AddWorkspaceResult> result =
-        co_await navigator->pushForResult<AddWorkspaceResult>(new AddWorkspaceScreen(_store));
-    if (!self || !result) {
+    QCoro::Task<std::optional<AddWorkspaceResult>> adding =
+        navigator->pushForResult<AddWorkspaceResult>(new AddWorkspaceScreen(_store));
+    std::optional<AddWorkspaceResult> result = co_await adding;
+    if (!wanted() || !result) {
         co_return;
     }
-    co_await _reload();
-    if (!self) {
+    QCoro::Task<> reloading = _reload();
+    co_await reloading;
+    if (!wanted()) {
         co_return;
     }
     if (result->client && result->session) {

@@ -7,7 +7,10 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -33,6 +36,8 @@ private:
     QCoro::Task<> _reload();
     QCoro::Task<> _delete(Workspace workspace);
     QCoro::Task<> _connect(Workspace workspace);
+    // Shows what a failed action says in the snackbar.
+    std::function<void(QString)> _snackbar();
     QCoro::Task<> _addWorkspace();
     QCoro::Task<> _editNetwork(Workspace workspace);
     void _pushHome(IxoClient client, IxoSession session);

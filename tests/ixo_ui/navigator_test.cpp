@@ -25,7 +25,7 @@ QWidget* makeScreen(const QString& name) {
 }
 
 IconButton* backOf(QWidget* screen) {
-    return screen->findChild<TopBar*>()->backButton();
+    return screen->findChild<TopBar*>()->findChild<IconButton*>(QStringLiteral("ixoBack"));
 }
 
 void processDeletes() {

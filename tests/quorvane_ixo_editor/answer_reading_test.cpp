@@ -291,6 +291,12 @@ void AnswerReadingTest::failures_data() {
     QTest::newRow("syntax error, deep nesting after it")
         << QByteArray(R"({"data":x)") + QByteArray(300, '[') << "DecodingError"
         << "The answer of quorvane_bff is nested deeper than 256 levels";
+    // A closing bracket with nothing open closes nothing: it does not make
+    // room for deeper nesting after it.
+    QTest::newRow("stray closing brackets, deep nesting after them")
+        << QByteArray(R"({"data":)") + QByteArray(100, ']') + QByteArray(300, '[')
+        << "DecodingError"
+        << "The answer of quorvane_bff is nested deeper than 256 levels";
 }
 
 void AnswerReadingTest::failures() {

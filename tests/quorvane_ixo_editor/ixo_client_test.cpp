@@ -186,7 +186,7 @@ void IxoClientTest::baseUrlIsUsedUnchanged() {
     backend.on("projects", FakeAnswer::data({{"projects", Json::array()}}));
     // Our endpoint keeps both slashes; Qt's HTTP stack merges them on the wire.
     const IxoClient trailingSlash(backend.url() + "/", "k");
-    QCOMPARE(trailingSlash._endpoint().path(), QString("//graphql"));
+    QCOMPARE(trailingSlash.endpoint().path(), QString("//graphql"));
     QVERIFY(ixo::test::await(trailingSlash.getProjects()).isEmpty());
     QCOMPARE(backend.requests().size(), 1);
     QVERIFY(ixo::test::await(IxoClient(backend.url() + "/api", "k").getProjects()).isEmpty());

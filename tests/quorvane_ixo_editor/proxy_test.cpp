@@ -195,7 +195,7 @@ void ProxyTest::pathOnTheWire() {
     }
 
     const IxoClient client(origin + "/", QStringLiteral("key"));
-    QCOMPARE(client._endpoint().path(), QStringLiteral("//graphql"));
+    QCOMPARE(client.endpoint().path(), QStringLiteral("//graphql"));
     ixo::test::await(client.login("ana@example.com", "pw"));
     QCOMPARE(backend.lastRequest().target, QByteArray("/graphql"));
     QCOMPARE(proxy.requestLines(),

@@ -82,8 +82,8 @@ public:
 
     // The editor page with the first project chosen, once its section shows
     // the targets.
-    IxoEditorPage* openPage() {
-        auto* page = new IxoEditorPage(signedInClient());
+    IxoEditorPage* openPage(std::optional<IxoClient> client = std::nullopt) {
+        auto* page = new IxoEditorPage(client.value_or(signedInClient()));
         navigator->push(page);
         ui::Dropdown* picker = nullptr;
         if (QTest::qWaitFor([this] { return visible(QStringLiteral("editorContent")); })) {
@@ -171,6 +171,7 @@ private slots:
     void cancellingTheFormSendsNothing();
     void createdTargetIsTheLastRow();
     void runEndsInTheStateWhenTheSectionIsGone();
+    void logOutWhileARunIsInFlight();
     void pageShowsTheSectionForAProjectAndReloadsOnceAfterARun();
     void typedTargetOutlivesTheReloadAfterARun_data();
     void typedTargetOutlivesTheReloadAfterARun();
@@ -415,6 +416,39 @@ void SyncTargetSectionTest::runEndsInTheStateWhenTheSectionIsGone() {
     delete h.section.data();
     h.backend.release();
     QTRY_COMPARE(h.synced, 1);
+    QCOMPARE(h.message(), QString());
+}
+
+// Signing out drops the page and every client but the one the run holds; the
+// run's answer then drops the last reference to the connection from inside a
+// signal of that connection's own reply, which must not delete it there.
+void SyncTargetSectionTest::logOutWhileARunIsInFlight() {
+    SectionHarness h;
+    h.backend.on(QStringLiteral("projects"), FakeAnswer::data(answers::projects({answers::project(
+                                                 QStringLiteral("p-1"), QStringLiteral("Loja"))})));
+    h.backend.on(QStringLiteral("contracts"), FakeAnswer::data(answers::contracts({})));
+    h.backend.on(QStringLiteral("runSync"),
+                 FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"), 1)));
+    QPointer<QNetworkAccessManager> connection;
+    {
+        const IxoClient client = h.signedInClient();
+        connection = client.client().get();
+        h.openPage(client);
+    }
+    h.backend.hold();
+    h.backend.clearRequests();
+    h.clickIn(QStringLiteral("t-1"), QStringLiteral("syncTargetRunButton"));
+    QVERIFY(h.backend.waitForRequests(1));
+    const QSignalSpy written(&h.backend, &FakeBackend::answerWritten);
+
+    h.navigator->replaceAll(new QWidget());
+    QTRY_VERIFY(h.window->findChild<IxoEditorPage*>() == nullptr);
+    QVERIFY(connection);  // the run still holds it
+    h.backend.release();
+
+    QTRY_COMPARE(written.size(), 1);
+    QTRY_VERIFY(!connection);
+    QCOMPARE(h.backend.requests().size(), 1);  // nothing read again for a page that is gone
     QCOMPARE(h.message(), QString());
 }
 

@@ -22,7 +22,7 @@ JsonDocument parseStepByStep(const QByteArray& body, BodyText::Charset charset) 
     const QByteArray text = BodyText::toUtf8(body, charset);
     // nlohmann's values recurse once per level when copied: the depth is
     // checked before parsing.
-    if (json::nestingDepth(text) > AnswerReading::maxDepth) {
+    if (json::offsetBeyondDepth(text, AnswerReading::maxDepth)) {
         throw DecodingError("The answer of quorvane_bff is nested deeper than " +
                             std::to_string(AnswerReading::maxDepth) + " levels");
     }

@@ -42,8 +42,12 @@ public:
 };
 
 std::shared_ptr<QNetworkAccessManager> newConnection(const IxoClientOptions& options) {
-    std::shared_ptr<QNetworkAccessManager> manager =
-        std::make_shared<TrustingConnection>(options.tlsTrust ? *options.tlsTrust : TlsTrust{});
+    // Released with deleteLater: the last copy of a client may go inside a
+    // signal of one of the connection's own replies (a run whose screen is
+    // gone ends there), where deleting the connection would delete that reply
+    // under its own feet.
+    std::shared_ptr<QNetworkAccessManager> manager(
+        new TrustingConnection(options.tlsTrust ? *options.tlsTrust : TlsTrust{}), DeleteLater{});
     manager->setCookieJar(new NoCookieJar(manager.get()));
     manager->setProxyFactory(new SystemProxyFactory);
     TlsFailure::watch(*manager);
@@ -273,7 +277,7 @@ QByteArray IxoClient::userAgent() {
     return QByteArray("QuorvaneIxo/") + applicationVersion().toUtf8();
 }
 
-QUrl IxoClient::_endpoint() const {
+QUrl IxoClient::endpoint() const {
     return QUrl(_baseUrl + QStringLiteral("/graphql"), QUrl::StrictMode);
 }
 
@@ -295,7 +299,7 @@ QCoro::Task<JsonDocument> IxoClient::_post(QString document, QByteArray variable
     // A request its proxy refused with 407 never went past it: sent again
     // once the proxy is signed in to, writes included.
     return ProxySignIn::sending<JsonDocument>(
-        _client, _endpoint(),
+        _client, endpoint(),
         [self = *this, document = std::move(document), variables = std::move(variables), sending] {
             return post(self, document, variables, self._transferTimeout, sending);
         });
@@ -303,16 +307,16 @@ QCoro::Task<JsonDocument> IxoClient::_post(QString document, QByteArray variable
 
 QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, QByteArray variables,
                                           std::chrono::milliseconds silence, Sending sending) {
-    const QUrl endpoint = self._endpoint();
-    if (!endpoint.isValid()) {
-        throw NetworkError(endpoint.errorString().toStdString());
+    const QUrl url = self.endpoint();
+    if (!url.isValid()) {
+        throw NetworkError(url.errorString().toStdString());
     }
     if (const auto* connection = dynamic_cast<const TrustingConnection*>(self._client.get())) {
         if (const std::optional<QString>& problem = connection->clientCertificateProblem()) {
             throw NetworkError(problem->toStdString());
         }
     }
-    const QNetworkRequest request = newRequest(endpoint, self._headers(), silence);
+    const QNetworkRequest request = newRequest(url, self._headers(), silence);
     QByteArray bytes = requestBody(document, variables);
     RequestLog log(document, bytes.size());
     auto* body = new SentOnceBody(
@@ -457,7 +461,7 @@ QCoro::Task<> IxoClient::deleteSyncTarget(QString id) const {
 QCoro::Task<SyncResult> IxoClient::runSync(QString syncTargetId) const {
     return convertAfter<SyncResult>(
         ProxySignIn::sending<JsonDocument>(
-            _client, _endpoint(),
+            _client, endpoint(),
             [self = *this, body = variables({{"syncTargetId", json::string(syncTargetId)}})] {
                 return post(self, documents::runSync, body, self._syncRunTimeout, Sending::once);
             }),

@@ -30,7 +30,8 @@ struct IxoClientOptions {
     std::optional<QString> authToken = std::nullopt;
     std::optional<QString> corporationId = std::nullopt;
     // The connection object to use; a new one is made when absent (it keeps
-    // no cookies).
+    // no cookies, and is deleted with deleteLater once the last client that
+    // shares it is gone).
     std::shared_ptr<QNetworkAccessManager> client = nullptr;
     // Asks for the credentials of a proxy that answers 407 (attached to a new
     // connection object); without it such a request fails.
@@ -82,8 +83,10 @@ public:
     // "QuorvaneIxo/<version>", sent as the User-Agent of every request.
     static QByteArray userAgent();
 
-    // baseUrl followed by "/graphql", parsed as it stands.
-    QUrl _endpoint() const;
+    // baseUrl followed by "/graphql", parsed as it stands: the URL every
+    // request is given to Qt. Tests read it here, as Qt's HTTP layer merges
+    // a doubled slash in the path before the request reaches the wire.
+    QUrl endpoint() const;
 
     // The headers of every request, in the order they are sent.
     Headers _headers() const;

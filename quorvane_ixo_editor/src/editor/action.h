@@ -65,6 +65,20 @@ QCoro::Task<std::optional<T>> attempt(StillWanted wanted, QCoro::Task<T> request
 QCoro::Task<bool> attempt(StillWanted wanted, QCoro::Task<> request,
                           std::function<void(QString)> failed);
 
+// The same for an action of several requests that asks `wanted` itself
+// between them and gives nothing once it is no longer wanted (a sign-in).
+template <typename T>
+QCoro::Task<std::optional<T>> attemptSteps(StillWanted wanted, QCoro::Task<std::optional<T>> steps,
+                                           std::function<void(QString)> failed) {
+    QCoro::Task<std::optional<std::optional<T>>> attempted =
+        attempt(wanted, std::move(steps), std::move(failed));
+    std::optional<std::optional<T>> value = co_await attempted;
+    if (!value) {
+        co_return std::nullopt;
+    }
+    co_return std::move(*value);
+}
+
 // The words for a save that failed. When the write may have landed (the
 // connection broke after it was sent, the answer could not be read),
 // `reload` reads the list it went to first, so that the form comes back only

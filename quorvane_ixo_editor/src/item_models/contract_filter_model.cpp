@@ -4,9 +4,11 @@
 #include "search/search_text.h"
 #include "search/shape_excerpt.h"
 
-#include <optional>
-#include <system_error>
-#include <thread>
+#include <QRunnable>
+#include <QSemaphore>
+#include <QThread>
+
+#include <memory>
 
 namespace ixo {
 
@@ -24,11 +26,13 @@ ContractFilterModel::ContractFilterModel(ContractListModel* source, QObject* par
     setSourceModel(source);
     // Rows keep the list's order; nothing is sorted.
     setDynamicSortFilter(false);
+    // One thread, started at the first long search and kept while the model lives.
+    _worker.setMaxThreadCount(1);
+    _worker.setExpiryTimeout(-1);
 }
 
 void ContractFilterModel::setFilterText(const QString& text) {
     const QString folded = foldForSearch(text.trimmed());
-    _text = text;
     if (folded == _folded) {
         return;
     }
@@ -101,19 +105,23 @@ const std::vector<ContractFilterModel::RowMatch>& ContractFilterModel::matches()
             }
         }
     };
-    // A long list is searched in two halves at once, the second on a thread
-    // of its own; each writes only its own rows.
-    if (rows >= kSplitFrom && std::thread::hardware_concurrency() > 1) {
-        std::optional<std::thread> other;
-        try {
-            other.emplace(searchRows, rows / 2, rows);
-        } catch (const std::system_error&) {
+    // A long list is searched in two halves at once, the second on the kept
+    // worker; each writes only its own rows. When the worker has not begun
+    // its half by the time this thread is done with the first (no thread
+    // could be made, or it was slow to wake), this thread takes it back.
+    if (rows >= kSplitFrom && QThread::idealThreadCount() > 1) {
+        QSemaphore secondHalfDone;
+        const std::unique_ptr<QRunnable> secondHalf(QRunnable::create([&] {
             searchRows(rows / 2, rows);
-        }
+            secondHalfDone.release();
+        }));
+        secondHalf->setAutoDelete(false);
+        _worker.start(secondHalf.get());
         searchRows(0, rows / 2);
-        if (other) {
-            other->join();
+        if (_worker.tryTake(secondHalf.get())) {
+            secondHalf->run();
         }
+        secondHalfDone.acquire();
     } else {
         searchRows(0, rows);
     }

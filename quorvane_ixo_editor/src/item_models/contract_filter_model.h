@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSortFilterProxyModel>
 #include <QString>
+#include <QThreadPool>
 
 #include <cstdint>
 #include <vector>
@@ -21,7 +22,8 @@ class ContractListModel;
 // next keystroke) is looked for only in the rows that one found, from the
 // field it was found in (and when it begins with it, from where it was
 // found), and a text typed before (a keystroke taken back) is found at once.
-// A long list is searched in two halves at once.
+// A long list is searched in two halves at once, the second on a worker
+// thread the model keeps.
 class ContractFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:
@@ -31,7 +33,6 @@ public:
     explicit ContractFilterModel(ContractListModel* source, QObject* parent = nullptr);
 
     void setFilterText(const QString& text);
-    const QString& filterText() const { return _text; }
     // The folded form of the filter text, empty when there is none.
     const QString& foldedFilter() const { return _folded; }
 
@@ -64,11 +65,12 @@ private:
     const std::vector<RowMatch>& matches() const;
 
     ContractListModel* _source;
-    QString _text;
     QString _folded;
     // Most recent last; valid for the list's generation `_generation`.
     mutable QList<Found> _found;
     mutable quint64 _generation = 0;
+    // Searches the second half of a long list.
+    mutable QThreadPool _worker;
 };
 
 }  // namespace ixo

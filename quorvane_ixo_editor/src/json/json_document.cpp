@@ -144,7 +144,7 @@ bool JsonDocument::isJson(QByteArray text, std::size_t maxDepth) {
     if (parse(text, maxDepth)) {
         return true;
     }
-    return !json::nulOffset(text) && json::nestingDepth(text) <= static_cast<int>(maxDepth) &&
+    return !json::nulOffset(text) && !json::offsetBeyondDepth(text, qsizetype(maxDepth)) &&
            Json::accept(text.cbegin(), text.cend());
 }
 

@@ -251,34 +251,6 @@ std::size_t tokenStart(std::string_view text, std::size_t end) {
     return start;
 }
 
-// Where the text first opens more than maxDepth lists and objects.
-std::size_t offsetBeyond(std::string_view text, std::size_t maxDepth) {
-    std::size_t depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth) {
-                return i;
-            }
-        } else if (c == ']' || c == '}') {
-            depth -= depth > 0 ? 1 : 0;
-        }
-    }
-    return text.size();
-}
-
 // Line and column of a byte offset, in characters from 1.
 void place(std::string_view text, std::size_t offset, JsonMistake& mistake) {
     qsizetype line = 1;
@@ -360,7 +332,10 @@ std::optional<JsonMistake> JsonMistake::find(QByteArrayView utf8, std::size_t ma
                            : QStringLiteral("caractere nulo (U+0000) fora de um texto");
     } else if (watcher.tooDeep) {
         mistake.tooDeep = true;
-        offset = offsetBeyond(text, maxDepth);
+        offset = static_cast<std::size_t>(
+            json::offsetBeyondDepth(QByteArrayView(text.data(), qsizetype(text.size())),
+                                    qsizetype(maxDepth))
+                .value_or(qsizetype(text.size())));
     } else if (watcher.failed) {
         const std::string_view message = watcher.message;
         const std::string_view context = contextOf(message);

@@ -127,12 +127,12 @@ std::string typeName(JsonView value) {
     return "null";
 }
 
-int nestingDepth(QByteArrayView text) {
-    int depth = 0;
-    int deepest = 0;
+std::optional<qsizetype> offsetBeyondDepth(QByteArrayView text, qsizetype maxDepth) {
+    qsizetype depth = 0;
     bool inString = false;
     bool escaped = false;
-    for (const char c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (inString) {
             if (escaped) {
                 escaped = false;
@@ -144,12 +144,14 @@ int nestingDepth(QByteArrayView text) {
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
+            if (++depth > maxDepth) {
+                return i;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
         }
     }
-    return deepest;
+    return std::nullopt;
 }
 
 std::optional<qsizetype> nulOffset(QByteArrayView text) {

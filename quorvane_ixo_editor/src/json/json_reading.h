@@ -63,9 +63,10 @@ Json string(const QString& value);
 // "found <type>" wording shared by every decoding failure.
 std::string typeName(JsonView value);
 
-// How deep arrays and objects nest in a JSON text, read as text (brackets
-// inside strings do not count): 0 for a lone scalar.
-int nestingDepth(QByteArrayView text);
+// Where a JSON text, read as text, first opens more than `maxDepth` arrays
+// and objects at once; nothing when it never does. Brackets inside strings do
+// not count, nor a closing one with nothing open.
+std::optional<qsizetype> offsetBeyondDepth(QByteArrayView text, qsizetype maxDepth);
 
 // Where a text holds its first NUL byte, if any. JSON allows one nowhere:
 // outside a string it is no token, inside one a raw control character. The

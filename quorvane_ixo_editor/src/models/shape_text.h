@@ -40,7 +40,6 @@ public:
     explicit operator bool() const { return has_value(); }
     // No text, or an empty one.
     bool isEmpty() const { return _utf8.isEmpty(); }
-    qsizetype utf8Size() const { return _utf8.size(); }
     QByteArrayView utf8() const { return _utf8; }
     // The kept bytes themselves, shared; null when there is no text.
     const QByteArray& utf8Array() const { return _utf8; }

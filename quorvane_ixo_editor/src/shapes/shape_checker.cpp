@@ -373,7 +373,7 @@ struct ShapeChecker::Parsed {
         if (parsed->fast) {
             return parsed;
         }
-        if (json::nulOffset(text) || json::nestingDepth(text) > static_cast<int>(kMaxDepth)) {
+        if (json::nulOffset(text) || json::offsetBeyondDepth(text, qsizetype(kMaxDepth))) {
             return nullptr;
         }
         parsed->careful = Json::parse(text.begin(), text.end(), nullptr, false);
