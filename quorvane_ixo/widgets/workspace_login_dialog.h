@@ -26,12 +26,14 @@ class WorkspaceLoginDialog : public ui::Dialog {
 public:
     using Result = std::pair<IxoClient, IxoSession>;
 
-    WorkspaceLoginDialog(QString accessKey, Workspace workspace, QWidget* parent = nullptr);
+    // `email`: the e-mail input's first text (signing in again, the session's).
+    WorkspaceLoginDialog(QString accessKey, Workspace workspace, QString email = {},
+                         QWidget* parent = nullptr);
 
     // Opens the dialog over the context's window; completes with the signed-in
     // client and its session, or nothing when the user cancelled.
     static QCoro::Task<std::optional<Result>> show(QWidget* context, QString accessKey,
-                                                   Workspace workspace);
+                                                   Workspace workspace, QString email = {});
 
 private:
     QCoro::Task<> _login();
