@@ -66,8 +66,9 @@ QCoro::Task<> IxoHomeScreen::_signInAgain() {
     const WorkspaceStore store = _store;
     const Workspace workspace = *_workspace;
     // The key the session was opened with: the workspace's, read when it was.
-    std::optional<WorkspaceLoginDialog::Result> signedIn =
-        co_await WorkspaceLoginDialog::show(this, _client.quorvaneKey(), workspace, _session.email);
+    QCoro::Task<std::optional<WorkspaceLoginDialog::Result>> dialog =
+        WorkspaceLoginDialog::show(this, _client.quorvaneKey(), workspace, _session.email);
+    std::optional<WorkspaceLoginDialog::Result> signedIn = co_await dialog;
     if (!self) {
         co_return;  // the page went with the screen, and what waited on it
     }
@@ -77,18 +78,20 @@ QCoro::Task<> IxoHomeScreen::_signInAgain() {
         co_return;
     }
     auto [client, signedInSession] = std::move(*signedIn);
-    if (signedInSession.corporationId == _session.corporationId) {
+    ui::Navigator* navigator = ui::Navigator::of(this);
+    if (signedInSession.corporationId != _session.corporationId && navigator != nullptr) {
+        // What the page holds belongs to the other corporation.
+        navigator->replace(new IxoHomeScreen(store, std::move(client), signedInSession, workspace));
+    } else {
         _client = client;
         _session = signedInSession;
         _user->setText(displayText(_session));
         session->renew(std::move(client));
-    } else if (ui::Navigator* navigator = ui::Navigator::of(this)) {
-        // What the page holds belongs to the other corporation.
-        navigator->replace(new IxoHomeScreen(store, std::move(client), signedInSession, workspace));
     }
     // Cached as a sign-in from the workspace list caches it.
     try {
-        co_await store.writeCachedToken(workspace.id(), signedInSession.token);
+        QCoro::Task<> caching = store.writeCachedToken(workspace.id(), signedInSession.token);
+        co_await caching;
     } catch (...) {
         if (self) {
             ui::Snackbar::show(this, failureText(std::current_exception()));
