@@ -10,6 +10,7 @@
 #include "editor/sync_targets_state.h"
 
 #include <QCoroSignal>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -182,6 +183,7 @@ private slots:
     void writeIsNotSentAgain();
     void notSignedInAgain_data();
     void notSignedInAgain();
+    void goneWhileAsking();
 };
 
 void EditorStateTest::lateContractListIsDropped() {
@@ -765,6 +767,30 @@ void EditorStateTest::notSignedInAgain() {
         h.state->session()->keepEnded();
         QTRY_VERIFY(!h.state->loadingExamples());
     }
+}
+
+// The editor goes (the window moved on) while a new session is asked for:
+// the reads that waited end without sending anything, and a late answer
+// finds nothing to settle.
+void EditorStateTest::goneWhileAsking() {
+    StateHarness h;
+    h.start();
+    h.choose();
+    h.selectFirst();
+    h.restart(afterRestart);
+    QPointer<SignedInClient> session = h.state->session();
+    const QSignalSpy asked(session.get(), &SignedInClient::signInWanted);
+    h.backend.clearRequests();
+    QCoro::Task<bool> reloading = h.state->reload();
+    QCoro::Task<> selecting = h.state->select(h.state->contracts().first());
+    QTRY_COMPARE(asked.size(), 1);
+    QVERIFY(h.settled());
+    QVERIFY(!reloading.isReady() && !selecting.isReady());
+    h.state.reset();
+    QVERIFY(!session);
+    // What waited resumes from the event loop and ends there.
+    QTRY_VERIFY(reloading.isReady() && selecting.isReady());
+    QCOMPARE(h.roots(), (QStringList{"contracts", "contractExamples"}));
 }
 
 QTEST_GUILESS_MAIN(EditorStateTest)

@@ -48,11 +48,7 @@ std::shared_ptr<SignedInClient::Renewal> SignedInClient::_ask() {
     return renewal;
 }
 
-QCoro::Task<std::optional<IxoClient>> SignedInClient::_newSession(IxoClient used) {
-    // Signed in again since it went out: on at once with the new session.
-    if (!_current(used)) {
-        co_return _client;
-    }
+QCoro::Task<std::optional<IxoClient>> SignedInClient::_newSession() {
     const std::shared_ptr<Renewal> renewal = _ask();
     if (!renewal) {
         co_return std::nullopt;

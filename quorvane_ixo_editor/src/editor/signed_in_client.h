@@ -79,9 +79,9 @@ private:
         std::vector<std::coroutine_handle<>> _waiting;
     };
 
-    // The client to send a read again with, after it failed so having gone
-    // with `used`; nothing when the user does not sign in again.
-    QCoro::Task<std::optional<IxoClient>> _newSession(IxoClient used);
+    // The client to send a read again with, once the user signed in again;
+    // nothing when the user does not.
+    QCoro::Task<std::optional<IxoClient>> _newSession();
     // Starts asking, unless a round is under way or nobody would answer.
     // Null when nobody would.
     std::shared_ptr<Renewal> _ask();
@@ -107,7 +107,11 @@ QCoro::Task<T> SignedInClient::read(Request<T> request) {
         if (!self || !sessionEnded(failure)) {
             std::rethrow_exception(failure);
         }
-        QCoro::Task<std::optional<IxoClient>> waiting = self->_newSession(used);
+        if (!self->_current(used)) {
+            used = self->_client;  // signed in again since it went out: on at once
+            continue;
+        }
+        QCoro::Task<std::optional<IxoClient>> waiting = self->_newSession();
         std::optional<IxoClient> renewed = co_await waiting;
         if (!renewed) {
             std::rethrow_exception(failure);
