@@ -2,36 +2,46 @@
 
 #include "screens/workspace_list_screen.h"
 
+#include "client/failure_text.h"
+#include "editor/editor_state.h"
+#include "editor/signed_in_client.h"
 #include "ixo_editor_page.h"
+#include "widgets/workspace_login_dialog.h"
 
 #include "icon_button.h"
 #include "navigator.h"
+#include "snackbar.h"
 #include "text_style.h"
 #include "top_bar.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace ixo {
 
 IxoHomeScreen::IxoHomeScreen(WorkspaceStore store, IxoClient client, IxoSession session,
-                             QWidget* parent)
+                             std::optional<Workspace> workspace, QWidget* parent)
     : QWidget(parent),
       _store(std::move(store)),
       _client(std::move(client)),
       _session(std::move(session)),
+      _workspace(std::move(workspace)),
       _editorArea(new IxoEditorPage(_client)) {
     setObjectName(QStringLiteral("ixoHomeScreen"));
 
     auto* topBar = new ui::TopBar(QStringLiteral("Quorvane Ixo"));
-    QLabel* user =
-        ui::makeLabel(displayText(_session), ui::TextStyle::BodySmall, ui::TextTone::Dim);
-    user->setObjectName(QStringLiteral("userText"));
-    user->setWordWrap(false);
-    topBar->addAction(user);
+    _user = ui::makeLabel(displayText(_session), ui::TextStyle::BodySmall, ui::TextTone::Dim);
+    _user->setObjectName(QStringLiteral("userText"));
+    _user->setWordWrap(false);
+    topBar->addAction(_user);
     ui::IconButton* logout = topBar->addIconAction(QStringLiteral("logout"), QStringLiteral("Sair"),
                                                    QStringLiteral("logoutButton"));
     connect(logout, &QAbstractButton::clicked, this, [this] { _exit(); });
+    if (_workspace) {
+        connect(_editorArea->state()->session(), &SignedInClient::signInWanted, this,
+                [this] { _signInAgain(); });
+    }
 
     _editorArea->setObjectName(QStringLiteral("editorArea"));
     _editorArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -43,8 +53,50 @@ IxoHomeScreen::IxoHomeScreen(WorkspaceStore store, IxoClient client, IxoSession 
     layout->addWidget(_editorArea, 1);
 }
 
+QWidget* IxoHomeScreen::editorArea() const {
+    return _editorArea;
+}
+
 QString IxoHomeScreen::displayText(const IxoSession& session) {
     return session.name.value_or(session.email);
+}
+
+QCoro::Task<> IxoHomeScreen::_signInAgain() {
+    QPointer<IxoHomeScreen> self(this);
+    const WorkspaceStore store = _store;
+    const Workspace workspace = *_workspace;
+    // The key the session was opened with: the workspace's, read when it was.
+    QCoro::Task<std::optional<WorkspaceLoginDialog::Result>> dialog =
+        WorkspaceLoginDialog::show(this, _client.quorvaneKey(), workspace, store, _session.email);
+    std::optional<WorkspaceLoginDialog::Result> signedIn = co_await dialog;
+    if (!self) {
+        co_return;  // the page went with the screen, and what waited on it
+    }
+    SignedInClient* session = _editorArea->state()->session();
+    if (!signedIn) {
+        session->keepEnded();
+        co_return;
+    }
+    auto [client, signedInSession] = std::move(*signedIn);
+    ui::Navigator* navigator = ui::Navigator::of(this);
+    if (signedInSession.corporationId != _session.corporationId && navigator != nullptr) {
+        // What the page holds belongs to the other corporation.
+        navigator->replace(new IxoHomeScreen(store, std::move(client), signedInSession, workspace));
+    } else {
+        _client = client;
+        _session = signedInSession;
+        _user->setText(displayText(_session));
+        session->renew(std::move(client));
+    }
+    // Cached as a sign-in from the workspace list caches it.
+    try {
+        QCoro::Task<> caching = store.writeCachedToken(workspace.id(), signedInSession.token);
+        co_await caching;
+    } catch (...) {
+        if (self) {
+            ui::Snackbar::show(this, failureText(std::current_exception()));
+        }
+    }
 }
 
 void IxoHomeScreen::_exit() {

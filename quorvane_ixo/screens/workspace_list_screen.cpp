@@ -221,6 +221,7 @@ QCoro::Task<> WorkspaceListScreen::_reload() {
         co_return;
     }
     _workspaces = result->workspaces();
+    _activeId = result->active_workspace_id();
     _loading = false;
     _render();
 }
@@ -268,7 +269,7 @@ QCoro::Task<> WorkspaceListScreen::_connect(Workspace workspace) {
         attempt(wanted, store.writeCachedToken(workspace.id(), session.token), _snackbar());
     const bool cached = co_await caching;
     if (cached) {
-        _pushHome(std::move(client), std::move(session));
+        _pushHome(std::move(client), std::move(session), std::move(workspace));
     }
 }
 
@@ -317,13 +318,22 @@ QCoro::Task<> WorkspaceListScreen::_addWorkspace() {
         co_return;
     }
     if (result->client && result->session) {
-        _pushHome(std::move(*result->client), std::move(*result->session));
+        // The imported workspace is the one saved last, made active.
+        std::optional<Workspace> imported;
+        for (const Workspace& workspace : std::as_const(_workspaces)) {
+            if (workspace.id() == _activeId && workspace.base_url() == result->client->baseUrl()) {
+                imported = workspace;
+            }
+        }
+        _pushHome(std::move(*result->client), std::move(*result->session), std::move(imported));
     }
 }
 
-void WorkspaceListScreen::_pushHome(IxoClient client, IxoSession session) {
+void WorkspaceListScreen::_pushHome(IxoClient client, IxoSession session,
+                                    std::optional<Workspace> workspace) {
     if (ui::Navigator* navigator = ui::Navigator::of(this)) {
-        navigator->push(new IxoHomeScreen(_store, std::move(client), std::move(session)));
+        navigator->push(
+            new IxoHomeScreen(_store, std::move(client), std::move(session), std::move(workspace)));
     }
 }
 

@@ -40,12 +40,13 @@ private:
     std::function<void(QString)> _snackbar();
     QCoro::Task<> _addWorkspace();
     QCoro::Task<> _editNetwork(Workspace workspace);
-    void _pushHome(IxoClient client, IxoSession session);
+    void _pushHome(IxoClient client, IxoSession session, std::optional<Workspace> workspace);
     void _render();
     void _rebuildTiles();
 
     const WorkspaceStore _store;
     QList<Workspace> _workspaces;
+    std::optional<QString> _activeId;
     bool _loading = true;
     // An action that opens a dialog or a screen runs once at a time: a second
     // click while the first is still reading the keychain opens nothing.

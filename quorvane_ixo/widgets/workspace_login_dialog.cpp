@@ -23,7 +23,8 @@
 namespace ixo {
 
 WorkspaceLoginDialog::WorkspaceLoginDialog(QString accessKey, Workspace workspace,
-                                           std::optional<WorkspaceStore> store, QWidget* parent)
+                                           std::optional<WorkspaceStore> store, QString email,
+                                           QWidget* parent)
     : ui::Dialog(workspace.name(), parent),
       _workspace(std::move(workspace)),
       _accessKey(std::move(accessKey)),
@@ -38,6 +39,7 @@ WorkspaceLoginDialog::WorkspaceLoginDialog(QString accessKey, Workspace workspac
         ui::makeLabel(_workspace.base_url(), ui::TextStyle::BodySmall, ui::TextTone::Dim);
     baseUrl->setObjectName(QStringLiteral("baseUrlText"));
     _emailField->setObjectName(QStringLiteral("emailField"));
+    _emailField->setText(email);
     _passwordField->setObjectName(QStringLiteral("passwordField"));
     ui::IconButton* toggle = _passwordField->addVisibilityToggle(
         QStringLiteral("passwordVisibilityToggle"), QStringLiteral("senha"));
@@ -84,9 +86,10 @@ WorkspaceLoginDialog::WorkspaceLoginDialog(QString accessKey, Workspace workspac
 }
 
 QCoro::Task<std::optional<WorkspaceLoginDialog::Result>> WorkspaceLoginDialog::show(
-    QWidget* context, QString accessKey, Workspace workspace, std::optional<WorkspaceStore> store) {
-    auto* dialog =
-        new WorkspaceLoginDialog(std::move(accessKey), std::move(workspace), std::move(store));
+    QWidget* context, QString accessKey, Workspace workspace, std::optional<WorkspaceStore> store,
+    QString email) {
+    auto* dialog = new WorkspaceLoginDialog(std::move(accessKey), std::move(workspace),
+                                            std::move(store), std::move(email));
     co_return co_await ui::ModalHost::show<Result>(context, dialog);
 }
 

@@ -29,15 +29,16 @@ public:
 
     // With a store, the sign-in uses the workspace's network settings, and a
     // server certificate nobody vouches for can be trusted from here.
+    // `email`: the e-mail input's first text (signing in again, the session's).
     WorkspaceLoginDialog(QString accessKey, Workspace workspace,
-                         std::optional<WorkspaceStore> store = std::nullopt,
+                         std::optional<WorkspaceStore> store = std::nullopt, QString email = {},
                          QWidget* parent = nullptr);
 
     // Opens the dialog over the context's window; completes with the signed-in
     // client and its session, or nothing when the user cancelled.
     static QCoro::Task<std::optional<Result>> show(
         QWidget* context, QString accessKey, Workspace workspace,
-        std::optional<WorkspaceStore> store = std::nullopt);
+        std::optional<WorkspaceStore> store = std::nullopt, QString email = {});
 
 private:
     QCoro::Task<> _login();

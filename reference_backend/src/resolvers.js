@@ -5,8 +5,19 @@ import { verifyPassword } from './auth.js';
 import { applySync, contractsFromSchema, readServiceSchema } from './sync.js';
 import { ServiceError } from './fetch_service.js';
 
-/** An error whose message is meant for the client. Any other error reads "Internal server error". */
-export class UserError extends Error {}
+/**
+ * An error whose message is meant for the client. Any other error reads "Internal server error".
+ * A code, when given, goes out as the error's extensions.code.
+ */
+export class UserError extends Error {
+  constructor(message, code = undefined) {
+    super(message);
+    this.code = code;
+  }
+}
+
+/** The code of a refusal that a new sign-in cures: no token, or one no longer known. */
+export const SESSION_ENDED = 'UNAUTHENTICATED';
 
 export const MESSAGES = {
   badLogin: 'Invalid e-mail or password',
@@ -96,9 +107,9 @@ export function createRoot({ store, sessions, throttle, now = () => Date.now(), 
 
   // The corporation of the request's session; throws when there is none.
   function corporationOf(context) {
-    if (context.authToken === undefined) throw new UserError(MESSAGES.noToken);
+    if (context.authToken === undefined) throw new UserError(MESSAGES.noToken, SESSION_ENDED);
     const session = sessions.resolve(context.authToken);
-    if (!session) throw new UserError(MESSAGES.badToken);
+    if (!session) throw new UserError(MESSAGES.badToken, SESSION_ENDED);
     if (context.corporationId !== session.corporationId) throw new UserError(MESSAGES.badCorporation);
     return session.corporationId;
   }

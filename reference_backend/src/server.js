@@ -38,6 +38,7 @@ function formatError(error) {
   const formatted = { message: hidden ? 'Internal server error' : error.message };
   if (error.locations) formatted.locations = error.locations;
   if (error.path) formatted.path = error.path;
+  if (original instanceof UserError && original.code) formatted.extensions = { code: original.code };
   return formatted;
 }
 

@@ -2,7 +2,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { getIntrospectionQuery } from 'graphql';
-import { MESSAGES } from '../src/resolvers.js';
+import { MESSAGES, SESSION_ENDED } from '../src/resolvers.js';
 import { ANA, CARLA, DOCS, KEY, PASSWORD, startBackend, testClock } from '../test_support/backend.js';
 
 const TTL_SECONDS = 3600;
@@ -67,14 +67,15 @@ test('a wrong password, an unknown e-mail and a null e-mail give the same error'
   assert.deepEqual(messages, Array(4).fill(MESSAGES.badLogin));
 });
 
+// The code says whether a new sign-in is the way on (the client asks for one).
 const badSessions = [
-  ['no token', (s) => ({ 'X-Corporation-Id': s.corporationId }), MESSAGES.noToken],
-  ['an unknown token', (s) => ({ 'X-Auth-Token': 'x'.repeat(43), 'X-Corporation-Id': s.corporationId }), MESSAGES.badToken],
-  ['an empty token', (s) => ({ 'X-Auth-Token': '', 'X-Corporation-Id': s.corporationId }), MESSAGES.badToken],
-  ['no corporation', (s) => ({ 'X-Auth-Token': s.token }), MESSAGES.badCorporation],
-  ['another corporation', (s, other) => ({ 'X-Auth-Token': s.token, 'X-Corporation-Id': other.corporationId }), MESSAGES.badCorporation],
+  ['no token', (s) => ({ 'X-Corporation-Id': s.corporationId }), MESSAGES.noToken, SESSION_ENDED],
+  ['an unknown token', (s) => ({ 'X-Auth-Token': 'x'.repeat(43), 'X-Corporation-Id': s.corporationId }), MESSAGES.badToken, SESSION_ENDED],
+  ['an empty token', (s) => ({ 'X-Auth-Token': '', 'X-Corporation-Id': s.corporationId }), MESSAGES.badToken, SESSION_ENDED],
+  ['no corporation', (s) => ({ 'X-Auth-Token': s.token }), MESSAGES.badCorporation, undefined],
+  ['another corporation', (s, other) => ({ 'X-Auth-Token': s.token, 'X-Corporation-Id': other.corporationId }), MESSAGES.badCorporation, undefined],
 ];
-for (const [label, headersOf, message] of badSessions) {
+for (const [label, headersOf, message, code] of badSessions) {
   test(`${label} is refused by every operation but login`, async () => {
     const headers = headersOf(ana.session, carla.session);
     const calls = [
@@ -88,6 +89,7 @@ for (const [label, headersOf, message] of badSessions) {
     for (const [doc, variables] of calls) {
       const answer = await backend.gql(doc, variables, headers);
       assert.equal(answer.errors?.[0]?.message, message, doc);
+      assert.equal(answer.errors[0].extensions?.code, code, doc);
       assert.equal(answer.data, null);
     }
   });

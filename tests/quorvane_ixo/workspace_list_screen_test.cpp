@@ -17,10 +17,16 @@
 #include "navigator.h"
 #include "snackbar.h"
 #include "spinner.h"
+#include "text_area.h"
+
+#include "editor/editor_state.h"
+#include "ixo_editor_page.h"
+#include "widgets/contract_list_view.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QtTest>
 
@@ -221,6 +227,8 @@ private slots:
     void addWorkspace();
 
     // Home.
+    void endedSessionSignsInAgainOverThePage_data();
+    void endedSessionSignsInAgainOverThePage();
     void homeShowsNameOrEmail_data();
     void homeShowsNameOrEmail();
     void exitLeavesOnlyAFreshList();
@@ -778,6 +786,138 @@ void WorkspaceListScreenTest::addWorkspace() {
 }
 
 // ---------------------------------------------------------------- home
+
+void WorkspaceListScreenTest::endedSessionSignsInAgainOverThePage_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("a read, signed in again") << "read";
+    QTest::newRow("a write, signed in again") << "write";
+    QTest::newRow("a read, sign-in cancelled") << "cancel";
+}
+
+// The backend restarts while the editor is open. The next request it refuses
+// opens the workspace's login dialog over the page, the session's e-mail
+// filled in; the page keeps its selection and filter under it. Signed in, a
+// read goes again and shows its answer, while a write is not sent again: its
+// form comes back with what was typed. Cancelled, the page shows the failure.
+void WorkspaceListScreenTest::endedSessionSignsInAgainOverThePage() {
+    QFETCH(QString, action);
+    using test::answers::Json;
+    namespace answers = test::answers;
+    ScreenHarness h;
+    const Workspace a = manualWorkspace("a", "Alfa", h.backend.url());
+    seed(h, {a});
+    h.backend.on(QStringLiteral("projects"),
+                 FakeAnswer::data(answers::projects({answers::project("p-1", "Loja")})));
+    answers::ContractFields listed;
+    h.backend.on(QStringLiteral("contracts"),
+                 FakeAnswer::data(answers::contracts({answers::contract(listed)})));
+    h.backend.on(QStringLiteral("contractExamples"),
+                 FakeAnswer::data(answers::examples({answers::example("e-1", "c-1", "Antes")})));
+    WorkspaceListScreen* list = openList(h);
+    IxoHomeScreen* home = connectTo(h, list, 0);
+    QVERIFY(home);
+    auto* page = qobject_cast<IxoEditorPage*>(home->editorArea());
+    QVERIFY(page);
+    auto* contracts = h.find<ContractListView>(QStringLiteral("contractListView"));
+    QTRY_COMPARE(contracts->listView()->model()->rowCount(), 1);
+    const auto clickFirstRow = [&] {
+        QListView* view = contracts->listView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(0, 0)).center());
+    };
+    clickFirstRow();
+    QTRY_COMPARE(page->state()->examples().size(), 1);
+    QTest::keyClicks(contracts->filterField(), QStringLiteral("pedi"));
+
+    // The restart: "tok-new" is no longer accepted, the next sign-in's token is.
+    const auto onlyNewSession = [](FakeAnswer answer) {
+        return [answer](const test::RecordedRequest& r) {
+            return r.header("X-Auth-Token") == "tok-2" ? answer : FakeAnswer::sessionEnded();
+        };
+    };
+    h.backend.on(QStringLiteral("contractExamples"),
+                 onlyNewSession(FakeAnswer::data(
+                     answers::examples({answers::example("e-2", "c-1", "Depois")}))));
+    answers::ContractFields created;
+    created.id = QStringLiteral("c-7");
+    created.name = QStringLiteral("Novo\u00a0contrato");
+    Json createdAnswer = Json::object();
+    createdAnswer["createContract"] = answers::contract(created);
+    h.backend.on(QStringLiteral("createContract"), onlyNewSession(FakeAnswer::data(createdAnswer)));
+    h.backend.on(QStringLiteral("login"),
+                 FakeAnswer::data(answers::login(QStringLiteral("Ana Souza"),
+                                                 QStringLiteral("ana@example.com"),
+                                                 QStringLiteral("tok-2"))));
+    h.backend.clearRequests();
+
+    const QString typedName = QStringLiteral("Novo\u00a0contrato");
+    if (action == QStringLiteral("write")) {
+        h.click(QStringLiteral("newContractButton"));
+        QTRY_VERIFY(h.visible(QStringLiteral("contractFormDialog")));
+        h.type(QStringLiteral("contractNameField"), typedName);
+        h.click(QStringLiteral("saveButton"));
+    } else {
+        clickFirstRow();
+    }
+    QTRY_VERIFY(openDialog(h));
+    WorkspaceLoginDialog* dialog = openDialog(h);
+    QCOMPARE(dialogCount(h), 1);
+    QCOMPARE(part<ui::TextField>(dialog, "emailField")->text(), QStringLiteral("ana@example.com"));
+    QVERIFY(part<ui::TextField>(dialog, "passwordField")->text().isEmpty());
+    QCOMPARE(h.navigator->current(), home);
+    QCOMPARE(page->state()->selectedId(), QStringLiteral("c-1"));
+    QCOMPARE(contracts->filterField()->text(), QStringLiteral("pedi"));
+
+    const QString ended = QStringLiteral("Exception: Session expired or invalid: sign in again");
+    if (action == QStringLiteral("cancel")) {
+        click(dialog, "cancelButton");
+        QTRY_COMPARE(dialogCount(h), 0);
+        QTRY_VERIFY(h.visible(QStringLiteral("editorErrorBanner")));
+        QCOMPARE(page->state()->error(), ended);
+        QCOMPARE(h.backend.requests().size(), 1);  // nothing sent again, no sign-in
+        QCOMPARE(h.secrets->entries().value(QStringLiteral("ixo_token_a")),
+                 QStringLiteral("tok-new"));
+        QCOMPARE(page->state()->selectedId(), QStringLiteral("c-1"));
+        QCOMPARE(contracts->filterField()->text(), QStringLiteral("pedi"));
+        return;
+    }
+
+    typeInto(dialog, "passwordField", QStringLiteral("secret"));
+    click(dialog, "signInButton");
+    QTRY_COMPARE(dialogCount(h), 0);
+    QCOMPARE(h.navigator->current(), home);
+    QCOMPARE(page->client().authToken(), QStringLiteral("tok-2"));
+    QTRY_COMPARE(h.secrets->entries().value(QStringLiteral("ixo_token_a")),
+                 QStringLiteral("tok-2"));
+    const test::RecordedRequest login = h.backend.requests().at(1);
+    QCOMPARE(login.rootField, QStringLiteral("login"));
+    QCOMPARE(variable(login, "email"), QStringLiteral("ana@example.com"));
+    QCOMPARE(login.header("X-Quorvane-Key"), QByteArray("key-a"));
+
+    if (action == QStringLiteral("read")) {
+        QTRY_COMPARE(page->state()->examples().size(), 1);
+        QTRY_COMPARE(page->state()->examples().first().name, QStringLiteral("Depois"));
+        QCOMPARE(h.backend.requests().size(), 3);
+        QCOMPARE(h.backend.lastRequest().rootField, QStringLiteral("contractExamples"));
+        QCOMPARE(h.backend.lastRequest().header("X-Auth-Token"), QByteArray("tok-2"));
+        QVERIFY(!page->state()->error());
+        QVERIFY(!h.visible(QStringLiteral("editorErrorBanner")));
+    } else {
+        QCOMPARE(h.backend.requests().size(), 2);  // the write and the sign-in only
+        QCOMPARE(page->state()->error(), ended);
+        QTRY_VERIFY(h.visible(QStringLiteral("reopenFormButton")));
+        h.click(QStringLiteral("reopenFormButton"));
+        QTRY_VERIFY(h.visible(QStringLiteral("contractFormDialog")));
+        QCOMPARE(h.find<ui::TextField>(QStringLiteral("contractNameField"))->text(), typedName);
+        h.click(QStringLiteral("saveButton"));
+        QVERIFY(h.backend.waitForRequests(3));
+        QCOMPARE(h.backend.lastRequest().rootField, QStringLiteral("createContract"));
+        QCOMPARE(h.backend.lastRequest().header("X-Auth-Token"), QByteArray("tok-2"));
+        QCOMPARE(h.backend.requests().first().variables(), h.backend.lastRequest().variables());
+        QTRY_COMPARE(page->state()->selectedId(), QStringLiteral("c-7"));
+    }
+    QCOMPARE(contracts->filterField()->text(), QStringLiteral("pedi"));
+}
 
 void WorkspaceListScreenTest::homeShowsNameOrEmail_data() {
     QTest::addColumn<std::optional<QString>>("name");

@@ -3,6 +3,8 @@
 // the same: the text of a value, the integers, the failure and its text.
 
 #include "client/answer_reading.h"
+#include "client/backend_error.h"
+#include "client/failure_text.h"
 #include "client/json_syntax_error.h"
 #include "client/text_format_error.h"
 #include "json/decoding_error.h"
@@ -89,6 +91,8 @@ private slots:
     void fieldsTakeEveryListedKey();
     void contractsOfOneListKeepTheirOwnIds();
     void largeAnswersOneAfterAnotherAndAtOnce();
+    void sessionEndedAnswers_data();
+    void sessionEndedAnswers();
 };
 
 // A value where a text belongs is read as its text: the compact form of
@@ -513,4 +517,56 @@ void AnswerReadingTest::largeAnswersOneAfterAnotherAndAtOnce() {
 }
 
 QTEST_GUILESS_MAIN(AnswerReadingTest)
+
+void AnswerReadingTest::sessionEndedAnswers_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("ended");
+    const QByteArray expired = R"("Session expired or invalid: sign in again")";
+    QTest::newRow("code UNAUTHENTICATED")
+        << 200
+        << QByteArray(R"({"errors":[{"message":"x","extensions":{"code":"UNAUTHENTICATED"}}]})")
+        << true;
+    QTest::newRow("code beside data")
+        << 200
+        << QByteArray(R"({"errors":[{"message":"x","extensions":{"code":"UNAUTHENTICATED"}}],)"
+                      R"("data":{"projects":[]}})")
+        << true;
+    QTest::newRow("another code, the same words")
+        << 200 << R"({"errors":[{"message":)" + expired + R"(,"extensions":{"code":"FORBIDDEN"}}]})"
+        << false;
+    QTest::newRow("a code that is no text")
+        << 200 << QByteArray(R"({"errors":[{"message":"x","extensions":{"code":401}}]})") << false;
+    QTest::newRow("no code, the backend's words")
+        << 200 << R"({"errors":[{"message":)" + expired + "}]}" << true;
+    QTest::newRow("no code, the Portuguese words")
+        << 200 << QByteArray(R"({"errors":[{"message":"Sessão inválida"}]})") << true;
+    QTest::newRow("no code, the words inside others")
+        << 200 << QByteArray(R"({"errors":[{"message":"Sessão inválida?"}]})") << false;
+    QTest::newRow("only the second error ended")
+        << 200
+        << QByteArray(R"({"errors":[{"message":"Project not found"},)"
+                      R"({"message":"x","extensions":{"code":"UNAUTHENTICATED"}}]})")
+        << false;
+    QTest::newRow("refused key, status 401")
+        << 401 << QByteArray("Missing or invalid X-Quorvane-Key") << false;
+    QTest::newRow("status 401 with the backend's words") << 401 << expired << false;
+}
+
+// Whether an answer tells that a new sign-in is the way on: the error's code
+// when it has one, else the exact words of a backend that sends none.
+void AnswerReadingTest::sessionEndedAnswers() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, ended);
+    std::exception_ptr failure;
+    try {
+        AnswerReading::data(status, "application/json", body);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QVERIFY(failure);
+    QCOMPARE(sessionEnded(failure), ended);
+}
+
 #include "answer_reading_test.moc"

@@ -6,9 +6,11 @@
 #include "fake_backend.h"
 
 #include "editor/editor_state.h"
+#include "editor/signed_in_client.h"
 #include "editor/sync_targets_state.h"
 
 #include <QCoroSignal>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -80,10 +82,39 @@ public:
         state = std::make_unique<EditorState>(client());
     }
 
-    IxoClient client() const {
+    IxoClient client(const QString& token = QStringLiteral("tok-1")) const {
         IxoSession session;
-        session.token = QStringLiteral("tok-1");
+        session.token = token;
         return IxoClient(backend.url(), QStringLiteral("key-1")).withSession(session);
+    }
+
+    // The backend restarts: from now on it accepts the session "tok-2" only,
+    // and answers those root fields so; every other one refuses the session.
+    void restart(const QList<std::pair<QString, FakeAnswer>>& answers) {
+        for (const auto& [root, answer] : answers) {
+            backend.on(root, [answer](const RecordedRequest& r) {
+                return r.header("X-Auth-Token") == "tok-2" ? answer : FakeAnswer::sessionEnded();
+            });
+        }
+        for (const QString& root :
+             {QStringLiteral("projects"), QStringLiteral("contracts"),
+              QStringLiteral("contractExamples"), QStringLiteral("syncTargets")}) {
+            if (std::none_of(answers.cbegin(), answers.cend(),
+                             [&](const auto& a) { return a.first == root; })) {
+                backend.on(root, FakeAnswer::sessionEnded());
+            }
+        }
+    }
+
+    // The tokens the requests with that root field carried, in order.
+    QList<QByteArray> tokensOf(const QString& root) const {
+        QList<QByteArray> tokens;
+        for (const RecordedRequest& r : backend.requests()) {
+            if (r.rootField == root) {
+                tokens.append(r.header("X-Auth-Token"));
+            }
+        }
+        return tokens;
     }
 
     // Started, its first list read.
@@ -145,6 +176,14 @@ private slots:
     void runReadsTargetsThenTellsThenReloadsContracts();
     void failedRunRequestReloadsNothing();
     void runOutlivesAnotherProjectChosen();
+    void readIsSentAgainWithTheNewSession_data();
+    void readIsSentAgainWithTheNewSession();
+    void readsFailingTogetherAskOnce();
+    void writeIsNotSentAgain_data();
+    void writeIsNotSentAgain();
+    void notSignedInAgain_data();
+    void notSignedInAgain();
+    void goneWhileAsking();
 };
 
 void EditorStateTest::lateContractListIsDropped() {
@@ -204,7 +243,8 @@ void EditorStateTest::lateTargetListIsDropped() {
         f.id = QStringLiteral("t-%1").arg(++read);
         return FakeAnswer::data(answers::syncTargets({answers::syncTarget(f)}));
     });
-    SyncTargetsState targets(h.client(), QStringLiteral("p-1"));
+    SignedInClient session(h.client());
+    SyncTargetsState targets(&session, QStringLiteral("p-1"));
     h.backend.hold();
     targets.load();
     targets.load();
@@ -347,7 +387,8 @@ void EditorStateTest::failedTargetCreation_data() {
 void EditorStateTest::failedTargetCreation() {
     QFETCH(bool, cut);
     StateHarness h;
-    SyncTargetsState targets(h.client(), QStringLiteral("p-1"));
+    SignedInClient session(h.client());
+    SyncTargetsState targets(&session, QStringLiteral("p-1"));
     h.backend.on(QStringLiteral("createSyncTarget"),
                  cut ? FakeAnswer::hangUp() : FakeAnswer::graphqlError("nome em uso"));
     SyncTargetFormResult form;
@@ -497,6 +538,259 @@ void EditorStateTest::runOutlivesAnotherProjectChosen() {
     h.backend.release();
     QTRY_COMPARE(synced.size(), 1);
     QVERIFY(first->runningIds().isEmpty());
+}
+
+namespace {
+
+const QString ended = QStringLiteral("Exception: Session expired or invalid: sign in again");
+
+Json targetJson(const QString& id, const QString& name) {
+    answers::SyncTargetFields f;
+    f.id = id;
+    f.name = name;
+    return answers::syncTarget(f);
+}
+
+const QList<std::pair<QString, FakeAnswer>> afterRestart = {
+    {QStringLiteral("contracts"),
+     FakeAnswer::data(
+         answers::contracts({contractJson(QStringLiteral("c-1"), QStringLiteral("Listar pedidos")),
+                             contractJson(QStringLiteral("c-9"), QStringLiteral("Depois"))}))},
+    {QStringLiteral("contractExamples"),
+     FakeAnswer::data(answers::examples({answers::example(
+         QStringLiteral("e-9"), QStringLiteral("c-1"), QStringLiteral("Depois"))}))},
+    {QStringLiteral("syncTargets"), FakeAnswer::data(answers::syncTargets({targetJson(
+                                        QStringLiteral("t-9"), QStringLiteral("depois"))}))},
+    {QStringLiteral("runSync"), FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS")))},
+};
+
+}  // namespace
+
+void EditorStateTest::readIsSentAgainWithTheNewSession_data() {
+    QTest::addColumn<QString>("read");
+    QTest::newRow("the contracts") << "contracts";
+    QTest::newRow("the examples") << "contractExamples";
+    QTest::newRow("the sync targets") << "syncTargets";
+}
+
+// A read the backend refuses because the session ended waits, without a
+// failure shown, while a new session is asked for; then it goes again with
+// the new session and its answer is shown. The sync targets go on with the
+// new session too.
+void EditorStateTest::readIsSentAgainWithTheNewSession() {
+    QFETCH(QString, read);
+    StateHarness h;
+    h.start();
+    h.choose();
+    h.selectFirst();
+    SyncTargetsState* targets = h.state->syncTargets();
+    targets->load();
+    QTRY_COMPARE(targets->targets().size(), 1);
+    const QSignalSpy asked(h.state->session(), &SignedInClient::signInWanted);
+    h.restart(afterRestart);
+    h.backend.clearRequests();
+    if (read == QStringLiteral("contracts")) {
+        h.state->reload();
+    } else if (read == QStringLiteral("contractExamples")) {
+        h.state->select(h.state->contracts().first());
+    } else {
+        targets->load();
+    }
+    QTRY_COMPARE(asked.size(), 1);
+    QVERIFY(h.settled());
+    QVERIFY(!h.state->error());
+    QVERIFY(!targets->error());
+    QCOMPARE(h.state->loading(), read == QStringLiteral("contracts"));
+    QCOMPARE(h.state->loadingExamples(), read == QStringLiteral("contractExamples"));
+    QCOMPARE(h.tokensOf(read), QList<QByteArray>{"tok-1"});
+
+    h.state->session()->renew(h.client(QStringLiteral("tok-2")));
+    if (read == QStringLiteral("contracts")) {
+        QTRY_COMPARE(namesOf(h.state->contracts()), (QStringList{"Listar pedidos", "Depois"}));
+        QVERIFY(!h.state->loading());
+    } else if (read == QStringLiteral("contractExamples")) {
+        QTRY_VERIFY(!h.state->loadingExamples());
+        QCOMPARE(h.state->examples().size(), 1);
+        QCOMPARE(h.state->examples().first().name, QStringLiteral("Depois"));
+    } else {
+        QTRY_COMPARE(targets->targets().first().name, QStringLiteral("depois"));
+    }
+    QCOMPARE(h.tokensOf(read), (QList<QByteArray>{"tok-1", "tok-2"}));
+    QCOMPARE(h.roots(), (QStringList{read, read}));
+    QVERIFY(!h.state->error());
+    QCOMPARE(h.state->selectedId(), QStringLiteral("c-1"));
+    QCOMPARE(asked.size(), 1);
+
+    SyncTarget target;
+    target.id = QStringLiteral("t-9");
+    targets->run(target);
+    QVERIFY(h.backend.waitForRequests(3));
+    QCOMPARE(h.tokensOf(QStringLiteral("runSync")), QList<QByteArray>{"tok-2"});
+}
+
+// Reads refused together ask once, and one that was sent with the ended
+// session but refused only after the new sign-in goes again at once.
+void EditorStateTest::readsFailingTogetherAskOnce() {
+    StateHarness h;
+    h.start();
+    h.choose();
+    h.selectFirst();
+    const QSignalSpy asked(h.state->session(), &SignedInClient::signInWanted);
+    h.restart(afterRestart);
+    h.backend.clearRequests();
+    h.backend.hold();
+    h.state->reload();
+    h.state->select(h.state->contracts().last());
+    h.state->syncTargets()->load();
+    QVERIFY(h.backend.waitForRequests(3));
+    h.backend.releaseOne();  // the contracts
+    h.backend.releaseOne();  // the examples
+    QTRY_COMPARE(asked.size(), 1);
+    QVERIFY(h.backend.waitForRequests(3));  // nothing more while asking
+    QCOMPARE(h.backend.answeredCount(), 2);
+
+    h.state->session()->renew(h.client(QStringLiteral("tok-2")));
+    QVERIFY(h.backend.waitForRequests(5));  // the two again
+    h.backend.release();                    // the targets' refusal comes late
+    QTRY_COMPARE(h.state->syncTargets()->targets().size(), 1);
+    QCOMPARE(h.state->syncTargets()->targets().first().name, QStringLiteral("depois"));
+    QTRY_VERIFY(!h.state->loading() && !h.state->loadingExamples());
+    QCOMPARE(namesOf(h.state->contracts()), (QStringList{"Listar pedidos", "Depois"}));
+    QCOMPARE(h.state->examples().first().name, QStringLiteral("Depois"));
+    QCOMPARE(h.tokensOf(QStringLiteral("syncTargets")), (QList<QByteArray>{"tok-1", "tok-2"}));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(!h.state->error());
+    QVERIFY(!h.state->syncTargets()->error());
+}
+
+void EditorStateTest::writeIsNotSentAgain_data() {
+    QTest::addColumn<QString>("write");
+    QTest::newRow("new contract") << "createContract";
+    QTest::newRow("new example") << "createContractExample";
+}
+
+// A write the backend refused because the session ended asks for a new one
+// but is not sent again: its form is kept, as written, as after any failed
+// save. Sent again by the user, it goes with the new session.
+void EditorStateTest::writeIsNotSentAgain() {
+    QFETCH(QString, write);
+    const bool example = write == QStringLiteral("createContractExample");
+    StateHarness h;
+    h.start();
+    h.selectFirst();
+    QList<std::pair<QString, FakeAnswer>> scripted = afterRestart;
+    Json created = Json::object();
+    created["createContract"] = contractJson(QStringLiteral("c-7"), QStringLiteral("Novo"));
+    scripted.append({QStringLiteral("createContract"), FakeAnswer::data(created)});
+    Json createdExample = Json::object();
+    createdExample["createContractExample"] =
+        answers::example(QStringLiteral("e-7"), QStringLiteral("c-1"), QStringLiteral("Novo"));
+    scripted.append({QStringLiteral("createContractExample"), FakeAnswer::data(createdExample)});
+    h.restart(scripted);
+    const QSignalSpy asked(h.state->session(), &SignedInClient::signInWanted);
+    h.backend.clearRequests();
+    Contract contract;
+    contract.name = QStringLiteral(" Novo\u00a0contrato\r\n");
+    contract.pathOrOperation = QStringLiteral("GET /a\tb\u2028");
+    ContractExample written;
+    written.name = QStringLiteral("Novo\u00a0exemplo \r");
+    written.requestExample = QStringLiteral("{\"a\":\r\n 1}");
+    if (example) {
+        h.state->saveExample(QStringLiteral("c-1"), std::nullopt, [&] { return filled(written); });
+    } else {
+        h.state->saveContract(std::nullopt, [&] { return filled(contract); });
+    }
+    QTRY_VERIFY(h.state->failedForm());
+    QTRY_COMPARE(asked.size(), 1);
+    QCOMPARE(h.state->error(), ended);
+
+    h.state->session()->renew(h.client(QStringLiteral("tok-2")));
+    // The next request after the sign-in is the read asked for here.
+    h.state->reload();
+    QTRY_VERIFY(!h.state->loading());
+    QCOMPARE(h.roots(), (QStringList{write, QStringLiteral("contracts")}));
+    QCOMPARE(h.state->error(), ended);
+    std::optional<EditorState::FailedForm> kept = h.state->takeFailedForm();
+    QVERIFY(kept);
+    if (example) {
+        QCOMPARE(kept->example->name, written.name);
+        QCOMPARE(kept->example->requestExample, written.requestExample);
+        QCOMPARE(kept->contractId, QStringLiteral("c-1"));
+        h.state->saveExample(kept->contractId, std::nullopt,
+                             [&] { return filled(*kept->example); });
+        QTRY_COMPARE(h.state->examples().size(), 2);
+    } else {
+        QCOMPARE(kept->contract, contract);
+        h.state->saveContract(std::nullopt, [&] { return filled(*kept->contract); });
+        QTRY_COMPARE(h.state->selectedId(), QStringLiteral("c-7"));
+    }
+    QCOMPARE(h.tokensOf(write), (QList<QByteArray>{"tok-1", "tok-2"}));
+    QVERIFY(!h.state->failedForm());
+    QCOMPARE(asked.size(), 1);
+}
+
+void EditorStateTest::notSignedInAgain_data() {
+    QTest::addColumn<bool>("listened");
+    QTest::newRow("sign-in cancelled") << true;
+    QTest::newRow("nobody to ask") << false;
+}
+
+// Without a new session a refused read fails as it did: the failure shown,
+// the list and the selection as they were. A later refusal asks again.
+void EditorStateTest::notSignedInAgain() {
+    QFETCH(bool, listened);
+    StateHarness h;
+    h.start();
+    h.selectFirst();
+    std::optional<QSignalSpy> asked;
+    if (listened) {
+        asked.emplace(h.state->session(), &SignedInClient::signInWanted);
+    }
+    h.restart(afterRestart);
+    h.backend.clearRequests();
+    h.state->reload();
+    if (listened) {
+        QTRY_COMPARE(asked->size(), 1);
+        QVERIFY(h.settled());
+        QVERIFY(!h.state->error());
+        h.state->session()->keepEnded();
+    }
+    QTRY_COMPARE(h.state->error(), ended);
+    QVERIFY(!h.state->loading());
+    QCOMPARE(namesOf(h.state->contracts()), (QStringList{"Listar pedidos", "Criar pedido"}));
+    QCOMPARE(h.state->selectedId(), QStringLiteral("c-1"));
+    QCOMPARE(h.state->examples().size(), 1);
+    QCOMPARE(h.roots(), QStringList{"contracts"});
+    if (listened) {
+        h.state->select(h.state->contracts().first());
+        QTRY_COMPARE(asked->size(), 2);
+        h.state->session()->keepEnded();
+        QTRY_VERIFY(!h.state->loadingExamples());
+    }
+}
+
+// The editor goes (the window moved on) while a new session is asked for:
+// the reads that waited end without sending anything, and a late answer
+// finds nothing to settle.
+void EditorStateTest::goneWhileAsking() {
+    StateHarness h;
+    h.start();
+    h.choose();
+    h.selectFirst();
+    h.restart(afterRestart);
+    QPointer<SignedInClient> session = h.state->session();
+    const QSignalSpy asked(session.get(), &SignedInClient::signInWanted);
+    h.backend.clearRequests();
+    QCoro::Task<bool> reloading = h.state->reload();
+    QCoro::Task<> selecting = h.state->select(h.state->contracts().first());
+    QTRY_COMPARE(asked.size(), 1);
+    QVERIFY(h.settled());
+    QVERIFY(!reloading.isReady() && !selecting.isReady());
+    h.state.reset();
+    QVERIFY(!session);
+    // What waited resumes from the event loop and ends there.
+    QTRY_VERIFY(reloading.isReady() && selecting.isReady());
+    QCOMPARE(h.roots(), (QStringList{"contracts", "contractExamples"}));
 }
 
 QTEST_GUILESS_MAIN(EditorStateTest)

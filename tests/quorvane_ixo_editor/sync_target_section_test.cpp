@@ -5,6 +5,7 @@
 #include "await.h"
 #include "screen_harness.h"
 
+#include "editor/signed_in_client.h"
 #include "editor/sync_changes.h"
 #include "editor/sync_example_check.h"
 #include "editor/sync_targets_state.h"
@@ -69,8 +70,8 @@ public:
     // its first list is shown.
     SyncTargetSection* open(bool waitForList = true,
                             std::optional<IxoClient> client = std::nullopt) {
-        state = std::make_unique<SyncTargetsState>(client.value_or(signedInClient()),
-                                                   QStringLiteral("p-1"));
+        session = std::make_unique<SignedInClient>(client.value_or(signedInClient()));
+        state = std::make_unique<SyncTargetsState>(session.get(), QStringLiteral("p-1"));
         QObject::connect(state.get(), &SyncTargetsState::synced, [this] { ++synced; });
         section = new SyncTargetSection(state.get());
         navigator->push(section);
@@ -148,6 +149,7 @@ public:
     }
 
     // Made again for each opening; outlives the section, as the editor's does.
+    std::unique_ptr<SignedInClient> session;  // outlives the state
     std::unique_ptr<SyncTargetsState> state;
     QPointer<SyncTargetSection> section;
     int synced = 0;

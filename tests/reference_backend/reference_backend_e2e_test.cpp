@@ -29,6 +29,17 @@ QString failed(QCoro::Task<T> task) {
     return test::failureOf(std::move(task)).value_or(QString());
 }
 
+// Whether the operation failed as a session the backend no longer accepts.
+template <typename T>
+bool endsTheSession(QCoro::Task<T> task) {
+    try {
+        (void)test::await(std::move(task));
+    } catch (...) {
+        return sessionEnded(std::current_exception());
+    }
+    return false;
+}
+
 }  // namespace
 
 // Runs a test body; an operation that fails unexpectedly fails the test with its text.
@@ -346,11 +357,16 @@ void ReferenceBackendE2ETest::credentialsAreChecked() {
         forged.token = QStringLiteral("not-a-token");
         QCOMPARE(failed(anonymous.withSession(forged).getContracts()),
                  QStringLiteral("Exception: Session expired or invalid: sign in again"));
+        // The client asks for a new sign-in for that refusal, and for no other.
+        QVERIFY(endsTheSession(anonymous.withSession(forged).getContracts()));
+        QVERIFY(endsTheSession(anonymous.getProjects()));
+        QVERIFY(!endsTheSession(wrongKey.withSession(*_session).getProjects()));
 
         // Carla's token with Ana's corporation is refused; with her own it sees none of Ana's data.
         const IxoClient carla = signedIn(QStringLiteral("carla@outra.example"));
         IxoSession mixed = *_session;
         mixed.token = *carla.authToken();
+        QVERIFY(!endsTheSession(anonymous.withSession(mixed).getProjects()));
         QCOMPARE(
             failed(anonymous.withSession(mixed).getProjects()),
             QStringLiteral(

@@ -440,6 +440,16 @@ FakeAnswer FakeAnswer::graphqlError(const QString& message) {
     return json(QByteArray::fromStdString(document.dump()));
 }
 
+FakeAnswer FakeAnswer::sessionEnded() {
+    nlohmann::ordered_json error = nlohmann::ordered_json::object();
+    error["message"] = "Session expired or invalid: sign in again";
+    error["extensions"] = {{"code", "UNAUTHENTICATED"}};
+    nlohmann::ordered_json document = nlohmann::ordered_json::object();
+    document["errors"] = nlohmann::ordered_json::array({error});
+    document["data"] = nullptr;
+    return json(QByteArray::fromStdString(document.dump()));
+}
+
 FakeAnswer FakeAnswer::text(int status, QByteArray body) {
     return {status, {{"Content-Type", "text/plain"}}, std::move(body)};
 }

@@ -52,7 +52,10 @@ struct FakeAnswer {
     static FakeAnswer json(QByteArray body, int status = 200);   // Content-Type: application/json
     static FakeAnswer data(const nlohmann::ordered_json& data);  // {"data": data}
     static FakeAnswer graphqlError(const QString& message);      // {"errors":[{"message": ...}]}
-    static FakeAnswer text(int status, QByteArray body);         // Content-Type: text/plain
+    // The backend's refusal of a session it no longer accepts (restarted, token expired), as
+    // the reference backend sends it: a GraphQL error with the code "UNAUTHENTICATED".
+    static FakeAnswer sessionEnded();
+    static FakeAnswer text(int status, QByteArray body);  // Content-Type: text/plain
     // Closes the connection without a byte of answer. QNetworkAccessManager sends such a
     // request once more on a new connection, so script it with on() (every attempt hangs up)
     // to make the request fail with RemoteHostClosedError.

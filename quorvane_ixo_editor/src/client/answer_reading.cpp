@@ -62,6 +62,20 @@ JsonDocument parseAnswer(QByteArray& body, BodyText::Charset charset) {
     return parseStepByStep(body, charset);
 }
 
+// The code of a GraphQL error, "extensions": {"code": "..."}, when it is a
+// string; anything else there is not a code.
+std::optional<QString> errorCode(const JsonFields& error) {
+    const std::optional<JsonView> extensions = json::find(error, "extensions");
+    if (!extensions || !extensions->isObject()) {
+        return std::nullopt;
+    }
+    const std::optional<JsonView> code = json::find(JsonFields(*extensions, {"code"}), "code");
+    if (!code || code->type() != JsonView::Type::string) {
+        return std::nullopt;
+    }
+    return json::textOf(*code);
+}
+
 }  // namespace
 
 JsonDocument AnswerReading::data(int status, QByteArrayView contentType, QByteArray body) {
@@ -87,9 +101,10 @@ JsonDocument AnswerReading::data(int status, QByteArrayView contentType, QByteAr
                      ? "a list of " + json::typeName(errors->front())
                      : json::typeName(*errors)));
         }
-        const std::optional<JsonView> message =
-            json::find(JsonFields(errors->front(), {"message"}), "message");
-        throw BackendError(message ? std::optional<QString>(json::textOf(*message)) : std::nullopt);
+        const JsonFields first(errors->front(), {"message", "extensions"});
+        const std::optional<JsonView> message = json::find(first, "message");
+        throw BackendError(message ? std::optional<QString>(json::textOf(*message)) : std::nullopt,
+                           errorCode(first));
     }
     const std::optional<JsonView> data = json::find(members, "data");
     if (!data) {

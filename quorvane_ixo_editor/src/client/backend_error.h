@@ -10,12 +10,15 @@ namespace ixo {
 
 // A request that the backend turned down: a status other than 200, a GraphQL
 // error, or an answer without data. The message is what the failure supplied;
-// it may be absent (a GraphQL error without a message).
+// it may be absent (a GraphQL error without a message). A GraphQL error may
+// also carry a code ("extensions": {"code": ...}), which the text leaves out.
 class BackendError : public std::exception {
 public:
-    explicit BackendError(std::optional<QString> message);
+    explicit BackendError(std::optional<QString> message,
+                          std::optional<QString> code = std::nullopt);
 
     const std::optional<QString>& message() const noexcept { return _message; }
+    const std::optional<QString>& code() const noexcept { return _code; }
 
     // "Exception: <message>", or "Exception" when there is no message.
     QString text() const;
@@ -23,6 +26,7 @@ public:
 
 private:
     std::optional<QString> _message;
+    std::optional<QString> _code;
     std::string _what;
 };
 

@@ -35,4 +35,24 @@ bool writeMayHaveLanded(std::exception_ptr failure) {
     return true;
 }
 
+const QStringList sessionEndedMessages = {
+    QStringLiteral("Session expired or invalid: sign in again"),
+    QStringLiteral("Sess\u00e3o inv\u00e1lida"),
+};
+
+bool sessionEnded(std::exception_ptr failure) {
+    try {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    } catch (const BackendError& e) {
+        if (e.code()) {
+            return *e.code() == QLatin1String(sessionEndedCode);
+        }
+        return e.message() && sessionEndedMessages.contains(*e.message());
+    } catch (...) {
+    }
+    return false;
+}
+
 }  // namespace ixo

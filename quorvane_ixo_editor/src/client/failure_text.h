@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 
@@ -16,5 +17,15 @@ QString failureText(std::exception_ptr failure);
 // GraphQL error, an answer without data), such as a connection that broke or
 // went silent after the request was sent, or an answer that could not be read.
 bool writeMayHaveLanded(std::exception_ptr failure);
+
+// Whether the backend refused the request because it no longer accepts the
+// session (it restarted, or the token expired), so that signing in again is
+// the way on. The one test for it in the program: a GraphQL error whose code
+// is "UNAUTHENTICATED", or, from a backend that sends no code, whose message
+// is exactly one of sessionEndedMessages. A refused access key (status 401)
+// or corporation is not an ended session: a new sign-in would not help.
+bool sessionEnded(std::exception_ptr failure);
+inline constexpr const char* sessionEndedCode = "UNAUTHENTICATED";
+extern const QStringList sessionEndedMessages;
 
 }  // namespace ixo

@@ -330,7 +330,7 @@ QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, QByt
         if (const auto* connection = dynamic_cast<const TrustingConnection*>(self._client.get())) {
             // The client certificate may be why: a TLS 1.3 server says so only
             // after the handshake the HTTP layer saw succeed.
-            QCoro::Task<std::optional<QString>> asking = connection->askWhyClosed(endpoint);
+            QCoro::Task<std::optional<QString>> asking = connection->askWhyClosed(url);
             const std::optional<QString> why = co_await std::move(asking);
             if (why) {
                 throw NetworkError(why->toStdString());

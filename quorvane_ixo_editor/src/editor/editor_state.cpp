@@ -1,6 +1,7 @@
 #include "editor/editor_state.h"
 
 #include "editor/action.h"
+#include "editor/signed_in_client.h"
 #include "editor/sync_targets_state.h"
 
 #include <QLoggingCategory>
@@ -15,9 +16,13 @@ namespace ixo {
 Q_LOGGING_CATEGORY(ixoEditor, "ixo.editor", QtWarningMsg)
 
 EditorState::EditorState(IxoClient client, QObject* parent)
-    : QObject(parent), _client(std::move(client)) {}
+    : QObject(parent), _session(new SignedInClient(std::move(client), this)) {}
 
 EditorState::~EditorState() = default;
+
+const IxoClient& EditorState::client() const {
+    return _session->client();
+}
 
 std::optional<QString> EditorState::selectedId() const {
     return _selected ? std::optional<QString>(_selected->id) : std::nullopt;
@@ -57,8 +62,9 @@ void EditorState::start() {
 }
 
 QCoro::Task<> EditorState::_loadProjects() {
-    QCoro::Task<std::optional<QList<IxoProject>>> request =
-        attempt(StillWanted(this), _client.getProjects(), _failure());
+    QCoro::Task<std::optional<QList<IxoProject>>> request = attempt(
+        StillWanted(this),
+        _session->read<QList<IxoProject>>([](IxoClient c) { return c.getProjects(); }), _failure());
     std::optional<QList<IxoProject>> projects = co_await request;
     if (projects) {
         _projects = std::move(*projects);
@@ -72,8 +78,11 @@ QCoro::Task<bool> EditorState::reload() {
     _setLoading(true);
     // The common entry is never sent as a project.
     const bool common = projectId == IxoProject::commonId;
-    QCoro::Task<std::optional<QList<Contract>>> request = attempt(
-        wanted, _client.getContracts(common ? std::nullopt : projectId, common), _failure());
+    QCoro::Task<std::optional<QList<Contract>>> request =
+        attempt(wanted, _session->read<QList<Contract>>([projectId, common](IxoClient c) {
+            return c.getContracts(common ? std::nullopt : projectId, common);
+        }),
+                _failure());
     std::optional<QList<Contract>> contracts = co_await request;
     if (!wanted()) {
         co_return false;  // gone, or another load has started since
@@ -109,7 +118,7 @@ QCoro::Task<> EditorState::_checkExamplesAfterSync(SyncChanges changes) {
     const StillWanted wanted(this, _syncCheckGeneration);
     _checkingExamples = true;
     emit syncChangesChanged();
-    QCoro::Task<SyncExampleCheck> checking = SyncExampleCheck::run(_client, std::move(changes));
+    QCoro::Task<SyncExampleCheck> checking = SyncExampleCheck::run(client(), std::move(changes));
     SyncExampleCheck check = co_await checking;
     if (!wanted()) {
         co_return;  // gone, closed, or another run's check has started
@@ -171,7 +180,7 @@ QCoro::Task<> EditorState::chooseProject(QString id) {
     _clearSelection();
     // One state of sync targets per concrete project, kept once made.
     if (*_projectId != IxoProject::commonId && !_syncTargets.contains(*_projectId)) {
-        auto* targets = new SyncTargetsState(_client, *_projectId, this);
+        auto* targets = new SyncTargetsState(_session, *_projectId, this);
         connect(targets, &SyncTargetsState::synced, this, [this] { _reloadAfterSync(); });
         _syncTargets.insert(*_projectId, targets);
     }
@@ -190,8 +199,10 @@ QCoro::Task<> EditorState::select(Contract contract) {
     _loadingExamples = true;
     emit selectionChanged();
     emit examplesChanged();
-    QCoro::Task<std::optional<QList<ContractExample>>> request =
-        attempt(wanted, _client.getExamples(id), _failure());
+    QCoro::Task<std::optional<QList<ContractExample>>> request = attempt(
+        wanted,
+        _session->read<QList<ContractExample>>([id](IxoClient c) { return c.getExamples(id); }),
+        _failure());
     std::optional<QList<ContractExample>> examples = co_await request;
     if (!wanted()) {
         co_return;  // gone, or another contract was chosen meanwhile
@@ -227,7 +238,7 @@ QCoro::Task<> EditorState::saveContract(std::optional<Contract> editing,
         co_return;
     }
     const StillWanted wanted(this);
-    const IxoClient client = _client;
+    const IxoClient client = this->client();
     _formOpen = true;
     std::optional<Contract> written = co_await openForm();
     if (wanted()) {
@@ -252,6 +263,7 @@ QCoro::Task<> EditorState::saveContract(std::optional<Contract> editing,
     if (wanted()) {
         _contractSaved(projectId, std::move(editing), std::move(*written), std::move(saved),
                        failure);
+        _session->writeFailed(failure, client);
     }
 }
 
@@ -290,9 +302,10 @@ QCoro::Task<> EditorState::deleteSelected() {
     }
     const QString id = _selected->id;
     const StillWanted wanted(this);
+    const IxoClient client = this->client();
     std::exception_ptr failure;
     try {
-        QCoro::Task<> request = _client.deleteContract(id);
+        QCoro::Task<> request = client.deleteContract(id);
         co_await request;
     } catch (...) {
         failure = std::current_exception();
@@ -301,6 +314,7 @@ QCoro::Task<> EditorState::deleteSelected() {
         co_return;
     }
     if (failure) {
+        _session->writeFailed(failure, client);
         QCoro::Task<> explaining = _explainFailedDelete(failure, true, id);
         co_await explaining;
         co_return;
@@ -317,7 +331,7 @@ QCoro::Task<> EditorState::saveExample(QString contractId, std::optional<Contrac
         co_return;
     }
     const StillWanted wanted(this);
-    const IxoClient client = _client;
+    const IxoClient client = this->client();
     _formOpen = true;
     std::optional<ContractExample> written = co_await openForm();
     if (wanted()) {
@@ -340,6 +354,7 @@ QCoro::Task<> EditorState::saveExample(QString contractId, std::optional<Contrac
     if (wanted()) {
         _exampleSaved(std::move(contractId), std::move(editing), std::move(*written),
                       std::move(saved), failure);
+        _session->writeFailed(failure, client);
     }
 }
 
@@ -373,9 +388,10 @@ QCoro::Task<> EditorState::deleteExample(ContractExample example) {
     }
     const QString contractId = _selected->id;
     const StillWanted wanted(this);
+    const IxoClient client = this->client();
     std::exception_ptr failure;
     try {
-        QCoro::Task<> request = _client.deleteExample(contractId, example.id);
+        QCoro::Task<> request = client.deleteExample(contractId, example.id);
         co_await request;
     } catch (...) {
         failure = std::current_exception();
@@ -384,6 +400,7 @@ QCoro::Task<> EditorState::deleteExample(ContractExample example) {
         co_return;
     }
     if (failure) {
+        _session->writeFailed(failure, client);
         QCoro::Task<> explaining = _explainFailedDelete(failure, false, contractId);
         co_await explaining;
         co_return;

@@ -19,6 +19,7 @@
 
 namespace ixo {
 
+class SignedInClient;
 class SyncTargetsState;
 
 // What the contract editor holds, without a widget: the projects and the
@@ -32,6 +33,10 @@ class SyncTargetsState;
 // selected contract); a result that arrives after that has moved on is
 // dropped, so what is held always belongs to the current choice. A write is
 // sent also when the state is gone by the time its form completes.
+//
+// When the backend no longer accepts the session, session() asks for a new
+// one; the state goes on with the new client, its reads sent again, its
+// writes not (a failed save keeps its form as ever).
 class EditorState : public QObject {
     Q_OBJECT
 public:
@@ -49,7 +54,9 @@ public:
     explicit EditorState(IxoClient client, QObject* parent = nullptr);
     ~EditorState() override;
 
-    const IxoClient& client() const { return _client; }
+    const IxoClient& client() const;
+    // The signed-in client and the asking for a new session.
+    SignedInClient* session() const { return _session; }
 
     const QList<IxoProject>& projects() const { return _projects; }
     // The chosen entry of the project picker ("__global__" for the contracts
@@ -165,7 +172,7 @@ private:
     void _replaceContract(const Contract& updated);
     void _removeContract(const QString& id);
 
-    const IxoClient _client;
+    SignedInClient* const _session;
 
     QList<IxoProject> _projects;
     std::optional<QString> _projectId;

@@ -1,11 +1,12 @@
 #include "editor/sync_targets_state.h"
 
 #include "editor/action.h"
+#include "editor/signed_in_client.h"
 
 namespace ixo {
 
-SyncTargetsState::SyncTargetsState(IxoClient client, QString projectId, QObject* parent)
-    : QObject(parent), _client(std::move(client)), _projectId(std::move(projectId)) {}
+SyncTargetsState::SyncTargetsState(SignedInClient* session, QString projectId, QObject* parent)
+    : QObject(parent), _session(session), _projectId(std::move(projectId)) {}
 
 QString SyncTargetsState::runMessage(const QString& name, const SyncResult& result) {
     if (result.isSuccess()) {
@@ -30,7 +31,10 @@ void SyncTargetsState::_fail(QString text) {
 
 QCoro::Task<> SyncTargetsState::load() {
     QCoro::Task<std::optional<QList<SyncTarget>>> request =
-        attempt(StillWanted(this, _loads), _client.getSyncTargets(_projectId), _failure());
+        attempt(StillWanted(this, _loads),
+                _session->read<QList<SyncTarget>>(
+                    [projectId = _projectId](IxoClient c) { return c.getSyncTargets(projectId); }),
+                _failure());
     std::optional<QList<SyncTarget>> targets = co_await request;
     if (targets) {
         _targets = std::move(*targets);
@@ -44,7 +48,7 @@ QCoro::Task<> SyncTargetsState::create(
         co_return;
     }
     const StillWanted wanted(this);
-    const IxoClient client = _client;
+    const IxoClient client = _session->client();
     _formOpen = true;
     std::optional<SyncTargetFormResult> written = co_await openForm();
     if (wanted()) {
@@ -70,6 +74,7 @@ QCoro::Task<> SyncTargetsState::create(
         _append(std::move(*created));
     } else {
         _keepFailedForm(failure, std::move(*written));
+        _session->writeFailed(failure, client);
     }
 }
 
@@ -103,9 +108,10 @@ std::optional<std::pair<SyncTargetFormResult, QString>> SyncTargetsState::takeFa
 
 QCoro::Task<> SyncTargetsState::remove(SyncTarget target) {
     const StillWanted wanted(this);
+    const IxoClient client = _session->client();
     std::exception_ptr failure;
     try {
-        QCoro::Task<> request = _client.deleteSyncTarget(target.id);
+        QCoro::Task<> request = client.deleteSyncTarget(target.id);
         co_await request;
     } catch (...) {
         failure = std::current_exception();
@@ -114,6 +120,7 @@ QCoro::Task<> SyncTargetsState::remove(SyncTarget target) {
         co_return;
     }
     if (failure) {
+        _session->writeFailed(failure, client);
         QCoro::Task<std::optional<QString>> explaining = explainFailedWrite(
             wanted, failure, [this] { return load(); }, &FailedSave::ofDelete);
         std::optional<QString> said = co_await explaining;
@@ -130,10 +137,11 @@ QCoro::Task<> SyncTargetsState::run(SyncTarget target) {
     const StillWanted wanted(this);
     _runningIds.insert(target.id);
     emit runningChanged();
+    const IxoClient client = _session->client();
     std::optional<SyncResult> result;
     std::exception_ptr failure;
     try {
-        QCoro::Task<SyncResult> request = _client.runSync(target.id);
+        QCoro::Task<SyncResult> request = client.runSync(target.id);
         result = co_await request;
     } catch (...) {
         failure = std::current_exception();
@@ -148,6 +156,7 @@ QCoro::Task<> SyncTargetsState::run(SyncTarget target) {
         QCoro::Task<> loading = load();
         co_await loading;
     } else {
+        _session->writeFailed(failure, client);
         QCoro::Task<std::optional<QString>> explaining = explainFailedWrite(
             wanted, failure, [this] { return load(); }, &FailedSave::ofRun);
         std::optional<QString> said = co_await explaining;

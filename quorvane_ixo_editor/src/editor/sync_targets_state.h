@@ -21,10 +21,13 @@ namespace ixo {
 // failure and the form of a failed creation. Lives as long as the editor, so
 // a run started from a section that is gone by then still ends here, and a
 // section made again for the project shows it.
+class SignedInClient;
+
 class SyncTargetsState : public QObject {
     Q_OBJECT
 public:
-    SyncTargetsState(IxoClient client, QString projectId, QObject* parent = nullptr);
+    // Its requests go through the editor's signed-in client, which outlives it.
+    SyncTargetsState(SignedInClient* session, QString projectId, QObject* parent = nullptr);
 
     const QString& projectId() const { return _projectId; }
     const QList<SyncTarget>& targets() const { return _targets; }
@@ -71,7 +74,7 @@ private:
     // when the write may have landed, once the list is read again.
     QCoro::Task<> _keepFailedForm(std::exception_ptr failure, SyncTargetFormResult form);
 
-    const IxoClient _client;
+    SignedInClient* const _session;
     const QString _projectId;
     QList<SyncTarget> _targets;
     QSet<QString> _runningIds;
