@@ -11,6 +11,7 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <iterator>
 #include <utility>
 
 namespace ixo {
@@ -87,6 +88,30 @@ void ownerOnly(const QString& path) {
 
 }  // namespace
 
+struct HistoryDatabase::Statements {
+    QSqlQuery insertText;
+    QSqlQuery insertVersion;
+    QSqlQuery readText;
+
+    explicit Statements(const QSqlDatabase& database)
+        : insertText(database), insertVersion(database), readText(database) {
+        insertText.prepare(
+            QStringLiteral("INSERT INTO texts (hash, size, compressed, body) VALUES (?, ?, ?, ?)"));
+        insertVersion.prepare(QStringLiteral(
+            "INSERT INTO versions (contract_id, seen_at, how, sync_target, corporation_id, "
+            "project_id, repository_id, name, kind, source, path_or_operation, request_shape, "
+            "response_shape, active) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        readText.prepare(QStringLiteral("SELECT compressed, body FROM texts WHERE id = ?"));
+    }
+};
+
+HistoryDatabase::Statements& HistoryDatabase::statements() {
+    if (!_statements) {
+        _statements = std::make_unique<Statements>(QSqlDatabase::database(_connection, false));
+    }
+    return *_statements;
+}
+
 HistoryDatabase::HistoryDatabase(QString path, qint64 maxBytes)
     : _path(std::move(path)),
       _maxBytes(maxBytes),
@@ -94,6 +119,7 @@ HistoryDatabase::HistoryDatabase(QString path, qint64 maxBytes)
                   QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
 HistoryDatabase::~HistoryDatabase() {
+    _statements.reset();
     if (_opened) {
         QSqlDatabase::database(_connection, false).close();
     }
@@ -204,6 +230,7 @@ void HistoryDatabase::failedToStart(const QString& why) {
 }
 
 void HistoryDatabase::setAside() {
+    _statements.reset();
     if (_opened) {
         QSqlDatabase::database(_connection, false).close();
         _opened = false;
@@ -317,16 +344,17 @@ std::optional<ShapeText> HistoryDatabase::textOf(const QVariant& id) {
     if (const auto cached = _texts.constFind(key); cached != _texts.constEnd()) {
         return *cached;
     }
-    QSqlQuery query(QSqlDatabase::database(_connection, false));
-    query.prepare(QStringLiteral("SELECT compressed, body FROM texts WHERE id = ?"));
-    query.addBindValue(key);
+    QSqlQuery& query = statements().readText;
+    query.bindValue(0, key);
     if (!query.exec() || !query.next()) {
+        query.finish();
         return std::nullopt;
     }
     QByteArray body = query.value(1).toByteArray();
     if (query.value(0).toInt() != 0) {
         body = qUncompress(body);
     }
+    query.finish();
     const ShapeText text = ShapeText::fromUtf8(std::move(body));
     // Texts shared by many contracts are read once for a whole list.
     if (_texts.size() > 4096) {
@@ -337,7 +365,7 @@ std::optional<ShapeText> HistoryDatabase::textOf(const QVariant& id) {
 }
 
 std::optional<qint64> HistoryDatabase::textId(const ShapeText& text) {
-    const QByteArray hash = QCryptographicHash::hash(text.utf8(), QCryptographicHash::Sha256);
+    const QByteArray hash = QCryptographicHash::hash(text.utf8(), QCryptographicHash::Blake2b_160);
     if (const auto known = _textIds.constFind(hash); known != _textIds.constEnd()) {
         return *known;
     }
@@ -353,13 +381,11 @@ std::optional<qint64> HistoryDatabase::textId(const ShapeText& text) {
     if (body.isNull()) {
         body = QByteArray("", 0);  // a blob, not NULL
     }
-    QSqlQuery query(QSqlDatabase::database(_connection, false));
-    query.prepare(
-        QStringLiteral("INSERT INTO texts (hash, size, compressed, body) VALUES (?, ?, ?, ?)"));
-    query.addBindValue(hash);
-    query.addBindValue(text.utf8Size());
-    query.addBindValue(compressed ? 1 : 0);
-    query.addBindValue(body);
+    QSqlQuery& query = statements().insertText;
+    query.bindValue(0, hash);
+    query.bindValue(1, text.utf8Size());
+    query.bindValue(2, compressed ? 1 : 0);
+    query.bindValue(3, body);
     if (!query.exec()) {
         _lastError = query.lastError();
         return std::nullopt;
@@ -387,28 +413,28 @@ bool HistoryDatabase::insert(const Contract& contract, HistorySource how, const 
         }
         response = *id;
     }
-    QSqlQuery query(QSqlDatabase::database(_connection, false));
-    query.prepare(QStringLiteral(
-        "INSERT INTO versions (contract_id, seen_at, how, sync_target, corporation_id, project_id,"
-        " repository_id, name, kind, source, path_or_operation, request_shape, response_shape,"
-        " active) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(contract.id);
-    query.addBindValue(at);
-    query.addBindValue(static_cast<int>(how));
-    query.addBindValue(how == HistorySource::synced ? QVariant(target)
-                                                    : QVariant(QMetaType::fromType<QString>()));
-    query.addBindValue(optionalText(contract.corporationId));
-    query.addBindValue(optionalText(contract.projectId));
-    query.addBindValue(optionalText(contract.repositoryId));
-    query.addBindValue(contract.name.isNull() ? QStringLiteral("") : contract.name);
-    query.addBindValue(contract.kind == ContractKind::graphql ? 1 : 0);
-    query.addBindValue(contract.source == ContractSource::introspected ? 1
-                       : contract.source == ContractSource::openapi    ? 2
-                                                                       : 0);
-    query.addBindValue(optionalText(contract.pathOrOperation));
-    query.addBindValue(request);
-    query.addBindValue(response);
-    query.addBindValue(contract.active ? 1 : 0);
+    QSqlQuery& query = statements().insertVersion;
+    const QVariant values[] = {
+        contract.id,
+        at,
+        static_cast<int>(how),
+        how == HistorySource::synced ? QVariant(target) : QVariant(QMetaType::fromType<QString>()),
+        optionalText(contract.corporationId),
+        optionalText(contract.projectId),
+        optionalText(contract.repositoryId),
+        contract.name.isNull() ? QStringLiteral("") : contract.name,
+        contract.kind == ContractKind::graphql ? 1 : 0,
+        contract.source == ContractSource::introspected ? 1
+        : contract.source == ContractSource::openapi    ? 2
+                                                        : 0,
+        optionalText(contract.pathOrOperation),
+        request,
+        response,
+        contract.active ? 1 : 0,
+    };
+    for (int i = 0; i < int(std::size(values)); ++i) {
+        query.bindValue(i, values[i]);
+    }
     if (!query.exec()) {
         _lastError = query.lastError();
         return false;

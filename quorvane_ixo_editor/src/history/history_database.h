@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QSqlQuery;
@@ -19,7 +20,7 @@ namespace ixo {
 
 // One workspace's history of contracts in an SQLite file, used from one
 // thread (HistoryStore's): every version of every contract seen, the texts
-// exactly as received, each distinct text kept once (by its SHA-256) and
+// exactly as received, each distinct text kept once (by its 160-bit BLAKE2b hash) and
 // compressed when that makes it smaller. It holds the contracts' fields and
 // nothing else: no key, token, password or header value ever reaches it.
 //
@@ -104,6 +105,10 @@ private:
     // Texts read lately, by id: a text many contracts share is read once.
     QHash<qint64, ShapeText> _texts;
     QSqlError _lastError;
+    // The statements every record runs, prepared once for the open file.
+    struct Statements;
+    std::unique_ptr<Statements> _statements;
+    Statements& statements();
 };
 
 }  // namespace ixo
