@@ -179,6 +179,65 @@ Position<N> positionOf(N node, TypeTexts& types) {
 // How the inside of a list or an object is said.
 enum class Inside { any, each, tuple, keys };
 
+// The keys of a shape object (but for "__type" and "__union"), each marked
+// whether it is the last time the object gives it; found in place for a few
+// keys, through the checker's index for many.
+template <typename N>
+class Keys {
+public:
+    struct Member {
+        std::string_view key;
+        N value;
+        bool last = true;
+    };
+    std::vector<Member> members;
+
+    void read(N node, bool object, TypeTexts& types) {
+        members.clear();
+        _index.reset();
+        if (!object) {
+            return;
+        }
+        node.members([&](std::string_view key, N value) {
+            if (!isDescriptor(key, value)) {
+                members.push_back(Member{key, value, true});
+            }
+        });
+        if (members.size() > kSearchedInPlace) {
+            _index.emplace(node, types);
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                members[i].last = _index->members[i].last;
+            }
+            return;
+        }
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            for (std::size_t j = i + 1; j < members.size(); ++j) {
+                if (sameKey(members[j].key, members[i].key)) {
+                    members[i].last = false;
+                    break;
+                }
+            }
+        }
+    }
+
+    // The member of that key (its last one), or null.
+    const Member* find(std::string_view key) const {
+        if (_index) {
+            const std::optional<std::size_t> at = _index->find(key);
+            return at ? &members[*at] : nullptr;
+        }
+        for (std::size_t i = members.size(); i-- > 0;) {
+            if (sameKey(members[i].key, key)) {
+                return &members[i];
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    std::optional<ObjectShape<N>> _index;
+};
+
 struct Step {
     enum Kind { key, each, index } kind = key;
     std::string_view name;
@@ -276,14 +335,22 @@ private:
         if (at.type || at.node.kind() != kList) {
             return Inside::any;  // "array", "any": any list
         }
-        at.node.elements([&](N value) { elements.push_back(value); });
-        if (elements.empty()) {
+        std::size_t count = 0;
+        std::optional<N> first;
+        at.node.elements([&](N value) {
+            if (count++ == 0) {
+                first = value;
+            }
+        });
+        if (count == 0) {
             return Inside::any;
         }
-        if (elements.size() == 1) {
-            element = positionOf(elements.front(), types);
+        if (count == 1) {
+            element = positionOf(*first, types);
             return Inside::each;
         }
+        elements.reserve(count);
+        at.node.elements([&](N value) { elements.push_back(value); });
         return Inside::tuple;
     }
 
@@ -333,7 +400,7 @@ private:
 
     // Whether the object's keys are said (else: any object).
     template <typename N>
-    static bool keysSaid(const Position<N>& at, const ObjectShape<N>& shape) {
+    static bool keysSaid(const Position<N>& at, const Keys<N>& shape) {
         if (at.type && !at.object) {
             return false;  // "object", "map"
         }
@@ -341,7 +408,7 @@ private:
     }
 
     template <typename N>
-    static QString objectText(const Position<N>& at, const ObjectShape<N>& shape) {
+    static QString objectText(const Position<N>& at, const Keys<N>& shape) {
         if (at.unionObject()) {
             return QStringLiteral("união de objetos");
         }
@@ -359,10 +426,16 @@ private:
     void object(const Position<B>& before, const Position<A>& after) {
         const bool wasObject = before.type ? before.object : before.node.kind() == kObject;
         const bool isObject = after.type ? after.object : after.node.kind() == kObject;
-        const ObjectShape<B> was =
-            wasObject ? ObjectShape<B>(before.node, _beforeTypes) : ObjectShape<B>();
-        const ObjectShape<A> is =
-            isObject ? ObjectShape<A>(after.node, _afterTypes) : ObjectShape<A>();
+        // The keys of the objects at each depth, read into lists kept for
+        // the next objects at that depth.
+        if (_wasKeys.size() <= _depth) {
+            _wasKeys.push_back(std::make_unique<Keys<B>>());
+            _isKeys.push_back(std::make_unique<Keys<A>>());
+        }
+        Keys<B>& was = *_wasKeys[_depth];
+        Keys<A>& is = *_isKeys[_depth];
+        was.read(before.node, wasObject, _beforeTypes);
+        is.read(after.node, isObject, _afterTypes);
         const bool wasKeys = keysSaid(before, was);
         const bool isKeys = keysSaid(after, is);
         if (!wasKeys || !isKeys) {
@@ -378,9 +451,11 @@ private:
                 continue;
             }
             _path.push_back(Step{Step::key, member.key, 0});
-            if (const std::optional<std::size_t> found = is.find(member.key)) {
+            if (const auto* found = is.find(member.key)) {
+                ++_depth;
                 compare(positionOf(member.value, _beforeTypes),
-                        positionOf(is.members[*found].value, _afterTypes));
+                        positionOf(found->value, _afterTypes));
+                --_depth;
             } else {
                 // Clients read it: gone. A server may or may not refuse a
                 // key it no longer knows.
@@ -391,7 +466,7 @@ private:
             _path.pop_back();
         }
         for (const auto& member : is.members) {
-            if (!member.last || was.find(member.key)) {
+            if (!member.last || was.find(member.key) != nullptr) {
                 continue;
             }
             _path.push_back(Step{Step::key, member.key, 0});
@@ -446,6 +521,9 @@ private:
     ShapeSide _side;
     ShapeComparison& _result;
     std::vector<Step> _path;
+    std::size_t _depth = 0;
+    std::vector<std::unique_ptr<Keys<B>>> _wasKeys;
+    std::vector<std::unique_ptr<Keys<A>>> _isKeys;
     TypeTexts _beforeTypes;
     TypeTexts _afterTypes;
 };
