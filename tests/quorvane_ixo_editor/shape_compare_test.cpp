@@ -2,6 +2,7 @@
 // it breaks: clients reading a response, clients sending a request.
 
 #include "shapes/shape_compare.h"
+#include "shapes/contract_changes.h"
 #include "shapes/shape_checker.h"
 
 #include <QtTest>
@@ -40,6 +41,7 @@ private slots:
     void countsGoOnPastTheListed();
     void deepNestingIsReadToTheLimit();
     void shapeTextsAreComparedByTheirBytes();
+    void aContractsTwoShapesEachByItsDirection();
 };
 
 void ShapeCompareTest::classification_data() {
@@ -328,6 +330,29 @@ void ShapeCompareTest::shapeTextsAreComparedByTheirBytes() {
              QStringList{R"(Response: $["preço"]: campo removido (quebra clientes))"});
     QVERIFY(ShapeComparison::between(ShapeSide::request, ShapeText(), ShapeText::fromUtf8(""))
                 .isSame());
+}
+
+void ShapeCompareTest::aContractsTwoShapesEachByItsDirection() {
+    // The same change in both shapes: a field added that must be given.
+    Contract before;
+    before.requestShape = ShapeText::fromUtf8("{\"id\": \"ID!\"}");
+    before.responseShape = ShapeText::fromUtf8("{\"id\": \"ID!\", \"total\": \"Int!\"}");
+    Contract after = before;
+    after.requestShape = ShapeText::fromUtf8("{\"id\": \"ID!\", \"moeda\": \"String!\"}");
+    after.responseShape = ShapeText::fromUtf8("{\"id\": \"ID!\", \"moeda\": \"String!\"}");
+
+    const ContractChanges changes = ContractChanges::between(before, after);
+    QStringList lines;
+    for (const ShapeChange& change : changes.changes()) {
+        lines.append(change.text() + QStringLiteral(" (") + verdictText(change.verdict) +
+                     QLatin1Char(')'));
+    }
+    QCOMPARE(lines, (QStringList{"Request: $.moeda: campo novo obrigatório (quebra clientes)",
+                                 "Response: $.total: campo removido (quebra clientes)",
+                                 "Response: $.moeda: campo novo (compatível)"}));
+    QCOMPARE(changes.breaking(), 2);
+    QCOMPARE(changes.breakingChanges().size(), 2);
+    QCOMPARE(ContractChanges::between(after, after).count(), 0);
 }
 
 QTEST_GUILESS_MAIN(ShapeCompareTest)
