@@ -1,0 +1,635 @@
+#include "history/history_database.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+#include <iterator>
+#include <utility>
+
+namespace ixo {
+
+Q_LOGGING_CATEGORY(lcHistory, "ixo.history", QtWarningMsg)
+
+namespace {
+
+// Texts from this size on are kept compressed when that makes them smaller.
+constexpr qsizetype kCompressFrom = 128;
+
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteFull = 13;
+constexpr int kSqliteNotADatabase = 26;
+
+// Each distinct text (a shape) once, found by its hash; `size` is the size
+// of the text itself, `body` the text or its compressed form.
+constexpr const char* kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS texts ("
+    " id INTEGER PRIMARY KEY,"
+    " hash BLOB NOT NULL UNIQUE,"
+    " size INTEGER NOT NULL,"
+    " compressed INTEGER NOT NULL,"
+    " body BLOB NOT NULL)",
+    // One row for each version of a contract: its fields as received, when
+    // and how it was seen.
+    "CREATE TABLE IF NOT EXISTS versions ("
+    " id INTEGER PRIMARY KEY,"
+    " contract_id TEXT NOT NULL,"
+    " seen_at INTEGER NOT NULL,"
+    " how INTEGER NOT NULL,"
+    " sync_target TEXT,"
+    " corporation_id TEXT,"
+    " project_id TEXT,"
+    " repository_id TEXT,"
+    " name TEXT NOT NULL,"
+    " kind INTEGER NOT NULL,"
+    " source INTEGER NOT NULL,"
+    " path_or_operation TEXT,"
+    " request_shape INTEGER REFERENCES texts(id),"
+    " response_shape INTEGER REFERENCES texts(id),"
+    " active INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS versions_of_contract ON versions(contract_id, id)",
+    // When each project's list was last read.
+    "CREATE TABLE IF NOT EXISTS project_loads ("
+    " project_id TEXT PRIMARY KEY,"
+    " loaded_at INTEGER NOT NULL)",
+    "PRAGMA user_version = 1",
+};
+
+constexpr const char* kColumns =
+    "v.id, v.contract_id, v.seen_at, v.how, v.sync_target, v.corporation_id, v.project_id,"
+    " v.repository_id, v.name, v.kind, v.source, v.path_or_operation, v.request_shape,"
+    " v.response_shape, v.active";
+
+QVariant optionalText(const std::optional<QString>& text) {
+    return text ? QVariant(*text) : QVariant(QMetaType::fromType<QString>());
+}
+
+// A text column: no value for NULL, else the text (an empty one included).
+std::optional<QString> textAt(const QSqlQuery& query, int column) {
+    if (query.isNull(column)) {
+        return std::nullopt;
+    }
+    QString text = query.value(column).toString();
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+void ownerOnly(const QString& path) {
+    if (QFileInfo::exists(path)) {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+}  // namespace
+
+struct HistoryDatabase::Statements {
+    QSqlQuery insertText;
+    QSqlQuery insertVersion;
+    QSqlQuery readText;
+
+    explicit Statements(const QSqlDatabase& database)
+        : insertText(database), insertVersion(database), readText(database) {
+        insertText.prepare(
+            QStringLiteral("INSERT INTO texts (hash, size, compressed, body) VALUES (?, ?, ?, ?)"));
+        insertVersion.prepare(QStringLiteral(
+            "INSERT INTO versions (contract_id, seen_at, how, sync_target, corporation_id, "
+            "project_id, repository_id, name, kind, source, path_or_operation, request_shape, "
+            "response_shape, active) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        readText.prepare(QStringLiteral("SELECT compressed, body FROM texts WHERE id = ?"));
+    }
+};
+
+HistoryDatabase::Statements& HistoryDatabase::statements() {
+    if (!_statements) {
+        _statements = std::make_unique<Statements>(QSqlDatabase::database(_connection, false));
+    }
+    return *_statements;
+}
+
+HistoryDatabase::HistoryDatabase(QString path, qint64 maxBytes)
+    : _path(std::move(path)),
+      _maxBytes(maxBytes),
+      _connection(QStringLiteral("ixo-history-") +
+                  QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+
+HistoryDatabase::~HistoryDatabase() {
+    _statements.reset();
+    if (_opened) {
+        QSqlDatabase::database(_connection, false).close();
+    }
+    QSqlDatabase::removeDatabase(_connection);
+}
+
+bool HistoryDatabase::ensureOpen() {
+    if (_opened) {
+        return true;
+    }
+    if (_stopped) {
+        return false;
+    }
+    return open();
+}
+
+bool HistoryDatabase::open() {
+    Opening opening = openFile();
+    if (opening == Opening::unreadable) {
+        // Not the history (or damaged): set aside, and a new one.
+        setAside();
+        opening = openFile();
+    }
+    if (opening == Opening::failed && !_stopped) {
+        failed(_lastError);
+    }
+    return opening == Opening::ok;
+}
+
+HistoryDatabase::Opening HistoryDatabase::openFile() {
+    const QFileInfo file(_path);
+    QDir().mkpath(file.absolutePath());
+    QFile::setPermissions(file.absolutePath(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!file.exists()) {
+        // Made by us first, so that SQLite (and its WAL and shared-memory
+        // files, which take its mode) never makes it readable by others.
+        QFile created(_path);
+        if (!created.open(QIODevice::WriteOnly)) {
+            failedToStart(QStringLiteral("não foi possível criar o arquivo"));
+            return Opening::failed;
+        }
+        created.close();
+    }
+    ownerOnly(_path);
+    QSqlDatabase database = QSqlDatabase::contains(_connection)
+                                ? QSqlDatabase::database(_connection, false)
+                                : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _connection);
+    if (!database.isValid()) {
+        failedToStart(QStringLiteral("o SQLite do Qt não está instalado"));
+        return Opening::failed;
+    }
+    database.setDatabaseName(_path);
+    if (!database.open()) {
+        _lastError = database.lastError();
+        return unreadable(_lastError) ? Opening::unreadable : Opening::failed;
+    }
+    _opened = true;
+    QSqlQuery query(database);
+    // Whether the file is a database, and a whole one.
+    if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next() ||
+        query.value(0).toString() != QStringLiteral("ok")) {
+        qCWarning(lcHistory) << "history unreadable:" << query.lastError().databaseText();
+        _lastError = query.lastError();
+        return query.lastError().type() == QSqlError::NoError || unreadable(_lastError)
+                   ? Opening::unreadable
+                   : Opening::failed;
+    }
+    query.finish();
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
+        _lastError = query.lastError();
+        return unreadable(_lastError) ? Opening::unreadable : Opening::failed;
+    }
+    query.finish();
+    // A crash of the program loses nothing committed in WAL mode; a power
+    // cut may lose the last versions, never the file.
+    query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    for (const char* statement : kSchema) {
+        if (!query.exec(QString::fromLatin1(statement))) {
+            _lastError = query.lastError();
+            return unreadable(_lastError) ? Opening::unreadable : Opening::failed;
+        }
+    }
+    if (_maxBytes > 0 && query.exec(QStringLiteral("PRAGMA page_size")) && query.next()) {
+        const qint64 pageSize = query.value(0).toLongLong();
+        query.finish();
+        query.exec(QStringLiteral("PRAGMA max_page_count = %1")
+                       .arg(qMax<qint64>(1, _maxBytes / pageSize)));
+    }
+    query.finish();
+    ownerOnly(_path + QStringLiteral("-wal"));
+    ownerOnly(_path + QStringLiteral("-shm"));
+    return Opening::ok;
+}
+
+bool HistoryDatabase::unreadable(const QSqlError& error) {
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == kSqliteCorrupt || code == kSqliteNotADatabase;
+}
+
+void HistoryDatabase::failedToStart(const QString& why) {
+    _stopped = true;
+    if (report) {
+        report(QStringLiteral("O histórico deste workspace não pode ser gravado (%1); a edição "
+                              "continua normalmente.")
+                   .arg(why));
+    }
+}
+
+void HistoryDatabase::setAside() {
+    _statements.reset();
+    if (_opened) {
+        QSqlDatabase::database(_connection, false).close();
+        _opened = false;
+    }
+    const QString suffix =
+        QString::fromLatin1(kSetAsideInfix) +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    _setAside = _path + suffix;
+    QFile::rename(_path, _setAside);
+    for (const char* companion : {"-wal", "-shm"}) {
+        const QString name = _path + QLatin1String(companion);
+        if (QFileInfo::exists(name)) {
+            QFile::rename(name, _setAside + QLatin1String(companion));
+        }
+    }
+    _latest.clear();
+    _textIds.clear();
+    _latestLoaded = false;
+    if (!_reportedSetAside && report) {
+        _reportedSetAside = true;
+        report(QStringLiteral("O histórico deste workspace não pôde ser lido; ele foi guardado à "
+                              "parte (%1) e um novo foi começado.")
+                   .arg(QFileInfo(_setAside).fileName()));
+    }
+}
+
+void HistoryDatabase::failed(const QSqlError& error) {
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    qCWarning(lcHistory) << "history statement failed:" << code << error.databaseText();
+    if (unreadable(error)) {
+        setAside();
+        return;
+    }
+    if (_stopped) {
+        return;
+    }
+    _stopped = true;
+    if (report) {
+        report(
+            code == kSqliteFull
+                ? QStringLiteral("O disco está cheio: o histórico deste workspace parou de ser "
+                                 "gravado. A edição continua normalmente.")
+                : QStringLiteral("O histórico deste workspace parou de ser gravado (%1). A edição "
+                                 "continua normalmente.")
+                      .arg(error.databaseText()));
+    }
+}
+
+bool HistoryDatabase::loadLatest() {
+    if (_latestLoaded) {
+        return true;
+    }
+    QSqlDatabase database = QSqlDatabase::database(_connection, false);
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT hash, id FROM texts"))) {
+        failed(query.lastError());
+        return false;
+    }
+    while (query.next()) {
+        _textIds.insert(query.value(0).toByteArray(), query.value(1).toLongLong());
+    }
+    const QString latest =
+        QStringLiteral(
+            "SELECT %1 FROM versions v JOIN (SELECT MAX(id) AS id FROM versions GROUP BY "
+            "contract_id) l ON v.id = l.id")
+            .arg(QLatin1String(kColumns));
+    if (!query.exec(latest)) {
+        failed(query.lastError());
+        return false;
+    }
+    while (query.next()) {
+        ContractVersion version = versionAt(query);
+        _latest.insert(version.contract.id,
+                       Last{version.contract, version.entry.how == HistorySource::deletedHere});
+    }
+    _latestLoaded = true;
+    return true;
+}
+
+ContractVersion HistoryDatabase::versionAt(const QSqlQuery& query) {
+    ContractVersion version;
+    version.entry.versionId = query.value(0).toLongLong();
+    version.entry.seenAt = QDateTime::fromMSecsSinceEpoch(query.value(2).toLongLong(), Qt::UTC);
+    version.entry.how = static_cast<HistorySource>(query.value(3).toInt());
+    version.entry.syncTarget = textAt(query, 4).value_or(QString());
+    Contract& contract = version.contract;
+    contract.id = textAt(query, 1).value_or(QString());
+    contract.corporationId = textAt(query, 5);
+    contract.projectId = textAt(query, 6);
+    contract.repositoryId = textAt(query, 7);
+    contract.name = textAt(query, 8).value_or(QString());
+    contract.kind = query.value(9).toInt() == 1 ? ContractKind::graphql : ContractKind::rest;
+    const int source = query.value(10).toInt();
+    contract.source = source == 1   ? ContractSource::introspected
+                      : source == 2 ? ContractSource::openapi
+                                    : ContractSource::manual;
+    contract.pathOrOperation = textAt(query, 11);
+    contract.requestShape = textOf(query.value(12)).value_or(ShapeText());
+    contract.responseShape = textOf(query.value(13)).value_or(ShapeText());
+    contract.active = query.value(14).toInt() != 0;
+    version.entry.active = contract.active;
+    return version;
+}
+
+std::optional<ShapeText> HistoryDatabase::textOf(const QVariant& id) {
+    if (id.isNull()) {
+        return std::nullopt;
+    }
+    const qint64 key = id.toLongLong();
+    if (const auto cached = _texts.constFind(key); cached != _texts.constEnd()) {
+        return *cached;
+    }
+    QSqlQuery& query = statements().readText;
+    query.bindValue(0, key);
+    if (!query.exec() || !query.next()) {
+        query.finish();
+        return std::nullopt;
+    }
+    QByteArray body = query.value(1).toByteArray();
+    if (query.value(0).toInt() != 0) {
+        body = qUncompress(body);
+    }
+    query.finish();
+    const ShapeText text = ShapeText::fromUtf8(std::move(body));
+    // Texts shared by many contracts are read once for a whole list.
+    if (_texts.size() > 4096) {
+        _texts.clear();
+    }
+    _texts.insert(key, text);
+    return text;
+}
+
+std::optional<qint64> HistoryDatabase::textId(const ShapeText& text) {
+    const QByteArray hash = QCryptographicHash::hash(text.utf8(), QCryptographicHash::Blake2b_160);
+    if (const auto known = _textIds.constFind(hash); known != _textIds.constEnd()) {
+        return *known;
+    }
+    QByteArray body = text.utf8Array();
+    bool compressed = false;
+    if (body.size() >= kCompressFrom) {
+        QByteArray smaller = qCompress(body, 6);
+        if (smaller.size() < body.size()) {
+            body = std::move(smaller);
+            compressed = true;
+        }
+    }
+    if (body.isNull()) {
+        body = QByteArray("", 0);  // a blob, not NULL
+    }
+    QSqlQuery& query = statements().insertText;
+    query.bindValue(0, hash);
+    query.bindValue(1, text.utf8Size());
+    query.bindValue(2, compressed ? 1 : 0);
+    query.bindValue(3, body);
+    if (!query.exec()) {
+        _lastError = query.lastError();
+        return std::nullopt;
+    }
+    const qint64 id = query.lastInsertId().toLongLong();
+    _textIds.insert(hash, id);
+    return id;
+}
+
+bool HistoryDatabase::insert(const Contract& contract, HistorySource how, const QString& target,
+                             qint64 at) {
+    QVariant request(QMetaType::fromType<qint64>());
+    QVariant response(QMetaType::fromType<qint64>());
+    if (contract.requestShape) {
+        const std::optional<qint64> id = textId(contract.requestShape);
+        if (!id) {
+            return false;
+        }
+        request = *id;
+    }
+    if (contract.responseShape) {
+        const std::optional<qint64> id = textId(contract.responseShape);
+        if (!id) {
+            return false;
+        }
+        response = *id;
+    }
+    QSqlQuery& query = statements().insertVersion;
+    const QVariant values[] = {
+        contract.id,
+        at,
+        static_cast<int>(how),
+        how == HistorySource::synced ? QVariant(target) : QVariant(QMetaType::fromType<QString>()),
+        optionalText(contract.corporationId),
+        optionalText(contract.projectId),
+        optionalText(contract.repositoryId),
+        contract.name.isNull() ? QStringLiteral("") : contract.name,
+        contract.kind == ContractKind::graphql ? 1 : 0,
+        contract.source == ContractSource::introspected ? 1
+        : contract.source == ContractSource::openapi    ? 2
+                                                        : 0,
+        optionalText(contract.pathOrOperation),
+        request,
+        response,
+        contract.active ? 1 : 0,
+    };
+    for (int i = 0; i < int(std::size(values)); ++i) {
+        query.bindValue(i, values[i]);
+    }
+    if (!query.exec()) {
+        _lastError = query.lastError();
+        return false;
+    }
+    return true;
+}
+
+int HistoryDatabase::record(const QList<Contract>& contracts, HistorySource how,
+                            const QString& target, const QDateTime& at,
+                            const QString* loadedProject) {
+    if (_stopped) {
+        return 0;  // for the rest of the session: the report was made once
+    }
+    // A file found unreadable is set aside: the record goes once more, to
+    // the new one.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QString setAsideBefore = _setAside;
+        const auto again = [&] { return attempt == 0 && !_stopped && _setAside != setAsideBefore; };
+        if (!ensureOpen() || !loadLatest()) {
+            if (again()) {
+                continue;
+            }
+            return 0;
+        }
+        QSqlDatabase database = QSqlDatabase::database(_connection, false);
+        const qint64 when = at.toMSecsSinceEpoch();
+        // What this record adds to the last versions, applied once it is in.
+        QHash<QString, Last> added;
+        bool written = database.transaction();
+        for (const Contract& contract : contracts) {
+            if (!written) {
+                break;
+            }
+            const bool deletion = how == HistorySource::deletedHere;
+            auto last = _latest.find(contract.id);
+            if (last != _latest.end() && last->deleted == deletion && last->contract == contract) {
+                // Unchanged: keep the newest record, so that the texts kept
+                // in memory are the ones the editor holds.
+                last->contract = contract;
+                continue;
+            }
+            if (const auto already = added.constFind(contract.id); already != added.constEnd() &&
+                                                                   already->deleted == deletion &&
+                                                                   already->contract == contract) {
+                continue;
+            }
+            written = insert(contract, how, target, when);
+            added.insert(contract.id, Last{contract, deletion});
+        }
+        if (written && loadedProject) {
+            QSqlQuery query(database);
+            query.prepare(QStringLiteral(
+                "INSERT OR REPLACE INTO project_loads (project_id, loaded_at) VALUES (?, ?)"));
+            query.addBindValue(*loadedProject);
+            query.addBindValue(when);
+            written = query.exec();
+            if (!written) {
+                _lastError = query.lastError();
+            }
+        }
+        if (written && !database.commit()) {
+            _lastError = database.lastError();
+            written = false;
+        }
+        if (written) {
+            for (auto it = added.cbegin(); it != added.cend(); ++it) {
+                _latest.insert(it.key(), it.value());
+            }
+            return static_cast<int>(added.size());
+        }
+        database.rollback();
+        // Ids of texts of the undone transaction are gone with it.
+        _textIds.clear();
+        _texts.clear();
+        _latestLoaded = false;
+        _latest.clear();
+        const QSqlError error = _lastError;
+        failed(error);
+        if (!again()) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+int HistoryDatabase::recordLoaded(const QString& projectId, const QList<Contract>& contracts,
+                                  const QDateTime& at) {
+    return record(contracts, HistorySource::loaded, QString(), at, &projectId);
+}
+
+int HistoryDatabase::recordSaved(const Contract& contract, const QDateTime& at) {
+    return record({contract}, HistorySource::editedHere, QString(), at, nullptr);
+}
+
+int HistoryDatabase::recordSynced(const QString& targetName, const QList<Contract>& contracts,
+                                  const QDateTime& at) {
+    return record(contracts, HistorySource::synced, targetName, at, nullptr);
+}
+
+int HistoryDatabase::recordDeleted(const Contract& contract, const QDateTime& at) {
+    return record({contract}, HistorySource::deletedHere, QString(), at, nullptr);
+}
+
+QList<HistoryEntry> HistoryDatabase::versions(const QString& contractId) {
+    QList<HistoryEntry> entries;
+    if (!ensureOpen()) {
+        return entries;
+    }
+    QSqlQuery query(QSqlDatabase::database(_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT id, seen_at, how, sync_target, active FROM versions "
+                       "WHERE contract_id = ? ORDER BY id DESC"));
+    query.addBindValue(contractId);
+    if (!query.exec()) {
+        failed(query.lastError());
+        return entries;
+    }
+    while (query.next()) {
+        HistoryEntry entry;
+        entry.versionId = query.value(0).toLongLong();
+        entry.seenAt = QDateTime::fromMSecsSinceEpoch(query.value(1).toLongLong(), Qt::UTC);
+        entry.how = static_cast<HistorySource>(query.value(2).toInt());
+        entry.syncTarget = textAt(query, 3).value_or(QString());
+        entry.active = query.value(4).toInt() != 0;
+        entries.append(entry);
+    }
+    return entries;
+}
+
+std::optional<ContractVersion> HistoryDatabase::version(qint64 versionId) {
+    if (!ensureOpen()) {
+        return std::nullopt;
+    }
+    QSqlQuery query(QSqlDatabase::database(_connection, false));
+    query.prepare(
+        QStringLiteral("SELECT %1 FROM versions v WHERE v.id = ?").arg(QLatin1String(kColumns)));
+    query.addBindValue(versionId);
+    if (!query.exec()) {
+        failed(query.lastError());
+        return std::nullopt;
+    }
+    if (!query.next()) {
+        return std::nullopt;
+    }
+    return versionAt(query);
+}
+
+SeenContracts HistoryDatabase::lastSeen(const QString& projectId) {
+    SeenContracts seen;
+    if (!ensureOpen()) {
+        return seen;
+    }
+    QSqlQuery query(QSqlDatabase::database(_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT loaded_at FROM project_loads WHERE project_id = ?"));
+    query.addBindValue(projectId);
+    if (query.exec() && query.next()) {
+        seen.listLoadedAt = QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong(), Qt::UTC);
+    }
+    query.finish();
+    query.prepare(QStringLiteral("SELECT %1 FROM versions v JOIN (SELECT MAX(id) AS id, MIN(id) AS "
+                                 "first FROM versions GROUP BY contract_id) l ON v.id = l.id "
+                                 "WHERE v.how != ? AND (v.project_id = ? OR v.project_id IS NULL) "
+                                 "ORDER BY l.first")
+                      .arg(QLatin1String(kColumns)));
+    query.addBindValue(static_cast<int>(HistorySource::deletedHere));
+    query.addBindValue(projectId);
+    if (!query.exec()) {
+        failed(query.lastError());
+        return seen;
+    }
+    while (query.next()) {
+        seen.contracts.append(versionAt(query).contract);
+    }
+    return seen;
+}
+
+bool HistoryDatabase::clear() {
+    if (!ensureOpen()) {
+        return false;
+    }
+    QSqlQuery query(QSqlDatabase::database(_connection, false));
+    for (const char* statement :
+         {"DELETE FROM versions", "DELETE FROM texts", "DELETE FROM project_loads", "VACUUM"}) {
+        if (!query.exec(QString::fromLatin1(statement))) {
+            failed(query.lastError());
+            return false;
+        }
+    }
+    _latest.clear();
+    _textIds.clear();
+    _texts.clear();
+    _latestLoaded = false;
+    return true;
+}
+
+}  // namespace ixo

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "history/contract_version.h"
+#include "models/contract.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSqlError>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSqlQuery;
+
+namespace ixo {
+
+// One workspace's history of contracts in an SQLite file, used from one
+// thread (HistoryStore's): every version of every contract seen, the texts
+// exactly as received, each distinct text kept once (by its 160-bit BLAKE2b hash) and
+// compressed when that makes it smaller. It holds the contracts' fields and
+// nothing else: no key, token, password or header value ever reaches it.
+//
+// A file that cannot be read as the history is set aside (renamed, beside
+// it) and a new one started; a full disk (or `maxBytes` reached) stops the
+// recording. Each is reported once, through `report`; reading goes on.
+class HistoryDatabase {
+public:
+    // maxBytes: 0 for no limit but the disk's.
+    explicit HistoryDatabase(QString path, qint64 maxBytes = 0);
+    ~HistoryDatabase();
+    HistoryDatabase(const HistoryDatabase&) = delete;
+    HistoryDatabase& operator=(const HistoryDatabase&) = delete;
+
+    // Called with a message for the user, at most once for each kind of trouble.
+    std::function<void(const QString&)> report;
+
+    // Opens the file now rather than at the first use.
+    void openNow() { ensureOpen(); }
+
+    // Each gives how many versions it added. A list read records only the
+    // contracts that differ from their last version (or were deleted here
+    // since); a save and a sync too add nothing for a contract unchanged.
+    int recordLoaded(const QString& projectId, const QList<Contract>& contracts,
+                     const QDateTime& at);
+    int recordSaved(const Contract& contract, const QDateTime& at);
+    int recordSynced(const QString& targetName, const QList<Contract>& contracts,
+                     const QDateTime& at);
+    int recordDeleted(const Contract& contract, const QDateTime& at);
+
+    // The versions of a contract, newest first.
+    QList<HistoryEntry> versions(const QString& contractId);
+    std::optional<ContractVersion> version(qint64 versionId);
+    // The last version of each contract of the project (its own and the
+    // common ones) but those deleted here, in the order first seen.
+    SeenContracts lastSeen(const QString& projectId);
+    // Forgets every version.
+    bool clear();
+
+    bool recording() const { return !_stopped; }
+    // Where a file that could not be read was moved, if one was.
+    QString setAsidePath() const { return _setAside; }
+
+    // The names a set-aside file takes: "<file>.unreadable-<when>".
+    static constexpr const char* kSetAsideInfix = ".unreadable-";
+
+private:
+    struct Last {
+        Contract contract;
+        bool deleted = false;
+    };
+
+    enum class Opening { ok, unreadable, failed };
+
+    bool open();
+    Opening openFile();
+    void failedToStart(const QString& why);
+    static bool unreadable(const QSqlError& error);
+    void setAside();
+    bool ensureOpen();
+    bool loadLatest();
+    int record(const QList<Contract>& contracts, HistorySource how, const QString& target,
+               const QDateTime& at, const QString* loadedProject);
+    bool insert(const Contract& contract, HistorySource how, const QString& target, qint64 at);
+    std::optional<qint64> textId(const ShapeText& text);
+    std::optional<ShapeText> textOf(const QVariant& id);
+    ContractVersion versionAt(const QSqlQuery& query);
+    // Whether a failed statement means a file that is not the history (then
+    // it is set aside) or a full disk (then recording stops).
+    void failed(const QSqlError& error);
+
+    QString _path;
+    qint64 _maxBytes;
+    QString _connection;
+    bool _opened = false;
+    bool _stopped = false;
+    bool _reportedSetAside = false;
+    bool _latestLoaded = false;
+    QString _setAside;
+    QHash<QString, Last> _latest;
+    QHash<QByteArray, qint64> _textIds;
+    // Texts read lately, by id: a text many contracts share is read once.
+    QHash<qint64, ShapeText> _texts;
+    QSqlError _lastError;
+    // The statements every record runs, prepared once for the open file.
+    struct Statements;
+    std::unique_ptr<Statements> _statements;
+    Statements& statements();
+};
+
+}  // namespace ixo

@@ -1,0 +1,374 @@
+// The local history of contracts against a real SQLite file in a temporary
+// application-data folder: what is recorded, what is read back byte for byte,
+// and what becomes of an unreadable file or a full disk.
+
+#include "history/history_store.h"
+#include "history/history_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFuture>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+using namespace ixo;
+
+namespace {
+
+template <typename T>
+T waitFor(QFuture<T> future) {
+    // The worker's reports reach the test's thread meanwhile.
+    while (!future.isFinished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return future.result();
+}
+
+// A contract as a decode makes it: its texts in buffers of their own.
+Contract contract(const QString& id, const QByteArray& response = "{\"total\": \"Int!\"}",
+                  std::optional<QString> projectId = QStringLiteral("p1")) {
+    Contract c;
+    c.id = id;
+    c.corporationId = QStringLiteral("corp");
+    c.projectId = std::move(projectId);
+    c.name = QStringLiteral("Listar pedidos ") + id;
+    c.kind = ContractKind::rest;
+    c.source = ContractSource::manual;
+    c.pathOrOperation = QStringLiteral("GET /pedidos/") + id;
+    c.requestShape = ShapeText::fromUtf8(QByteArray("{\"id\": \"ID!\"}"));
+    c.responseShape = ShapeText::fromUtf8(QByteArray(response.constData(), response.size()));
+    return c;
+}
+
+unsigned modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+QByteArray randomBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) {
+        bytes[i] = char('a' + QRandomGenerator::global()->bounded(26));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+class HistoryStoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void reloadWithNothingChangedAddsNoVersion();
+    void textsComeBackByteForByte_data();
+    void textsComeBackByteForByte();
+    void identicalTextsAreKeptOnce();
+    void fourWaysOfSeeingNewestFirst();
+    void lastSeenOfAProject();
+    void unreadableFileIsSetAside_data();
+    void unreadableFileIsSetAside();
+    void filesAreTheOwnersOnly();
+    void fullDiskStopsRecordingOnce();
+    void clearForgetsEverything();
+
+private:
+    QString folder() const { return _temporary->filePath(QStringLiteral("data/history")); }
+    std::unique_ptr<HistoryStore> store() {
+        return std::make_unique<HistoryStore>(
+            folder(), QStringLiteral("6f1c2b1e-0a7d-4b8e-9c1f-2d3e4f5a6b7c"));
+    }
+
+    std::unique_ptr<QTemporaryDir> _temporary;
+};
+
+void HistoryStoreTest::init() {
+    _temporary = std::make_unique<QTemporaryDir>();
+    QVERIFY(_temporary->isValid());
+}
+
+void HistoryStoreTest::cleanup() {
+    _temporary.reset();
+}
+
+void HistoryStoreTest::reloadWithNothingChangedAddsNoVersion() {
+    auto history = store();
+    const QList<Contract> first{contract("a"), contract("b"), contract("c")};
+    history->recordLoaded(QStringLiteral("p1"), first);
+    QCOMPARE(waitFor(history->flushed()), 3);
+
+    // The same answer decoded again: equal records, other buffers.
+    history->recordLoaded(QStringLiteral("p1"), {contract("a"), contract("b"), contract("c")});
+    QCOMPARE(waitFor(history->flushed()), 0);
+
+    history->recordLoaded(
+        QStringLiteral("p1"),
+        {contract("a"), contract("b", "{\"total\": \"String!\"}"), contract("c")});
+    QCOMPARE(waitFor(history->flushed()), 1);
+    QCOMPARE(waitFor(history->versions(QStringLiteral("b"))).size(), 2);
+    QCOMPARE(waitFor(history->versions(QStringLiteral("a"))).size(), 1);
+
+    // Across a restart too: the last versions are read from the file.
+    history.reset();
+    history = store();
+    history->recordLoaded(
+        QStringLiteral("p1"),
+        {contract("a"), contract("b", "{\"total\": \"String!\"}"), contract("c")});
+    QCOMPARE(waitFor(history->flushed()), 0);
+}
+
+void HistoryStoreTest::textsComeBackByteForByte_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("shape");
+    QTest::addColumn<bool>("hasShape");
+
+    QTest::newRow("CR LF, lone CR, tab") << QStringLiteral("linha\r\nlinha\rfim\t")
+                                         << QByteArray("{\r\n\t\"a\": \"Int!\"\r}\r\n") << true;
+    QTest::newRow("U+2028, U+00A0, emoji")
+        << QStringLiteral("a\u2028b\u00a0c 🌐") << QByteArray("{\"nome\u2028\": \"ção\u00a0🌐\"}")
+        << true;
+    QTest::newRow("a NUL byte (\\u0000 in the answer)")
+        << QStringLiteral("x") << QByteArray("{\"a\": \"\0\"}", 10) << true;
+    QTest::newRow("empty text, not no text") << QStringLiteral("") << QByteArray("") << true;
+    QTest::newRow("no text") << QStringLiteral("y") << QByteArray() << false;
+    QTest::newRow("quotes as SQL would read them")
+        << QStringLiteral("'; DROP TABLE versions; --") << QByteArray("'); DELETE FROM texts; --")
+        << true;
+    QByteArray large = "[";
+    for (int i = 0; large.size() < 300 * 1024; ++i) {
+        large += "{\"campo" + QByteArray::number(i) + "\": \"String!\", \"valor\": 1.5},\r\n";
+    }
+    large += "{}]";
+    QTest::newRow("300 KB shape (compressed)") << QStringLiteral("grande") << large << true;
+    QTest::newRow("incompressible") << QStringLiteral("z") << randomBytes(5000) << true;
+}
+
+void HistoryStoreTest::textsComeBackByteForByte() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, shape);
+    QFETCH(bool, hasShape);
+
+    Contract sent = contract(QStringLiteral("id ") + name, shape);
+    sent.name = name;
+    sent.pathOrOperation =
+        name.isEmpty() ? std::optional<QString>(QStringLiteral("")) : std::nullopt;
+    sent.repositoryId = name;
+    sent.projectId = std::nullopt;
+    sent.responseShape = hasShape ? ShapeText::fromUtf8(shape) : ShapeText();
+    sent.kind = ContractKind::graphql;
+    sent.source = ContractSource::openapi;
+    sent.active = false;
+    {
+        auto history = store();
+        history->recordSaved(sent);
+        QCOMPARE(waitFor(history->flushed()), 1);
+    }
+    // Read back by another store on the same file.
+    auto history = store();
+    const QList<HistoryEntry> entries = waitFor(history->versions(sent.id));
+    QCOMPARE(entries.size(), 1);
+    const std::optional<ContractVersion> version = waitFor(history->version(entries[0].versionId));
+    QVERIFY(version);
+    const Contract& read = version->contract;
+    QCOMPARE(read.responseShape.has_value(), hasShape);
+    QCOMPARE(read.responseShape.utf8().toByteArray(), sent.responseShape.utf8().toByteArray());
+    QCOMPARE(read.name, sent.name);
+    QCOMPARE(read.pathOrOperation.has_value(), sent.pathOrOperation.has_value());
+    QCOMPARE(read.pathOrOperation, sent.pathOrOperation);
+    QVERIFY(read == sent);
+    QCOMPARE(version->entry.howText(), QStringLiteral("editado aqui"));
+}
+
+void HistoryStoreTest::identicalTextsAreKeptOnce() {
+    // 200 contracts with one 50 KB shape in common: the file holds it once.
+    const QByteArray shared = randomBytes(50 * 1024);
+    QList<Contract> contracts;
+    for (int i = 0; i < 200; ++i) {
+        contracts.append(contract(QString::number(i), shared));
+    }
+    auto history = store();
+    history->recordLoaded(QStringLiteral("p1"), contracts);
+    QCOMPARE(waitFor(history->flushed()), 200);
+    const QString path = history->path();
+    history.reset();  // checkpoints the WAL into the file
+    QVERIFY2(QFileInfo(path).size() < 200 * 1024,
+             qPrintable(QString::number(QFileInfo(path).size())));
+}
+
+void HistoryStoreTest::fourWaysOfSeeingNewestFirst() {
+    auto history = store();
+    Contract c = contract("c1");
+    history->recordLoaded(QStringLiteral("p1"), {c});
+    c.name = QStringLiteral("Editado");
+    history->recordSaved(c);
+    history->recordSaved(c);  // saved again unchanged: nothing new
+    Contract synced = c;
+    synced.responseShape = ShapeText::fromUtf8("{\"total\": \"Float!\"}");
+    synced.active = false;  // deactivated by the run
+    history->recordSynced(QStringLiteral("pagamentos"), {synced});
+    history->recordDeleted(synced);
+    QCOMPARE(waitFor(history->flushed()), 4);
+
+    const QList<HistoryEntry> entries = waitFor(history->versions(QStringLiteral("c1")));
+    QStringList hows;
+    for (const HistoryEntry& entry : entries) {
+        hows.append(entry.howText());
+    }
+    QCOMPARE(hows, (QStringList{"excluído aqui", "sincronização pagamentos", "editado aqui",
+                                "carregado"}));
+    QVERIFY(!entries[1].active);
+    QVERIFY(entries[0].seenAt >= entries[3].seenAt);
+    QCOMPARE(entries[0].seenAt.timeSpec(), Qt::UTC);
+
+    const auto loaded = waitFor(history->version(entries[3].versionId));
+    QCOMPARE(loaded->contract, contract("c1"));
+    const auto beforeSync = waitFor(history->version(entries[2].versionId));
+    QCOMPARE(beforeSync->contract.name, QStringLiteral("Editado"));
+
+    // Seen again in a list after its deletion here (restored elsewhere).
+    history->recordLoaded(QStringLiteral("p1"), {synced});
+    QCOMPARE(waitFor(history->flushed()), 1);
+}
+
+void HistoryStoreTest::lastSeenOfAProject() {
+    auto history = store();
+    QCOMPARE(waitFor(history->lastSeen(QStringLiteral("p1"))).listLoadedAt, std::nullopt);
+    history->recordLoaded(
+        QStringLiteral("p1"),
+        {contract("own"), contract("common", "{}", std::nullopt), contract("gone")});
+    history->recordLoaded(QStringLiteral("p2"), {contract("other", "{}", QStringLiteral("p2"))});
+    Contract changed = contract("own", "{\"v\": 2}");
+    history->recordSaved(changed);
+    history->recordDeleted(contract("gone"));
+
+    const SeenContracts seen = waitFor(history->lastSeen(QStringLiteral("p1")));
+    QVERIFY(seen.listLoadedAt.has_value());
+    QCOMPARE(seen.contracts.size(), 2);
+    QCOMPARE(seen.contracts[0], changed);
+    QCOMPARE(seen.contracts[1].id, QStringLiteral("common"));
+    QCOMPARE(waitFor(history->lastSeen(QStringLiteral("p2"))).contracts.size(), 2);
+}
+
+void HistoryStoreTest::unreadableFileIsSetAside_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("not a database") << QStringLiteral("garbage");
+    QTest::newRow("a database cut short") << QStringLiteral("truncated");
+}
+
+void HistoryStoreTest::unreadableFileIsSetAside() {
+    QFETCH(QString, damage);
+    const QString path = HistoryStore::databasePath(
+        folder(), QStringLiteral("6f1c2b1e-0a7d-4b8e-9c1f-2d3e4f5a6b7c"));
+    QByteArray damaged;
+    if (damage == QStringLiteral("garbage")) {
+        damaged =
+            QByteArray("this is no database at all, but it is long enough to have a header ") +
+            randomBytes(8000);
+        QDir().mkpath(folder());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    } else {
+        {
+            auto history = store();
+            QList<Contract> many;
+            for (int i = 0; i < 300; ++i) {
+                many.append(contract(QString::number(i), randomBytes(2000)));
+            }
+            history->recordLoaded(QStringLiteral("p1"), many);
+            QCOMPARE(waitFor(history->flushed()), 300);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.size() > 100000);
+        QVERIFY(file.resize(file.size() / 2));
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        damaged = file.readAll();
+    }
+
+    auto history = store();
+    QSignalSpy problems(history.get(), &HistoryStore::problem);
+    history->recordLoaded(QStringLiteral("p1"), {contract("a")});
+    QCOMPARE(waitFor(history->flushed()), 1);
+    QCOMPARE(waitFor(history->versions(QStringLiteral("a"))).size(), 1);
+    QTRY_COMPARE(problems.size(), 1);
+    QVERIFY(problems[0][0].toString().contains(QStringLiteral("guardado à parte")));
+
+    const QStringList aside =
+        QDir(folder()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QFile kept(QDir(folder()).filePath(aside[0]));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), damaged);  // kept as it was, for whoever wants it
+
+    // Used on: no second report.
+    history->recordSaved(contract("b"));
+    QCOMPARE(waitFor(history->flushed()), 1);
+    QCOMPARE(problems.size(), 1);
+}
+
+void HistoryStoreTest::filesAreTheOwnersOnly() {
+    auto history = store();
+    history->recordLoaded(QStringLiteral("p1"), {contract("a")});
+    QCOMPARE(waitFor(history->flushed()), 1);
+    QCOMPARE(modeOf(history->path()), 0600u);
+    QVERIFY(QFile::exists(history->path() + QStringLiteral("-wal")));
+    QCOMPARE(modeOf(history->path() + QStringLiteral("-wal")), 0600u);
+    QCOMPARE(modeOf(history->path() + QStringLiteral("-shm")), 0600u);
+    QCOMPARE(modeOf(folder()), 0700u);
+}
+
+void HistoryStoreTest::fullDiskStopsRecordingOnce() {
+    // SQLite's own limit on the file's size: the same "database or disk is
+    // full" as a full disk.
+    const QString path = QDir(folder()).filePath(QStringLiteral("full.sqlite"));
+    HistoryDatabase database(path, 96 * 1024);
+    QStringList reports;
+    database.report = [&](const QString& message) { reports.append(message); };
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QCOMPARE(database.recordLoaded(QStringLiteral("p1"), {contract("first")}, now), 1);
+    int recorded = 0;
+    for (int i = 0; i < 100 && database.recording(); ++i) {
+        recorded += database.recordSaved(contract(QString::number(i), randomBytes(4000)), now);
+    }
+    QVERIFY(!database.recording());
+    QVERIFY(recorded > 0);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports[0].contains(QStringLiteral("disco está cheio")), qPrintable(reports[0]));
+
+    QCOMPARE(database.recordSaved(contract("later"), now), 0);
+    QCOMPARE(reports.size(), 1);
+    // What was recorded still reads.
+    QCOMPARE(database.versions(QStringLiteral("first")).size(), 1);
+    QCOMPARE(database.lastSeen(QStringLiteral("p1")).contracts.size(), recorded + 1);
+}
+
+void HistoryStoreTest::clearForgetsEverything() {
+    auto history = store();
+    history->recordLoaded(QStringLiteral("p1"), {contract("a"), contract("b")});
+    QCOMPARE(waitFor(history->flushed()), 2);
+    QVERIFY(waitFor(history->clear()));
+    QVERIFY(waitFor(history->versions(QStringLiteral("a"))).isEmpty());
+    QVERIFY(waitFor(history->lastSeen(QStringLiteral("p1"))).contracts.isEmpty());
+    // Seen again after the clear: recorded anew.
+    history->recordLoaded(QStringLiteral("p1"), {contract("a")});
+    QCOMPARE(waitFor(history->flushed()), 1);
+
+    const QString path = history->path();
+    history.reset();
+    QVERIFY(HistoryStore::removeFiles(folder(),
+                                      QStringLiteral("6f1c2b1e-0a7d-4b8e-9c1f-2d3e4f5a6b7c")));
+    QVERIFY(!QFile::exists(path));
+}
+
+QTEST_GUILESS_MAIN(HistoryStoreTest)
+#include "history_store_test.moc"
