@@ -183,8 +183,8 @@ int main(int argc, char** argv) {
                 shape.insert(shape.lastIndexOf('}'),
                              QByteArray(", \"sync") + QByteArray::number(sync) + "\": \"Int\"");
                 c.responseShape = ShapeText::fromUtf8(shape);
-                versionBytes += c.name.toUtf8().size() + c.requestShape.utf8Size() +
-                                c.responseShape.utf8Size() +
+                versionBytes += c.name.toUtf8().size() + c.requestShape.utf8().size() +
+                                c.responseShape.utf8().size() +
                                 c.pathOrOperation.value_or(QString()).toUtf8().size() +
                                 c.id.toUtf8().size();
                 changed.append(c);

@@ -383,7 +383,7 @@ std::optional<qint64> HistoryDatabase::textId(const ShapeText& text) {
     }
     QSqlQuery& query = statements().insertText;
     query.bindValue(0, hash);
-    query.bindValue(1, text.utf8Size());
+    query.bindValue(1, text.utf8().size());
     query.bindValue(2, compressed ? 1 : 0);
     query.bindValue(3, body);
     if (!query.exec()) {

@@ -613,7 +613,7 @@ struct Parsed {
             return parsed;
         }
         if (json::nulOffset(text) ||
-            json::nestingDepth(text) > static_cast<int>(ShapeChecker::kMaxDepth)) {
+            json::offsetBeyondDepth(text, qsizetype(ShapeChecker::kMaxDepth))) {
             return nullptr;
         }
         parsed->careful = Json::parse(text.begin(), text.end(), nullptr, false);
