@@ -91,8 +91,8 @@ public:
     // The backend restarts: from now on it accepts the session "tok-2" only,
     // and answers those root fields so; every other one refuses the session.
     void restart(const QList<std::pair<QString, FakeAnswer>>& answers) {
-        for (const auto& [root, answer] : answers) {
-            backend.on(root, [answer](const RecordedRequest& r) {
+        for (const auto& rootAnswer : answers) {
+            backend.on(rootAnswer.first, [answer = rootAnswer.second](const RecordedRequest& r) {
                 return r.header("X-Auth-Token") == "tok-2" ? answer : FakeAnswer::sessionEnded();
             });
         }
