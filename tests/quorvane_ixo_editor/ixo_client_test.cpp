@@ -17,6 +17,7 @@
 #include <QNetworkCookieJar>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <functional>
@@ -374,31 +375,46 @@ void IxoClientTest::answers() {
     }
 }
 
+// Whether a write could have landed decides between "not saved" and "not
+// known whether saved": only a failure after the request left may have.
 void IxoClientTest::connectionFailures_data() {
     QTest::addColumn<QString>("baseUrl");
-    QTest::newRow("refused") << "closed";
-    QTest::newRow("not a URL") << "http://exa mple.com";
-    QTest::newRow("no scheme") << "example.com";
-    QTest::newRow("connection dropped") << "hang up";
+    QTest::addColumn<bool>("mayHaveLanded");
+    QTest::newRow("refused") << "closed" << false;
+    QTest::newRow("not a URL") << "http://exa mple.com" << false;
+    QTest::newRow("no scheme") << "example.com" << false;
+    QTest::newRow("connection dropped") << "hang up" << true;
 }
 
 void IxoClientTest::connectionFailures() {
     QFETCH(QString, baseUrl);
+    QFETCH(bool, mayHaveLanded);
+    // A port bound but never listened on refuses connections, and stays
+    // ours for the test: no other server started meanwhile can take it.
+    QTcpSocket heldPort;
     if (baseUrl == "closed") {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        baseUrl = QString("http://127.0.0.1:%1").arg(probe.serverPort());
-        probe.close();
+        QVERIFY(heldPort.bind(QHostAddress::LocalHost, 0));
+        baseUrl = QString("http://127.0.0.1:%1").arg(heldPort.localPort());
     }
     FakeBackend backend;
     if (baseUrl == "hang up") {
-        backend.on("projects", FakeAnswer::hangUp());
+        backend.on("createContract", FakeAnswer::hangUp());
         baseUrl = backend.url();
     }
-    const Outcome outcome = outcomeOf(IxoClient(baseUrl, "secret-key").getProjects());
-    QCOMPARE(outcome.kind, QString("NetworkError"));
-    QVERIFY(!outcome.text.isEmpty());
-    QVERIFY(!outcome.text.contains("secret-key"));
+    Contract contract;
+    contract.name = "Pedidos";
+    contract.kind = ContractKind::graphql;
+    std::exception_ptr failure;
+    try {
+        ixo::test::await(IxoClient(baseUrl, "secret-key").createContract(contract));
+    } catch (const NetworkError&) {
+        failure = std::current_exception();
+    }
+    QVERIFY2(failure, "the write did not fail as a network failure");
+    const QString text = failureText(failure);
+    QVERIFY(!text.isEmpty());
+    QVERIFY(!text.contains("secret-key"));
+    QCOMPARE(writeMayHaveLanded(failure), mayHaveLanded);
 }
 
 void IxoClientTest::operations_data() {

@@ -1,6 +1,7 @@
 #include "client/failure_text.h"
 
 #include "client/backend_error.h"
+#include "client/network_error.h"
 
 namespace ixo {
 
@@ -30,6 +31,8 @@ bool writeMayHaveLanded(std::exception_ptr failure) {
         }
     } catch (const BackendError&) {
         return false;
+    } catch (const NetworkError& e) {
+        return !e.neverSent();
     } catch (...) {
     }
     return true;

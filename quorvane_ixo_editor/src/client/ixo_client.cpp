@@ -172,6 +172,22 @@ QNetworkReply::NetworkError errorOfStatus(int status) {
     }
 }
 
+// Failures that come before a connection to the backend is made; any other
+// may have cut off a request already sent.
+NetworkError::Reach reachOf(QNetworkReply::NetworkError error) {
+    switch (error) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::SslHandshakeFailedError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::ProtocolUnknownError:
+            return NetworkError::Reach::neverSent;
+        default:
+            return NetworkError::Reach::mayHaveArrived;
+    }
+}
+
 // The HTTP status of a finished reply; NetworkError when there is no HTTP
 // answer to read, or when Qt could not make the answer's body out (a
 // compressed body beyond its safety limit, or broken).
@@ -192,12 +208,12 @@ int answeredStatus(const QNetworkReply& reply, GivenUp givenUp, qint64 cap,
                                .toStdString());
     }
     if (ProxySignIn::refusedByProxy(reply)) {
-        throw ProxyRefusal(reply.errorString().toStdString());
+        throw ProxyRefusal(reply.errorString().toStdString(), NetworkError::Reach::neverSent);
     }
     TlsFailure::throwIfUntrusted(reply);
     if (const std::optional<QString> refusal =
             TrustingConnection::clientCertificateRefusal(reply)) {
-        throw NetworkError(refusal->toStdString());
+        throw NetworkError(refusal->toStdString(), NetworkError::Reach::neverSent);
     }
     if (error == QNetworkReply::ContentReSendError) {
         throw NetworkError(
@@ -210,7 +226,7 @@ int answeredStatus(const QNetworkReply& reply, GivenUp givenUp, qint64 cap,
     // its own failures to make the body out.
     if (!status.isValid() || (error != QNetworkReply::NoError && error < 200) ||
         error == QNetworkReply::ProtocolUnknownError) {
-        throw NetworkError(reply.errorString().toStdString());
+        throw NetworkError(reply.errorString().toStdString(), reachOf(error));
     }
     if (error != QNetworkReply::NoError && error != errorOfStatus(status.toInt())) {
         throw NetworkError(QStringLiteral("The answer of quorvane_bff (HTTP %1) could not be "
@@ -309,11 +325,11 @@ QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, QByt
                                           std::chrono::milliseconds silence, Sending sending) {
     const QUrl url = self.endpoint();
     if (!url.isValid()) {
-        throw NetworkError(url.errorString().toStdString());
+        throw NetworkError(url.errorString().toStdString(), NetworkError::Reach::neverSent);
     }
     if (const auto* connection = dynamic_cast<const TrustingConnection*>(self._client.get())) {
         if (const std::optional<QString>& problem = connection->clientCertificateProblem()) {
-            throw NetworkError(problem->toStdString());
+            throw NetworkError(problem->toStdString(), NetworkError::Reach::neverSent);
         }
     }
     const QNetworkRequest request = newRequest(url, self._headers(), silence);
@@ -333,7 +349,9 @@ QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, QByt
             QCoro::Task<std::optional<QString>> asking = connection->askWhyClosed(url);
             const std::optional<QString> why = co_await std::move(asking);
             if (why) {
-                throw NetworkError(why->toStdString());
+                // A server that refuses the client's certificate hands
+                // nothing it sent to the backend.
+                throw NetworkError(why->toStdString(), NetworkError::Reach::neverSent);
             }
         }
     }

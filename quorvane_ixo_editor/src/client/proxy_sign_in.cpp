@@ -167,7 +167,8 @@ void ProxySignIn::throwCancelled(const QNetworkProxy& proxy) {
         QStringLiteral("O proxy %1:%2 pede usuário e senha; o pedido não passou por ele.")
             .arg(proxy.hostName())
             .arg(proxy.port())
-            .toStdString());
+            .toStdString(),
+        NetworkError::Reach::neverSent);
 }
 
 }  // namespace ixo

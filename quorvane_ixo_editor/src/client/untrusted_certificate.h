@@ -12,7 +12,9 @@ namespace ixo {
 class UntrustedCertificate : public NetworkError {
 public:
     UntrustedCertificate(const QString& text, QString sha256, bool pinnable)
-        : NetworkError(text.toStdString()), _sha256(std::move(sha256)), _pinnable(pinnable) {}
+        : NetworkError(text.toStdString(), Reach::neverSent),
+          _sha256(std::move(sha256)),
+          _pinnable(pinnable) {}
 
     // "AB:CD:...", upper case, as the text shows it.
     const QString& sha256() const { return _sha256; }
