@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace ixo {
 
 // How a workspace's client certificate is kept on disk.
@@ -36,6 +38,14 @@ struct NetworkSettings {
     }
 
     bool operator==(const NetworkSettings&) const = default;
+};
+
+// Network settings as edited for a workspace, with its client key's
+// passphrase as typed: nothing when the field was left empty (the stored
+// one, if any, stays).
+struct NetworkChoice {
+    NetworkSettings settings;
+    std::optional<QString> passphrase;
 };
 
 }  // namespace ixo

@@ -75,22 +75,6 @@ AddWorkspaceManualView::AddWorkspaceManualView(WorkspaceStore store, QWidget* pa
     _render();
 }
 
-namespace {
-
-// Adds the workspace, then keeps the network settings given for it, if any.
-QCoro::Task<Workspace> addWithNetwork(WorkspaceStore store, Workspace workspace, QString key,
-                                      std::optional<NetworkSettingsDialog::Result> network) {
-    QCoro::Task<Workspace> adding = store.add(std::move(workspace), std::move(key));
-    const Workspace added = co_await adding;
-    if (network) {
-        QCoro::Task<> saving = NetworkSettingsDialog::save(store, added.id(), *network);
-        co_await saving;
-    }
-    co_return added;
-}
-
-}  // namespace
-
 QCoro::Task<> AddWorkspaceManualView::_save() {
     const QString name = _nameController->text().trimmed();
     const QString url = _urlController->text().trimmed();
@@ -108,8 +92,8 @@ QCoro::Task<> AddWorkspaceManualView::_save() {
     // view is discarded meanwhile.
     const StillWanted wanted(this);
     const WorkspaceStore store = _store;
-    QCoro::Task<Workspace> adding = addWithNetwork(
-        store, Workspace(QString(), name, url, WorkspaceSource::manual), key, _network);
+    QCoro::Task<Workspace> adding = store.add(
+        Workspace(QString(), name, url, WorkspaceSource::manual), key, std::nullopt, _network);
     QCoro::Task<std::optional<Workspace>> attempted = attempt(
         wanted, std::move(adding), [this](QString failure) { _error = std::move(failure); });
     const std::optional<Workspace> added = co_await attempted;

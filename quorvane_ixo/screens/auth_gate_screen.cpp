@@ -9,6 +9,7 @@
 #include "screens/sign_in_input.h"
 #include "screens/sign_in_options.h"
 #include "screens/workspace_list_screen.h"
+#include "services/sign_in.h"
 #include "widgets/ixo_text_field.h"
 
 #include "announcement.h"
@@ -237,48 +238,36 @@ QCoro::Task<> AuthGateScreen::_signIn() {
     _untrustedSha256.reset();
     _render();
 
-    QPointer<AuthGateScreen> self(this);
-    const WorkspaceStore store = _store;
-    const std::optional<NetworkSettingsDialog::Result> network = _network;
+    // Once the first write has started, the others follow even if the
+    // screen goes away meanwhile: no key is left without its workspace.
+    const StillWanted wanted(this);
     IxoClientOptions options = signInOptions(this);
-    if (network) {
+    if (_network) {
         options.tlsTrust = std::make_shared<const TlsTrust>(
-            WorkspaceStore::trustOf(network->settings, network->passphrase));
+            WorkspaceStore::trustOf(_network->settings, _network->passphrase));
     }
-    try {
-        const IxoClient client(url, key, options);
-        const IxoSession session = co_await client.login(email, password);
-        if (!self) {
-            co_return;
-        }
-        // Once the first write has started, the others follow even if the
-        // screen goes away meanwhile: no key is left without its workspace.
-        const Workspace added =
-            co_await store.add(Workspace(QString(), session.name.value_or(session.email), url,
-                                         WorkspaceSource::manual),
-                               key, session.token);
-        if (network) {
-            co_await NetworkSettingsDialog::save(store, added.id(), *network);
-        }
-        if (!self) {
-            co_return;
-        }
+    SignInSaving saving{_store,
+                        [url = input.url](const IxoSession& session) {
+                            return Workspace(QString(), session.name.value_or(session.email), url,
+                                             WorkspaceSource::manual);
+                        },
+                        _network};
+    QCoro::Task<std::optional<SignedIn>> signingIn =
+        signIn(wanted, {url, key, email, password, std::move(options)}, std::move(saving));
+    QCoro::Task<std::optional<SignedIn>> attempted =
+        attemptSteps(wanted, std::move(signingIn), [this](std::exception_ptr failure) {
+            _error = failureText(failure);
+            _untrustedSha256 = UntrustedCertificate::pinnableSha256(failure);
+        });
+    const std::optional<SignedIn> signedIn = co_await attempted;
+    if (!wanted()) {
+        co_return;
+    }
+    if (signedIn) {
         if (ui::Navigator* navigator = ui::Navigator::of(this)) {
             navigator->replace(new WorkspaceListScreen(_store));
-        }
-    } catch (const UntrustedCertificate& untrusted) {
-        if (!self) {
             co_return;
         }
-        _error = failureText(std::current_exception());
-        if (untrusted.pinnable() && !untrusted.sha256().isEmpty()) {
-            _untrustedSha256 = untrusted.sha256();
-        }
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _error = failureText(std::current_exception());
     }
     _busy = false;
     _render();

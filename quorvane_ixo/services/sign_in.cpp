@@ -1,11 +1,22 @@
 #include "services/sign_in.h"
 
+#include <memory>
 #include <utility>
 
 namespace ixo {
 
 QCoro::Task<std::optional<SignedIn>> signIn(StillWanted wanted, SignInRequest request,
                                             std::optional<SignInSaving> saving) {
+    if (request.trustOf) {
+        // An unreadable settings file reads as nothing set; only a keychain
+        // that cannot answer stops the sign-in here.
+        QCoro::Task<TlsTrust> reading = request.trustOf->store.tlsTrust(request.trustOf->id);
+        TlsTrust trust = co_await reading;
+        if (!wanted()) {
+            co_return std::nullopt;
+        }
+        request.options.tlsTrust = std::make_shared<const TlsTrust>(std::move(trust));
+    }
     const IxoClient client(request.url, request.key, std::move(request.options));
     QCoro::Task<IxoSession> login = client.login(request.email, request.password);
     IxoSession session = co_await login;
@@ -13,8 +24,8 @@ QCoro::Task<std::optional<SignedIn>> signIn(StillWanted wanted, SignInRequest re
         co_return std::nullopt;
     }
     if (saving) {
-        QCoro::Task<Workspace> adding =
-            saving->store.add(saving->workspaceOf(session), request.key, session.token);
+        QCoro::Task<Workspace> adding = saving->store.add(
+            saving->workspaceOf(session), request.key, session.token, std::move(saving->network));
         co_await adding;
         if (!wanted()) {
             co_return std::nullopt;

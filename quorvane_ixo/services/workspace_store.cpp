@@ -252,7 +252,8 @@ QCoro::Task<> WorkspaceStore::upsert(Workspace workspace) const {
 }
 
 QCoro::Task<Workspace> WorkspaceStore::add(Workspace draft, QString key,
-                                           std::optional<QString> token) const {
+                                           std::optional<QString> token,
+                                           std::optional<NetworkChoice> network) const {
     Workspace workspace(QUuid::createUuid().toString(QUuid::WithoutBraces), draft.name(),
                         draft.base_url(), draft.source(), draft.vadro_project_id(),
                         draft.vadro_project_name());
@@ -260,8 +261,21 @@ QCoro::Task<Workspace> WorkspaceStore::add(Workspace draft, QString key,
     if (token) {
         co_await writeCachedToken(workspace.id(), std::move(*token));
     }
+    if (network) {
+        co_await saveNetwork(workspace.id(), std::move(*network));
+    }
     co_await upsert(workspace);
     co_return workspace;
+}
+
+QCoro::Task<> WorkspaceStore::saveNetwork(QString id, NetworkChoice choice) const {
+    const bool certificate = choice.settings.hasClientCertificate();
+    co_await saveNetworkSettings(id, std::move(choice.settings));
+    if (!certificate) {
+        co_await writeClientKeyPassphrase(id, std::nullopt);
+    } else if (choice.passphrase) {
+        co_await writeClientKeyPassphrase(id, std::move(choice.passphrase));
+    }
 }
 
 QCoro::Task<> WorkspaceStore::remove(QString id) const {

@@ -53,11 +53,13 @@ public:
 
     // Records a new workspace: `draft` with a new random id (its own id is
     // not used), its key and then its token (when given) to the keychain,
-    // then the record to the file, made active; gives the stored workspace.
-    // The steps run in this order and a failed one stops the rest, so no
-    // record is left without its key.
+    // its network settings (when given), then the record to the file, made
+    // active; gives the stored workspace. The steps run in this order and a
+    // failed one stops the rest, so no record is left without its key or
+    // its settings.
     QCoro::Task<Workspace> add(Workspace draft, QString key,
-                               std::optional<QString> token = std::nullopt) const;
+                               std::optional<QString> token = std::nullopt,
+                               std::optional<NetworkChoice> network = std::nullopt) const;
 
     // Removes the workspace from the file (clearing the active identifier when
     // it names it), then its network settings, then its key, its token and
@@ -83,6 +85,10 @@ public:
     QCoro::Task<std::optional<QString>> readClientKeyPassphrase(QString id) const;
     // Stores the passphrase, or removes it when absent.
     QCoro::Task<> writeClientKeyPassphrase(QString id, std::optional<QString> passphrase) const;
+    // Saves settings as edited, with their passphrase: a passphrase left
+    // empty keeps the stored one, and settings without a client certificate
+    // remove it.
+    QCoro::Task<> saveNetwork(QString id, NetworkChoice choice) const;
 
     // What every connection of the workspace trusts and shows: its network
     // settings, with the passphrase from the keychain.

@@ -160,18 +160,8 @@ QCoro::Task<bool> NetworkSettingsDialog::editSaved(QWidget* context, WorkspaceSt
     if (!result) {
         co_return false;
     }
-    co_await save(store, id, std::move(*result));
+    co_await store.saveNetwork(id, std::move(*result));
     co_return true;
-}
-
-QCoro::Task<> NetworkSettingsDialog::save(WorkspaceStore store, QString id, Result result) {
-    const bool certificate = result.settings.hasClientCertificate();
-    co_await store.saveNetworkSettings(id, result.settings);
-    if (!certificate) {
-        co_await store.writeClientKeyPassphrase(id, std::nullopt);
-    } else if (result.passphrase) {
-        co_await store.writeClientKeyPassphrase(id, result.passphrase);
-    }
 }
 
 // A file dialog of its own, without a nested event loop: the chosen path

@@ -30,12 +30,7 @@ class Dropdown;
 class NetworkSettingsDialog : public ui::Dialog {
     Q_OBJECT
 public:
-    struct Result {
-        NetworkSettings settings;
-        // The passphrase as typed; nothing when the field was left empty
-        // (the stored one, if any, stays).
-        std::optional<QString> passphrase;
-    };
+    using Result = NetworkChoice;
 
     // `passphraseStored`: the keychain holds one already (the field says so
     // instead of showing it).
@@ -53,10 +48,6 @@ public:
     // client certificate the passphrase goes). Completes with whether
     // anything was saved; store failures reach the caller.
     static QCoro::Task<bool> editSaved(QWidget* context, WorkspaceStore store, QString id);
-
-    // Saves a result for the workspace `id` (also one edited before the
-    // workspace existed).
-    static QCoro::Task<> save(WorkspaceStore store, QString id, Result result);
 
 private:
     void _chooseFile(IxoTextField* field, const QString& title, const QString& filter);

@@ -4,6 +4,7 @@
 #include "client/tls_trust.h"
 #include "client/untrusted_certificate.h"
 #include "screens/sign_in_options.h"
+#include "services/sign_in.h"
 #include "widgets/ixo_text_field.h"
 #include "widgets/network_settings_dialog.h"
 
@@ -104,43 +105,29 @@ QCoro::Task<> WorkspaceLoginDialog::_login() {
     _untrustedSha256.reset();
     _render();
 
-    QPointer<WorkspaceLoginDialog> self(this);
-    IxoClientOptions options = signInOptions(this);
-    const std::optional<WorkspaceStore> store = _store;
-    const QString id = _workspace.id();
-    try {
-        if (store) {
-            // An unreadable settings file reads as nothing set; only a
-            // keychain that cannot answer stops the sign-in here.
-            TlsTrust trust = co_await store->tlsTrust(id);
-            if (!self) {
-                co_return;
+    const StillWanted wanted(this);
+    SignInRequest request{_workspace.base_url(), _accessKey, email, password, signInOptions(this)};
+    if (_store) {
+        request.trustOf = SavedWorkspace{*_store, _workspace.id()};
+    }
+    const bool canTrust = _store.has_value();
+    QCoro::Task<std::optional<SignedIn>> signingIn = signIn(wanted, std::move(request));
+    QCoro::Task<std::optional<SignedIn>> attempted =
+        attemptSteps(wanted, std::move(signingIn), [this, canTrust](std::exception_ptr failure) {
+            _error = failureText(failure);
+            if (canTrust) {
+                _untrustedSha256 = UntrustedCertificate::pinnableSha256(failure);
             }
-            options.tlsTrust = std::make_shared<const TlsTrust>(std::move(trust));
-        }
-        const IxoClient client(_workspace.base_url(), _accessKey, options);
-        IxoSession session = co_await client.login(email, password);
-        if (!self) {
-            co_return;
-        }
-        IxoClient signedIn = client.withSession(session);
+        });
+    std::optional<SignedIn> signedIn = co_await attempted;
+    if (!wanted()) {
+        co_return;
+    }
+    if (signedIn) {
         // Once dismissed (backdrop, Escape) the host no longer knows the
         // dialog and this closes nothing: the caller already has its nothing.
-        accept(std::any(Result(std::move(signedIn), std::move(session))));
+        accept(std::any(Result(std::move(signedIn->client), std::move(signedIn->session))));
         co_return;  // the result is delivered: nothing of this view is touched again
-    } catch (const UntrustedCertificate& untrusted) {
-        if (!self) {
-            co_return;
-        }
-        _error = failureText(std::current_exception());
-        if (untrusted.pinnable() && store && !untrusted.sha256().isEmpty()) {
-            _untrustedSha256 = untrusted.sha256();
-        }
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _error = failureText(std::current_exception());
     }
     _busy = false;
     _render();

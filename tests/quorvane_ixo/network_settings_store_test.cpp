@@ -52,6 +52,8 @@ private Q_SLOTS:
     void unreadableFileIsSetAsideNeverBlocking();
     void removingAWorkspaceRemovesItsSettingsAndSecrets();
     void trustCarriesSettingsAndPassphraseWhichNoFileHolds();
+    void addedWorkspaceHasItsSettingsBeforeItsRecord_data();
+    void addedWorkspaceHasItsSettingsBeforeItsRecord();
 
 private:
     QString path(const QString& name) const { return QDir(_directory).filePath(name); }
@@ -231,6 +233,40 @@ void NetworkSettingsStoreTest::trustCarriesSettingsAndPassphraseWhichNoFileHolds
     caTrust.caFile = QStringLiteral("/ca.pem");
     QCOMPARE(await(_store->tlsTrust(QStringLiteral("a"))), caTrust);
     QVERIFY(_secrets->calls().isEmpty());
+}
+
+void NetworkSettingsStoreTest::addedWorkspaceHasItsSettingsBeforeItsRecord_data() {
+    QTest::addColumn<bool>("passphraseRefused");
+    QTest::newRow("every step written") << false;
+    QTest::newRow("keychain refuses the passphrase") << true;
+}
+
+// Settings edited before the workspace existed are kept with it, before its
+// record: a step that fails leaves no workspace without them.
+void NetworkSettingsStoreTest::addedWorkspaceHasItsSettingsBeforeItsRecord() {
+    QFETCH(bool, passphraseRefused);
+    if (passphraseRefused) {
+        _secrets->failOn(Operation::write, QStringLiteral("ixo_client_key_passphrase_*"));
+    }
+    const QString passphrase = QStringLiteral(" frase\r\n\u00a0secreta ");
+    std::optional<Workspace> added;
+    try {
+        added =
+            await(_store->add(workspace("draft"), QStringLiteral("chave"), QStringLiteral("token"),
+                              NetworkChoice{fullSettings(), passphrase}));
+    } catch (const std::exception&) {
+    }
+    QCOMPARE(added.has_value(), !passphraseRefused);
+    const QList<Workspace> listed = await(_store->loadAll()).workspaces();
+    if (passphraseRefused) {
+        QVERIFY(listed.isEmpty());
+        return;
+    }
+    QCOMPARE(listed.size(), 1);
+    const QString id = listed.first().id();
+    QCOMPARE(id, added->id());
+    QCOMPARE(await(_store->loadNetworkSettings(id)), fullSettings());
+    QCOMPARE(await(_store->readClientKeyPassphrase(id)), passphrase);
 }
 
 QTEST_GUILESS_MAIN(NetworkSettingsStoreTest)

@@ -20,7 +20,10 @@ QCoro::Task<> MemorySecretStore::_begin(Operation operation, QString key) {
     co_await QCoro::sleepFor(_latency);
     --_pending;
     for (const Failure& failure : _failures) {
-        if (failure.operation == operation && (failure.key.isEmpty() || failure.key == key)) {
+        const bool prefix = failure.key.endsWith(u'*');
+        const bool matches = failure.key.isEmpty() || failure.key == key ||
+                             (prefix && key.startsWith(QStringView(failure.key).chopped(1)));
+        if (failure.operation == operation && matches) {
             throw SecretStoreError(failure.message);
         }
     }

@@ -28,7 +28,8 @@ public:
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
 
-    // Every later `operation` on `key` (on any key when `key` is empty) throws
+    // Every later `operation` on `key` (on any key when `key` is empty, on
+    // every key it begins with when it ends in '*') throws
     // a SecretStoreError with `message` and changes nothing, until
     // clearFailures().
     void failOn(Operation operation, QString key = {},

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <exception>
+#include <optional>
+
 namespace ixo {
 
 // A server whose certificate could not be trusted. what() is TlsFailure's
@@ -22,6 +25,22 @@ public:
     // when nothing is wrong with it but that nobody vouches for it (not when
     // it expired or names another host).
     bool pinnable() const { return _pinnable; }
+
+    // The fingerprint a screen may offer to trust after `failure`: only that
+    // of an untrusted certificate which pinning would let through.
+    static std::optional<QString> pinnableSha256(std::exception_ptr failure) {
+        try {
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+        } catch (const UntrustedCertificate& untrusted) {
+            if (untrusted.pinnable() && !untrusted.sha256().isEmpty()) {
+                return untrusted.sha256();
+            }
+        } catch (...) {
+        }
+        return std::nullopt;
+    }
 
 private:
     QString _sha256;

@@ -67,16 +67,37 @@ QCoro::Task<bool> attempt(StillWanted wanted, QCoro::Task<> request,
 
 // The same for an action of several requests that asks `wanted` itself
 // between them and gives nothing once it is no longer wanted (a sign-in).
+// `failed` receives the failure itself, for a screen that reads more of it
+// than its words (a certificate it may offer to trust).
+template <typename T>
+QCoro::Task<std::optional<T>> attemptSteps(StillWanted wanted, QCoro::Task<std::optional<T>> steps,
+                                           std::function<void(std::exception_ptr)> failed) {
+    std::optional<T> value;
+    std::exception_ptr failure;
+    try {
+        value = co_await std::move(steps);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!wanted()) {
+        co_return std::nullopt;
+    }
+    if (failure) {
+        failed(failure);
+    }
+    co_return value;
+}
+
+// The same, telling `failed` what a screen says of the failure.
 template <typename T>
 QCoro::Task<std::optional<T>> attemptSteps(StillWanted wanted, QCoro::Task<std::optional<T>> steps,
                                            std::function<void(QString)> failed) {
-    QCoro::Task<std::optional<std::optional<T>>> attempted =
-        attempt(wanted, std::move(steps), std::move(failed));
-    std::optional<std::optional<T>> value = co_await attempted;
-    if (!value) {
-        co_return std::nullopt;
-    }
-    co_return std::move(*value);
+    std::function<void(std::exception_ptr)> told =
+        [failed = std::move(failed)](std::exception_ptr failure) { failed(failureText(failure)); };
+    QCoro::Task<std::optional<T>> attempted =
+        attemptSteps(std::move(wanted), std::move(steps), std::move(told));
+    std::optional<T> value = co_await attempted;
+    co_return value;
 }
 
 // The words for a save that failed. When the write may have landed (the
