@@ -193,8 +193,10 @@ void NetworkSettingsScreensTest::settingsAreEditedFromTheWorkspaceList() {
 
     const QString caFile = QStringLiteral(" /etc/empresa/raiz ca.pem");
     const QString certificate = QStringLiteral("/home/ana/cliente.pem ");
-    const QString key = QStringLiteral("/home/ana/chave\u00A0privada.key");
-    const QString passphrase = QStringLiteral(" frase com espaço ");
+    // What a path or a passphrase may carry: no-break and line separators,
+    // tabs, CR LF and a lone CR.
+    const QString key = QStringLiteral("/home/ana/chave\u00A0privada\r\n\r.key\t");
+    const QString passphrase = QStringLiteral(" frase\r\ncom\respaço\u2028\t ");
     h.type(QStringLiteral("caFileField"), caFile);
     auto* kind = h.find<ui::Dropdown>(QStringLiteral("clientCertificateKindDropdown"));
     QVERIFY(!kind->accessibleName().isEmpty());
@@ -227,7 +229,7 @@ void NetworkSettingsScreensTest::settingsAreEditedFromTheWorkspaceList() {
          it.hasNext();) {
         QFile file(it.next());
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY2(!file.readAll().contains("frase com"), qPrintable(it.filePath()));
+        QVERIFY2(!file.readAll().contains("frase"), qPrintable(it.filePath()));
     }
 }
 
