@@ -2,6 +2,7 @@
 
 #include "client/answer_reading.h"
 #include "client/documents.h"
+#include "client/load_stages.h"
 #include "client/network_error.h"
 #include "client/proxy_sign_in.h"
 #include "client/request_log.h"
@@ -261,7 +262,9 @@ QByteArray headerValue(const QString& text) {
 template <typename T, typename Convert>
 QCoro::Task<T> convertAfter(QCoro::Task<JsonDocument> pending, Convert convert) {
     const JsonDocument answer = co_await std::move(pending);
-    co_return convert(answer.root());
+    T converted = convert(answer.root());
+    markLoadStage(LoadStage::answerDecoded);
+    co_return converted;
 }
 
 QCoro::Task<> discardAfter(QCoro::Task<JsonDocument> pending) {
@@ -341,7 +344,9 @@ QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, QByt
     std::unique_ptr<QNetworkReply, DeleteLater> reply(self._client->post(request, body));
     body->setParent(reply.get());
     const auto givenUp = giveUpBeyond(reply.get(), self._maxAnswerBytes);
+    markLoadStage(LoadStage::requestSent);
     co_await reply.get();
+    markLoadStage(LoadStage::answerReceived);
     if (closedEarly(*reply)) {
         if (const auto* connection = dynamic_cast<const TrustingConnection*>(self._client.get())) {
             // The client certificate may be why: a TLS 1.3 server says so only
@@ -357,7 +362,10 @@ QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, QByt
     }
     const int status = answeredStatus(*reply, *givenUp, self._maxAnswerBytes, silence);
     log.answered(status);
-    co_return AnswerReading::data(status, reply->rawHeader("Content-Type"), readPadded(*reply));
+    JsonDocument answer =
+        AnswerReading::data(status, reply->rawHeader("Content-Type"), readPadded(*reply));
+    markLoadStage(LoadStage::answerParsed);
+    co_return answer;
 }
 
 QCoro::Task<IxoSession> IxoClient::login(QString email, QString password) const {

@@ -1,5 +1,6 @@
 #include "editor/editor_state.h"
 
+#include "client/load_stages.h"
 #include "editor/action.h"
 #include "editor/signed_in_client.h"
 #include "editor/sync_targets_state.h"
@@ -92,6 +93,7 @@ QCoro::Task<bool> EditorState::reload() {
                            << "read:" << contracts->size();
         _contracts = std::move(*contracts);
         emit contractsReset();
+        markLoadStage(LoadStage::contractsShown);
     }
     _setLoading(false);
     co_return contracts.has_value();
