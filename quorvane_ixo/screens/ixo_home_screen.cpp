@@ -1,10 +1,12 @@
 #include "screens/ixo_home_screen.h"
 
 #include "screens/workspace_list_screen.h"
+#include "services/storage_error.h"
 
 #include "client/failure_text.h"
 #include "editor/editor_state.h"
 #include "editor/signed_in_client.h"
+#include "history/history_store.h"
 #include "ixo_editor_page.h"
 #include "widgets/workspace_login_dialog.h"
 
@@ -41,6 +43,14 @@ IxoHomeScreen::IxoHomeScreen(WorkspaceStore store, IxoClient client, IxoSession 
     if (_workspace) {
         connect(_editorArea->state()->session(), &SignedInClient::signInWanted, this,
                 [this] { _signInAgain(); });
+        try {
+            _history = new HistoryStore(_store.historyFolder(), _workspace->id(), this);
+            connect(_history, &HistoryStore::problem, this,
+                    [this](const QString& message) { ui::Snackbar::show(this, message); });
+            _editorArea->state()->setHistory(_history);
+        } catch (const StorageError& error) {
+            qWarning("no history of contracts: %s", error.what());
+        }
     }
 
     _editorArea->setObjectName(QStringLiteral("editorArea"));

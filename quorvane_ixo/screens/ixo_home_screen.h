@@ -14,6 +14,7 @@ class QLabel;
 
 namespace ixo {
 
+class HistoryStore;
 class IxoEditorPage;
 
 // The screen of a connected workspace: a top bar naming the signed-in user,
@@ -49,6 +50,9 @@ private:
     IxoSession _session;
     const std::optional<Workspace> _workspace;
     IxoEditorPage* _editorArea;
+    // The workspace's history of contracts, which the editor records in;
+    // none without a saved workspace or when its folder cannot be had.
+    HistoryStore* _history = nullptr;
     QLabel* _user;
 };
 

@@ -1,5 +1,7 @@
 #include "services/workspace_store.h"
 
+#include "history/history_store.h"
+
 #include "services/network_settings_yaml.h"
 #include "services/secure_secret_store.h"
 #include "services/storage_error.h"
@@ -295,6 +297,14 @@ QCoro::Task<> WorkspaceStore::remove(QString id) const {
     co_await _secretStore->remove(_keySecretKey(id));
     co_await _secretStore->remove(_tokenSecretKey(id));
     co_await _secretStore->remove(_passphraseSecretKey(id));
+    if (!HistoryStore::removeFiles(historyFolder(), id)) {
+        throw StorageError(QStringLiteral("Could not delete the history of the workspace in \"%1\"")
+                               .arg(historyFolder()));
+    }
+}
+
+QString WorkspaceStore::historyFolder() const {
+    return QDir(_folder()).filePath(QStringLiteral("history"));
 }
 
 QCoro::Task<std::optional<QString>> WorkspaceStore::readQuorvaneKey(QString id) const {

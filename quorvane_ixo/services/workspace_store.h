@@ -63,7 +63,8 @@ public:
 
     // Removes the workspace from the file (clearing the active identifier when
     // it names it), then its network settings, then its key, its token and
-    // its client key's passphrase; a failed step stops the rest.
+    // its client key's passphrase, then its history of contracts; a failed
+    // step stops the rest.
     QCoro::Task<> remove(QString id) const;
 
     QCoro::Task<std::optional<QString>> readQuorvaneKey(QString id) const;
@@ -89,6 +90,10 @@ public:
     // empty keeps the stored one, and settings without a client certificate
     // remove it.
     QCoro::Task<> saveNetwork(QString id, NetworkChoice choice) const;
+
+    // The folder of the workspaces' histories of contracts ("history" in
+    // the application-support directory).
+    QString historyFolder() const;
 
     // What every connection of the workspace trusts and shows: its network
     // settings, with the passphrase from the keychain.

@@ -1,15 +1,17 @@
 // A workspace's network settings: kept in a file of their own beside the
 // workspaces file, written the same safe way, read tolerantly, and removed
-// with their workspace together with the key's passphrase.
+// with their workspace together with the key's passphrase and its history.
 
 #include "await.h"
 #include "files.h"
+#include "history/history_store.h"
 #include "memory_secret_store.h"
 #include "services/workspace_store.h"
 #include "services/workspaces_yaml_writer.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -184,6 +186,10 @@ void NetworkSettingsStoreTest::removingAWorkspaceRemovesItsSettingsAndSecrets() 
         _secrets->setEntry("ixo_key_" + id, "key");
         _secrets->setEntry("ixo_token_" + id, "token");
         _secrets->setEntry("ixo_client_key_passphrase_" + id, "frase");
+        const QString database = HistoryStore::databasePath(_store->historyFolder(), id);
+        QVERIFY(QDir().mkpath(QFileInfo(database).absolutePath()));
+        QVERIFY(writeAll(database, "versions"));
+        QVERIFY(writeAll(database + "-wal", "log"));
     }
 
     await(_store->remove(QStringLiteral("a")));
@@ -196,6 +202,12 @@ void NetworkSettingsStoreTest::removingAWorkspaceRemovesItsSettingsAndSecrets() 
                                              {Operation::remove, "ixo_client_key_passphrase_a"}}));
     QCOMPARE(_secrets->entries().keys(),
              (QStringList{"ixo_client_key_passphrase_b", "ixo_key_b", "ixo_token_b"}));
+    // Its history goes with it; the other's stays.
+    const QString historyA = HistoryStore::databasePath(_store->historyFolder(), "a");
+    const QString historyB = HistoryStore::databasePath(_store->historyFolder(), "b");
+    QVERIFY(!QFile::exists(historyA));
+    QVERIFY(!QFile::exists(historyA + "-wal"));
+    QCOMPARE(readAll(historyB), QByteArray("versions"));
 }
 
 // The trust of every connection of the workspace: its settings, and the

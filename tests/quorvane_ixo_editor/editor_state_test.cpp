@@ -8,10 +8,12 @@
 #include "editor/editor_state.h"
 #include "editor/signed_in_client.h"
 #include "editor/sync_targets_state.h"
+#include "history/history_store.h"
 
 #include <QCoroSignal>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #if defined(QT_WIDGETS_LIB)
@@ -162,6 +164,7 @@ public:
 class EditorStateTest : public QObject {
     Q_OBJECT
 private slots:
+    void historyKeepsEveryVersionTheStateSees();
     void lateContractListIsDropped();
     void lateExamplesAreDropped();
     void lateTargetListIsDropped();
@@ -791,6 +794,81 @@ void EditorStateTest::goneWhileAsking() {
     // What waited resumes from the event loop and ends there.
     QTRY_VERIFY(reloading.isReady() && selecting.isReady());
     QCOMPARE(h.roots(), (QStringList{"contracts", "contractExamples"}));
+}
+
+namespace {
+
+template <typename T>
+T waitFor(QFuture<T> future) {
+    while (!future.isFinished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return future.result();
+}
+
+QStringList howOf(const QList<HistoryEntry>& entries) {
+    QStringList how;
+    for (const HistoryEntry& entry : entries) {
+        how.append(entry.howText());
+    }
+    return how;
+}
+
+}  // namespace
+
+// A list read, a save made here, a sync run and a deletion made here each
+// leave their version, newest first; a reload that finds nothing changed
+// leaves none, and each version reads back with its texts exactly.
+void EditorStateTest::historyKeepsEveryVersionTheStateSees() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    HistoryStore history(folder.path(), QStringLiteral("w-1"));
+    StateHarness h;
+    h.state->setHistory(&history);
+    h.start();
+    h.choose();
+    waitFor(history.flushed());
+
+    h.state->reload();
+    QTRY_VERIFY(!h.state->loading());
+    QCOMPARE(waitFor(history.flushed()), 0);
+
+    answers::ContractFields edited;
+    edited.name = QStringLiteral("Listar pedidos\u00a0v2");
+    edited.responseShape = QStringLiteral("{\r\n  \"total\": \"Int!\"\r\n}");
+    h.backend.on(QStringLiteral("updateContract"),
+                 FakeAnswer::data({{"updateContract", answers::contract(edited)}}));
+    h.state->saveContract(h.state->contracts().first(), [] { return filled(Contract{}); });
+    QTRY_COMPARE(h.state->contracts().first().name, edited.name);
+
+    answers::ContractFields synced = edited;
+    synced.responseShape = QStringLiteral("{\"total\": \"String\"}");
+    h.backend.on(QStringLiteral("contracts"),
+                 FakeAnswer::data(answers::contracts(
+                     {answers::contract(synced),
+                      contractJson(QStringLiteral("c-2"), QStringLiteral("Criar pedido"))})));
+    h.backend.on(QStringLiteral("runSync"),
+                 FakeAnswer::data(answers::runSync(QStringLiteral("SUCCESS"), 0, 1)));
+    SyncTarget target;
+    target.id = QStringLiteral("t-1");
+    target.name = QStringLiteral("pagamentos");
+    h.state->syncTargets()->run(target);
+    QTRY_COMPARE(h.state->contracts().first().responseShape.toOptional(), synced.responseShape);
+
+    h.backend.on(QStringLiteral("deleteContract"), FakeAnswer::data({{"deleteContract", true}}));
+    h.state->selectById(QStringLiteral("c-2"));
+    h.state->deleteSelected();
+    QTRY_COMPARE(h.state->contracts().size(), 1);
+    waitFor(history.flushed());
+
+    const QList<HistoryEntry> first = waitFor(history.versions(QStringLiteral("c-1")));
+    QCOMPARE(howOf(first), (QStringList{"sincronização pagamentos", "editado aqui", "carregado"}));
+    const std::optional<ContractVersion> before = waitFor(history.version(first[1].versionId));
+    QVERIFY(before);
+    QCOMPARE(before->contract.name, edited.name);
+    QCOMPARE(before->contract.responseShape.toOptional(), edited.responseShape);
+    QCOMPARE(howOf(waitFor(history.versions(QStringLiteral("c-2")))),
+             (QStringList{"excluído aqui", "carregado"}));
 }
 
 QTEST_GUILESS_MAIN(EditorStateTest)

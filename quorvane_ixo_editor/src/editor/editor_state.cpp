@@ -4,6 +4,7 @@
 #include "editor/action.h"
 #include "editor/signed_in_client.h"
 #include "editor/sync_targets_state.h"
+#include "history/history_store.h"
 
 #include <QLoggingCategory>
 
@@ -73,7 +74,19 @@ QCoro::Task<> EditorState::_loadProjects() {
     }
 }
 
+void EditorState::setHistory(HistoryStore* history) {
+    _history = history;
+}
+
+HistoryStore* EditorState::history() const {
+    return _history;
+}
+
 QCoro::Task<bool> EditorState::reload() {
+    return _reload(std::nullopt);
+}
+
+QCoro::Task<bool> EditorState::_reload(std::optional<QString> syncedBy) {
     const StillWanted wanted(this, _contractsGeneration);
     const std::optional<QString> projectId = _projectId;
     _setLoading(true);
@@ -94,16 +107,25 @@ QCoro::Task<bool> EditorState::reload() {
         _contracts = std::move(*contracts);
         emit contractsReset();
         markLoadStage(LoadStage::contractsShown);
+        if (_history) {
+            // What a run changed is recorded as its own before the list
+            // records what else differs.
+            if (syncedBy) {
+                _history->recordSynced(*syncedBy, _contracts);
+            }
+            _history->recordLoaded(projectId.value_or(QString()), _contracts);
+        }
     }
     _setLoading(false);
     co_return contracts.has_value();
 }
 
-QCoro::Task<> EditorState::_reloadAfterSync() {
+QCoro::Task<> EditorState::_reloadAfterSync(QString targetName) {
     const StillWanted wanted(this);
     const QList<Contract> before = _contracts;
     const std::optional<QString> projectId = _projectId;
-    const bool applied = co_await reload();
+    QCoro::Task<bool> reloading = _reload(std::move(targetName));
+    const bool applied = co_await reloading;
     if (!wanted() || !applied || _projectId != projectId) {
         co_return;
     }
@@ -183,7 +205,8 @@ QCoro::Task<> EditorState::chooseProject(QString id) {
     // One state of sync targets per concrete project, kept once made.
     if (*_projectId != IxoProject::commonId && !_syncTargets.contains(*_projectId)) {
         auto* targets = new SyncTargetsState(_session, *_projectId, this);
-        connect(targets, &SyncTargetsState::synced, this, [this] { _reloadAfterSync(); });
+        connect(targets, &SyncTargetsState::synced, this,
+                [this](const QString& targetName) { _reloadAfterSync(targetName); });
         _syncTargets.insert(*_projectId, targets);
     }
     // Loading before the views learn of the choice: the section of the new
@@ -277,7 +300,12 @@ void EditorState::_contractSaved(const std::optional<QString>& projectId,
         kept.contract = std::move(written);
         kept.editing = std::move(editing);
         _keepFailedForm(failure, std::move(kept));
-    } else if (editing) {
+        return;
+    }
+    if (_history) {
+        _history->recordSaved(*saved);
+    }
+    if (editing) {
         _replaceContract(*saved);
         // The detail follows only while it still shows that contract.
         if (_selected && _selected->id == saved->id) {
@@ -302,7 +330,8 @@ QCoro::Task<> EditorState::deleteSelected() {
     if (!_selected) {
         co_return;
     }
-    const QString id = _selected->id;
+    const Contract deleted = *_selected;
+    const QString id = deleted.id;
     const StillWanted wanted(this);
     const IxoClient client = this->client();
     std::exception_ptr failure;
@@ -320,6 +349,9 @@ QCoro::Task<> EditorState::deleteSelected() {
         QCoro::Task<> explaining = _explainFailedDelete(failure, true, id);
         co_await explaining;
         co_return;
+    }
+    if (_history) {
+        _history->recordDeleted(deleted);
     }
     _removeContract(id);
     if (_selected && _selected->id == id) {

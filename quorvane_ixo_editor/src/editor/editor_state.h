@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -19,6 +20,7 @@
 
 namespace ixo {
 
+class HistoryStore;
 class SignedInClient;
 class SyncTargetsState;
 
@@ -55,6 +57,11 @@ public:
     ~EditorState() override;
 
     const IxoClient& client() const;
+    // Where the contracts seen are recorded: each list read, the answer to
+    // each save and deletion made here, and what a sync run changed, with
+    // its target's name. Not owned; none (the default) records nothing.
+    void setHistory(HistoryStore* history);
+    HistoryStore* history() const;
     // The signed-in client and the asking for a new session.
     SignedInClient* session() const { return _session; }
 
@@ -144,7 +151,9 @@ signals:
 
 private:
     QCoro::Task<> _loadProjects();
-    QCoro::Task<> _reloadAfterSync();
+    QCoro::Task<> _reloadAfterSync(QString targetName);
+    // reload(), recording the list as changed by a sync run of `syncedBy`.
+    QCoro::Task<bool> _reload(std::optional<QString> syncedBy);
     QCoro::Task<> _checkExamplesAfterSync(SyncChanges changes);
     // What a save's answer changes, once it is known.
     void _contractSaved(const std::optional<QString>& projectId, std::optional<Contract> editing,
@@ -173,6 +182,7 @@ private:
     void _removeContract(const QString& id);
 
     SignedInClient* const _session;
+    QPointer<HistoryStore> _history;
 
     QList<IxoProject> _projects;
     std::optional<QString> _projectId;

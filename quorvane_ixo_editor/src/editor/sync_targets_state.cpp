@@ -173,7 +173,7 @@ QCoro::Task<> SyncTargetsState::run(SyncTarget target) {
     _runningIds.remove(target.id);
     emit runningChanged();
     if ((result && result->isSuccess()) || mayHaveRun) {
-        emit synced();
+        emit synced(target.name);
     }
 }
 

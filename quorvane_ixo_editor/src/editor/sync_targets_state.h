@@ -54,7 +54,8 @@ public:
     std::optional<std::pair<SyncTargetFormResult, QString>> takeFailedForm();
     QCoro::Task<> remove(SyncTarget target);
     // Runs the target's sync: marks it running, then reads the list again
-    // and tells the outcome (runFinished); a successful run also emits synced.
+    // and tells the outcome (runFinished); a successful run also emits synced,
+    // with the target's name.
     QCoro::Task<> run(SyncTarget target);
 
 signals:
@@ -63,7 +64,7 @@ signals:
     // The failure or the kept form changed.
     void errorChanged();
     void runFinished(const QString& message);
-    void synced();
+    void synced(const QString& targetName);
 
 private:
     void _fail(QString text);
