@@ -737,6 +737,25 @@ void SyncTargetSectionTest::syncChanges_data() {
                                                             QStringLiteral("{}"))}
                              << QStringList{} << QStringList{"Query.b"} << QStringList{}
                              << "0 criados; 1 atualizado: Query.b; 0 desativados";
+    // An updated name says how many of its shapes' changes break clients.
+    const auto shaped = [](const QString& shape) {
+        return contract(QStringLiteral("2"), QStringLiteral("Query.b"), true, shape);
+    };
+    QTest::newRow("updated, a type changed")
+        << QList<Contract>{shaped(R"({"total": "Int!"})")}
+        << QList<Contract>{shaped(R"({"total": "String"})")} << QStringList{}
+        << QStringList{"Query.b"} << QStringList{}
+        << "0 criados; 1 atualizado: Query.b (1 quebra "
+           "clientes); 0 desativados";
+    QTest::newRow("updated, two fields removed")
+        << QList<Contract>{shaped(R"({"a": "Int", "b": "Int", "c": "Int"})")}
+        << QList<Contract>{shaped(R"({"c": "Int"})")} << QStringList{} << QStringList{"Query.b"}
+        << QStringList{} << "0 criados; 1 atualizado: Query.b (2 quebram clientes); 0 desativados";
+    QTest::newRow("updated, a field added")
+        << QList<Contract>{shaped(R"({"a": "Int"})")}
+        << QList<Contract>{shaped(R"({"a": "Int", "b": "Int"})")} << QStringList{}
+        << QStringList{"Query.b"} << QStringList{}
+        << "0 criados; 1 atualizado: Query.b; 0 desativados";
     QTest::newRow("deactivated") << QList<Contract>{a, b}
                                  << QList<Contract>{a, contract(QStringLiteral("2"),
                                                                 QStringLiteral("Query.b"), false)}
@@ -995,6 +1014,16 @@ void SyncTargetSectionTest::stripShowsShapeChangesAndExamplesThatNoLongerFit() {
                                                  "+   \"email\": \"String!\"\n"
                                                  "  }"));
     QCOMPARE(diff->accessibleName(), QStringLiteral("Mudanças nos shapes de Mutation.login"));
+    // Beside it, what each change does to clients; the names say which break them.
+    auto* judged = h.find<QLabel>(QStringLiteral("syncShapeChangesText"));
+    QVERIFY(judged->isVisible());
+    QCOMPARE(judged->text(), QStringLiteral("compatível — Response: $.email: campo novo"));
+    QVERIFY2(plain(names).contains(QStringLiteral("Query.other (1 quebra clientes)")),
+             qPrintable(plain(names)));
+    QVERIFY(!plain(names).contains(QStringLiteral("Mutation.login (")));
+    emit names->linkActivated(QStringLiteral("contract:c-2"));
+    QTRY_VERIFY(judged->text().startsWith(QStringLiteral("quebra clientes — Response: $.a: ")));
+    emit names->linkActivated(QStringLiteral("contract:c-1"));
     // Removed and added lines in colours of their own.
     const auto colourOf = [diff](QChar sign) {
         for (QTextBlock b = diff->document()->begin(); b.isValid(); b = b.next()) {

@@ -1,5 +1,7 @@
 #include "editor/sync_changes.h"
 
+#include "shapes/contract_changes.h"
+
 #include <QHash>
 #include <QUrl>
 
@@ -10,7 +12,22 @@ namespace {
 // Names listed per group; the rest stand as "…".
 constexpr int kNamesShown = 5;
 
-QString group(const QList<Contract>& contracts, const char* one, const char* many, bool links) {
+// " (2 quebram clientes)" after the name of an updated contract whose
+// shapes changed so; nothing when no change breaks clients.
+QString breakingNote(const Contract& before, const Contract& after) {
+    const qsizetype breaking = ContractChanges::between(before, after).breaking();
+    if (breaking == 0) {
+        return {};
+    }
+    return QStringLiteral(" (%1 %2 clientes)")
+        .arg(breaking)
+        .arg(breaking == 1 ? QStringLiteral("quebra") : QStringLiteral("quebram"));
+}
+
+// `before`: for the updated group, each contract as it was, to say how many
+// of its changes break clients (only for the names shown).
+QString group(const QList<Contract>& contracts, const char* one, const char* many, bool links,
+              const QList<Contract>* before = nullptr) {
     QString text = QString::number(contracts.size()) + QLatin1Char(' ') +
                    QString::fromUtf8(contracts.size() == 1 ? one : many);
     if (contracts.isEmpty()) {
@@ -23,6 +40,9 @@ QString group(const QList<Contract>& contracts, const char* one, const char* man
                                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(c.id)),
                                       c.name.toHtmlEscaped())
                            : c.name);
+        if (before != nullptr && i < before->size()) {
+            names.last() += breakingNote((*before)[i], c);
+        }
     }
     if (contracts.size() > kNamesShown) {
         names.append(QStringLiteral("\u2026"));
@@ -74,14 +94,14 @@ std::optional<std::pair<Contract, Contract>> SyncChanges::update(const QString& 
 
 QString SyncChanges::richText() const {
     return group(created, "criado", "criados", true) + QStringLiteral("; ") +
-           group(updated, "atualizado", "atualizados", true) + QStringLiteral("; ") +
-           group(deactivated, "desativado", "desativados", true);
+           group(updated, "atualizado", "atualizados", true, &updatedBefore) +
+           QStringLiteral("; ") + group(deactivated, "desativado", "desativados", true);
 }
 
 QString SyncChanges::plainText() const {
     return group(created, "criado", "criados", false) + QStringLiteral("; ") +
-           group(updated, "atualizado", "atualizados", false) + QStringLiteral("; ") +
-           group(deactivated, "desativado", "desativados", false);
+           group(updated, "atualizado", "atualizados", false, &updatedBefore) +
+           QStringLiteral("; ") + group(deactivated, "desativado", "desativados", false);
 }
 
 }  // namespace ixo

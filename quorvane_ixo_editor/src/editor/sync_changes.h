@@ -31,7 +31,9 @@ struct SyncChanges {
     std::optional<std::pair<Contract, Contract>> update(const QString& id) const;
 
     // The strip's text, with each name a link "contract:<id>" (names escaped):
-    // "3 criados: a, b, c; 1 atualizado: d; 0 desativados".
+    // "3 criados: a, b, c; 1 atualizado: d (2 quebram clientes); 0
+    // desativados", an updated name saying how many of its shapes' changes
+    // break clients, when any do.
     QString richText() const;
     // The same text without links.
     QString plainText() const;

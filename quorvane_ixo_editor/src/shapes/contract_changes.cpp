@@ -21,4 +21,17 @@ QList<ShapeChange> ContractChanges::breakingChanges() const {
     return found;
 }
 
+QString ContractChanges::listText() const {
+    QStringList lines;
+    for (const ChangeVerdict verdict :
+         {ChangeVerdict::breaking, ChangeVerdict::toCheck, ChangeVerdict::compatible}) {
+        for (const ShapeChange& change : changes()) {
+            if (change.verdict == verdict) {
+                lines.append(verdictText(verdict) + QStringLiteral(" \u2014 ") + change.text());
+            }
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace ixo

@@ -24,6 +24,10 @@ struct ContractChanges {
     QList<ShapeChange> changes() const { return request.changes + response.changes; }
     // Only those that break clients.
     QList<ShapeChange> breakingChanges() const;
+    // One line per change, those that break clients first, then those to
+    // check, then the rest: "quebra clientes — Response: $.total: número →
+    // texto". Empty when nothing changed.
+    QString listText() const;
 };
 
 }  // namespace ixo

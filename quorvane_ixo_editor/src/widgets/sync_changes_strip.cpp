@@ -1,6 +1,7 @@
 #include "widgets/sync_changes_strip.h"
 
 #include "editor/editor_state.h"
+#include "shapes/contract_changes.h"
 #include "shapes/example_checker.h"
 #include "widgets/shape_diff_view.h"
 
@@ -42,7 +43,8 @@ SyncChangesStrip::SyncChangesStrip(EditorState* state, QWidget* parent)
       _state(state),
       _changesText(new QLabel),
       _examplesText(new QLabel),
-      _shapeDiff(new ShapeDiffView) {
+      _shapeDiff(new ShapeDiffView),
+      _shapeChangesText(new QLabel) {
     setObjectName(QStringLiteral("syncChangesStrip"));
     _changesText->setObjectName(QStringLiteral("syncChangesText"));
     _examplesText->setObjectName(QStringLiteral("syncExamplesText"));
@@ -66,6 +68,12 @@ SyncChangesStrip::SyncChangesStrip(EditorState* state, QWidget* parent)
         }
     });
     _shapeDiff->hide();
+    _shapeChangesText->setObjectName(QStringLiteral("syncShapeChangesText"));
+    _shapeChangesText->setTextFormat(Qt::PlainText);
+    _shapeChangesText->setWordWrap(true);
+    _shapeChangesText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui::setTextStyle(_shapeChangesText, ui::TextStyle::BodySmall);
+    _shapeChangesText->hide();
     auto* close = new ui::IconButton(QStringLiteral("close"), QStringLiteral("Fechar"));
     close->setObjectName(QStringLiteral("syncChangesCloseButton"));
     connect(close, &QAbstractButton::clicked, _state, &EditorState::closeChanges);
@@ -77,6 +85,7 @@ SyncChangesStrip::SyncChangesStrip(EditorState* state, QWidget* parent)
     texts->addWidget(_changesText);
     texts->addWidget(_examplesText);
     texts->addWidget(_shapeDiff);
+    texts->addWidget(_shapeChangesText);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 8, 8);
     row->setSpacing(8);
@@ -107,12 +116,14 @@ void SyncChangesStrip::_show() {
         _shapeDiff->setChange(
             after.name, ExampleChecker::requestShape(before), ExampleChecker::requestShape(after),
             ExampleChecker::responseShape(before), ExampleChecker::responseShape(after));
+        _shapeChangesText->setText(ContractChanges::between(before, after).listText());
         _diffShownFor = after.id;
     }
     if (!change) {
         _diffShownFor.clear();
     }
     _shapeDiff->setVisible(change.has_value());
+    _shapeChangesText->setVisible(change.has_value() && !_shapeChangesText->text().isEmpty());
     setVisible(true);
 }
 

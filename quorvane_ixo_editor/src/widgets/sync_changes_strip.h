@@ -28,6 +28,8 @@ private:
     QLabel* _changesText;
     QLabel* _examplesText;
     ShapeDiffView* _shapeDiff;
+    // What the shown change does to clients, one change a line.
+    QLabel* _shapeChangesText;
     // The updated contract the diff view was last filled for.
     QString _diffShownFor;
 };
