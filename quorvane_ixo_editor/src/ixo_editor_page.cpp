@@ -1,5 +1,6 @@
 #include "ixo_editor_page.h"
 
+#include "editor/action.h"
 #include "editor/editor_state.h"
 #include "item_models/contract_filter_model.h"
 #include "models/ixo_project.h"
@@ -7,6 +8,7 @@
 #include "widgets/contract_form_dialog.h"
 #include "widgets/contract_list_view.h"
 #include "widgets/example_form_dialog.h"
+#include "widgets/history_dialog.h"
 #include "widgets/project_picker.h"
 #include "widgets/sync_changes_strip.h"
 #include "widgets/sync_target_section.h"
@@ -23,6 +25,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace ixo {
@@ -82,6 +85,7 @@ void IxoEditorPage::_connectViews() {
     connect(_list, &ContractListView::createRequested, this,
             [this] { _openContractForm(std::nullopt); });
     connect(_detail, &ContractDetailView::editRequested, this, [this] { _editContract(); });
+    connect(_detail, &ContractDetailView::historyRequested, this, [this] { _showHistory(); });
     connect(_detail, &ContractDetailView::deleteRequested, _state, &EditorState::deleteSelected);
     connect(_detail, &ContractDetailView::createExampleRequested, this,
             [this] { _createExample(); });
@@ -201,6 +205,35 @@ void IxoEditorPage::_editContract() {
     if (_state->selected()) {
         _openContractForm(*_state->selected());
     }
+}
+
+QCoro::Task<> IxoEditorPage::_showHistory() {
+    if (!_state->selected() || _state->formOpen()) {
+        co_return;
+    }
+    const Contract shown = *_state->selected();
+    const StillWanted wanted(this);
+    QCoro::Task<std::optional<ContractVersion>> choosing =
+        HistoryDialog::show(this, _state->history(), shown);
+    std::optional<ContractVersion> chosen = co_await choosing;
+    if (!wanted() || !chosen) {
+        co_return;
+    }
+    // Saved over the contract while the list holds it; else (deleted since)
+    // as a new one.
+    const QList<Contract>& listed = _state->contracts();
+    const bool present = std::any_of(listed.cbegin(), listed.cend(), [&](const Contract& c) {
+        return c.id == chosen->contract.id;
+    });
+    std::optional<Contract> editing;
+    if (present) {
+        editing = _state->selected() && _state->selected()->id == chosen->contract.id
+                      ? *_state->selected()
+                      : shown;
+    }
+    _openContractForm(std::move(editing), chosen->contract,
+                      QStringLiteral("Versão de %1: revise e salve para restaurá-la.")
+                          .arg(HistoryDialog::entryText(chosen->entry)));
 }
 
 void IxoEditorPage::_createExample() {

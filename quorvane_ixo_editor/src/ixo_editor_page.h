@@ -58,6 +58,9 @@ private:
     // selected contract's shapes, else the next contract the filter shows.
     void _stepMatch(bool backwards);
     void _editContract();
+    // "Histórico" of the selected contract; a version chosen to restore
+    // opens the contract form with its texts, to be reviewed and saved.
+    QCoro::Task<> _showHistory();
     void _createExample();
     void _editExample(ContractExample example);
     // Has the state open a form (with what a failed save returned, when

@@ -4,6 +4,8 @@
 #include "await.h"
 #include "screen_harness.h"
 
+#include "editor/editor_state.h"
+#include "history/history_store.h"
 #include "item_models/contract_list_model.h"
 #include "ixo_editor_page.h"
 #include "widgets/contract_detail_view.h"
@@ -25,9 +27,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -156,6 +160,7 @@ private slots:
     void selectingAContractLoadsItsExamples();
     void createAppendsAndSelects();
     void editKeepsPositionAndExamples();
+    void historyComparesVersionsAndRestoresOneThroughTheForm();
     void deleteNeedsNoConfirmation();
     void failedDeleteKeepsEverythingAndShowsTheBanner();
     void bannerStaysUntilClosedAndTakesNewerFailures();
@@ -320,6 +325,80 @@ void EditorPageTest::editKeepsPositionAndExamples() {
     QCOMPARE(h.find<QLabel>(QStringLiteral("contractTitle"))->text(),
              QStringLiteral("Listar pedidos v2"));
     QCOMPARE(h.find<QLabel>(QStringLiteral("exampleName"))->text(), QStringLiteral("Ok"));
+}
+
+// Two saves leave two versions beside the one read; two chosen show what
+// changed with what it does to clients; one restored comes back through the
+// form, and is saved with its texts exactly as they were.
+void EditorPageTest::historyComparesVersionsAndRestoresOneThroughTheForm() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    HistoryStore history(folder.path(), QStringLiteral("w-1"));
+    EditorHarness h;
+    ContractFields first;
+    first.id = QStringLiteral("c-1");
+    first.name = QStringLiteral("Listar\u00a0pedidos");
+    first.responseShape =
+        QStringLiteral("{\r\n  \"total\": \"Int!\",\r\n  \"nota\": \"a\u00a0b\u2028c\"\t\r\n}");
+    h.backend.on(QStringLiteral("contracts"),
+                 FakeAnswer::data(answers::contracts({answers::contract(first)})));
+    h.open(h.signedInClient(), false)->state()->setHistory(&history);
+    QTRY_VERIFY(h.visible(QStringLiteral("editorContent")));
+    h.clickRow(0);
+    h.waitForExamples();
+
+    ContractFields second = first;
+    second.responseShape = QStringLiteral("{\"total\": \"String\", \"nota\": \"String\"}");
+    ContractFields third = second;
+    third.name = QStringLiteral("Listar pedidos v3");
+    for (const ContractFields& saved : {second, third}) {
+        h.backend.on(QStringLiteral("updateContract"),
+                     FakeAnswer::data({{"updateContract", answers::contract(saved)}}));
+        h.click(QStringLiteral("editContractButton"));
+        QTRY_VERIFY(h.topDialog());
+        h.click(QStringLiteral("saveButton"));
+        QTRY_COMPARE(h.dialogCount(), 0);
+        QTRY_VERIFY(h.page->state()->contracts().first().responseShape.toOptional() ==
+                        saved.responseShape &&
+                    h.rowNames() == QStringList{saved.name});
+    }
+
+    h.click(QStringLiteral("historyButton"));
+    QTRY_VERIFY(h.visible(QStringLiteral("historyDialog")));
+    auto* versions = h.find<QListWidget>(QStringLiteral("historyVersionList"));
+    QTRY_COMPARE(versions->count(), 3);
+    QStringList how;
+    for (int row = 0; row < versions->count(); ++row) {
+        how.append(versions->item(row)->text().section(QStringLiteral(" \u00b7 "), 1));
+    }
+    QCOMPARE(how, (QStringList{"editado aqui", "editado aqui", "carregado"}));
+
+    const auto clickVersion = [versions](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(versions->viewport(), Qt::LeftButton, modifiers,
+                          versions->visualItemRect(versions->item(row)).center());
+    };
+    auto* changes = h.find<QLabel>(QStringLiteral("historyChangesText"));
+    auto* restore = h.find<QAbstractButton>(QStringLiteral("restoreVersionButton"));
+    clickVersion(1, {});
+    clickVersion(2, Qt::ControlModifier);
+    QTRY_VERIFY(changes->isVisible());
+    QVERIFY2(changes->text().contains(QStringLiteral("quebra clientes — Response: $.total: ")),
+             qPrintable(changes->text()));
+    QVERIFY(!restore->isEnabled());
+
+    clickVersion(2, {});
+    QTRY_VERIFY(restore->isEnabled());
+    QVERIFY(!changes->isVisible());
+    h.backend.clearRequests();
+    h.click(QStringLiteral("restoreVersionButton"));
+    QTRY_VERIFY(h.visible(QStringLiteral("contractFormDialog")));
+    QVERIFY(h.topDialog()->findChild<QLabel*>(QStringLiteral("ixoDialogNotice"))->isVisible());
+    h.click(QStringLiteral("saveButton"));
+    QTRY_COMPARE(h.backend.requests().size(), 1);
+    const Json input = h.backend.lastRequest().variables().at("input");
+    QCOMPARE(text(h.backend.lastRequest().variables().at("id")), first.id);
+    QCOMPARE(text(input.at("name")), first.name);
+    QCOMPARE(text(input.at("responseShape")), *first.responseShape);
 }
 
 void EditorPageTest::deleteNeedsNoConfirmation() {

@@ -266,11 +266,15 @@ QHBoxLayout* ContractDetailView::_buildHeader() {
     auto* remove = new ui::IconButton(QStringLiteral("delete_outline"), QStringLiteral("Excluir"));
     remove->setObjectName(QStringLiteral("deleteContractButton"));
     remove->setColor(ui::Theme::colors().error);
+    auto* history = new ui::IconButton(QStringLiteral("history"), QStringLiteral("Histórico"));
+    history->setObjectName(QStringLiteral("historyButton"));
+    connect(history, &QAbstractButton::clicked, this, [this] { emit historyRequested(); });
     connect(edit, &QAbstractButton::clicked, this, [this] { emit editRequested(); });
     connect(remove, &QAbstractButton::clicked, this, [this] { emit deleteRequested(); });
     auto* header = new QHBoxLayout;
     header->setSpacing(4);
     header->addWidget(_title, 1);
+    header->addWidget(history);
     header->addWidget(edit);
     header->addWidget(remove);
     return header;

@@ -46,6 +46,8 @@ public:
 signals:
     void editRequested();
     void deleteRequested();
+    // "Histórico".
+    void historyRequested();
     void createExampleRequested();
     void editExampleRequested(ixo::ContractExample example);
     void deleteExampleRequested(ixo::ContractExample example);
