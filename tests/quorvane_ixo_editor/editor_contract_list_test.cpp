@@ -1075,8 +1075,6 @@ void ContractListTest::longListIsSearchedWhole() {
     QCOMPARE(countText(view), QStringLiteral("%1 de 20001").arg(expected.size()));
 }
 
-// A word of the name cut short whose cut part holds the match is painted cut
-// before the match as well: as a name of those very characters.
 // A match in the part of a name cut off after its last line shows in that
 // line, after an ellipsis and a few characters before it.
 void ContractListTest::nameIsCutAroundItsMatch() {
