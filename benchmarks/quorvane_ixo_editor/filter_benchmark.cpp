@@ -7,6 +7,8 @@
 //    worst of 100 keystrokes, as a ratio to a 60 Hz frame; the keystrokes
 //    type words found in names, paths and shapes and take them back, one
 //    of them finds nothing and one nearly every contract;
+//  - of the rows "expiraem" finds only in a shape of the 10,000, those whose
+//    excerpt line shows the whole match shaded in the list's column;
 //  - the memory the filter keeps to be fast (the matches of recent texts,
 //    the folded names and paths), beside the answer's size;
 //  - loading 100,000 contracts (answer bytes to the first paint of the list)
@@ -23,7 +25,9 @@
 #include "client/answer_reading.h"
 #include "item_models/contract_filter_model.h"
 #include "item_models/contract_list_model.h"
+#include "search/search_text.h"
 #include "widgets/contract_list_view.h"
+#include "widgets/contract_row_delegate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -122,6 +126,37 @@ qsizetype textBytes(const QString& text) {
     return text.capacity() * qsizetype(sizeof(QChar)) + 16;
 }
 
+// Over the demo project: of the rows a word found only in a shape, those
+// whose excerpt line shows the whole match, shaded, in the list's column.
+void excerptFigure(const ContractListView& view) {
+    const QString typed = QStringLiteral("expiraem");
+    view.filterField()->setText(typed);
+    const QListView* list = view.listView();
+    const QAbstractItemModel* rows = list->model();
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.widget = list;
+    int found = 0;
+    int whole = 0;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QModelIndex index = rows->index(row, 0);
+        option.rect = QRect(QPoint(0, 0), view.delegate()->sizeHint(option, index));
+        const ContractRowDelegate::RowLayout shown = view.delegate()->rowLayout(option, index);
+        if (!shown.excerpt) {
+            continue;
+        }
+        ++found;
+        const ContractRowDelegate::PaintedText& line = *shown.excerpt;
+        const QString shaded = line.text.mid(line.shadeStart, line.shadeLength);
+        whole += foldForSearch(shaded) == typed ? 1 : 0;
+    }
+    std::printf(
+        "demo project, 10000 contracts, \"%s\": %d rows found in a shape, %d of them show the "
+        "whole match shaded in their excerpt (rows %d px wide), ratio %.3f (target 1.0) %s\n",
+        qPrintable(typed), found, whole, list->viewport()->width(),
+        found > 0 ? double(whole) / found : 0.0, found > 0 && whole == found ? "ok" : "OVER");
+}
+
 void keystrokeFigures(int count, double worstTargetFrames) {
     const QByteArray answer = demoAnswer(count);
     const QList<Contract> contracts = decode(bench::asReceived(answer));
@@ -177,6 +212,9 @@ void keystrokeFigures(int count, double worstTargetFrames) {
         "and paths %lld bytes vs answer %lld bytes, ratio %.3f (target at most 0.5) %s\n",
         count, static_cast<long long>(kept), static_cast<long long>(keys),
         static_cast<long long>(answer.size()), memory, memory <= 0.5 ? "ok" : "OVER");
+    if (count == 10'000) {
+        excerptFigure(view);
+    }
 }
 
 // Lets the list view lay out all its rows (a batched layout goes on from the

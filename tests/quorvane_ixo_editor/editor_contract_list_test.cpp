@@ -131,6 +131,17 @@ QImage paintRow(const ContractListView& view, int row) {
     return image;
 }
 
+// What the list's delegate paints for a row, where the view paints it.
+ContractRowDelegate::RowLayout rowLayoutOf(const ContractListView& view, int row) {
+    QListView* list = view.listView();
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.widget = list;
+    const QModelIndex index = list->model()->index(row, 0);
+    option.rect = list->visualRect(index);
+    return view.delegate()->rowLayout(option, index);
+}
+
 Contract withShapes(const QString& id, const QString& name, const QString& path,
                     std::optional<QString> request, std::optional<QString> response) {
     Contract c = contract(id, name, path);
@@ -236,6 +247,8 @@ private slots:
     void nameIsCutAroundItsMatch();
     void namesStayReadableBesideTheirBadges_data();
     void namesStayReadableBesideTheirBadges();
+    void rowPaintsItsNameAndItsMatch_data();
+    void rowPaintsItsNameAndItsMatch();
 };
 
 void ContractListTest::oneEditIsOneChange_data() {
@@ -492,25 +505,31 @@ void ContractListTest::keyWalkGoesOnThroughAnEditOfAnotherRow() {
 void ContractListTest::nameWrapsOrEndsWithAnEllipsis_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("widthOf");  // the width is this text's, and a pixel
-    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("lines");        // 0: as many as it takes
     QTest::addColumn<bool>("cut");
 
     QTest::newRow("fits") << "Listar pedidos"
                           << "Listar pedidos" << 1 << false;
     QTest::newRow("wraps at the blank") << "Listar pedidos"
                                         << "Listar pedido" << 2 << false;
-    QTest::newRow("one long word") << "getDomains"
-                                   << "getDo" << 1 << true;
-    QTest::newRow("a dotted word") << "Query.orders"
-                                   << "Query" << 1 << true;
+    QTest::newRow("one long word goes on") << "getDomains"
+                                           << "getDo" << 0 << false;
+    QTest::newRow("a dotted word goes on") << "Query.orders"
+                                           << "Query" << 0 << false;
     QTest::newRow("a long word among short ones") << "a getDomainsVeryLongName b"
                                                   << "a getDom" << 3 << true;
+    QTest::newRow("more than the lines allowed") << "getDomainsOfEveryProjectAndRepositoryAtOnce"
+                                                 << "getDomains" << 3 << true;
     QTest::newRow("breaks after a slash") << "GET /v1/pedidos"
                                           << "GET /v1/pedido" << 2 << false;
     QTest::newRow("empty") << ""
                            << "x" << 1 << false;
 }
 
+// A name wraps where it may break, a word wider than the line going on in
+// the next; a name that needs more lines than a row gives it ends its last
+// line with an ellipsis. What the lines show is the name's beginning, in
+// order.
 void ContractListTest::nameWrapsOrEndsWithAnEllipsis() {
     QFETCH(QString, name);
     QFETCH(QString, widthOf);
@@ -520,20 +539,22 @@ void ContractListTest::nameWrapsOrEndsWithAnEllipsis() {
     const QFontMetrics metrics(ui::textFont(ui::TextStyle::Body));
     const int width = metrics.horizontalAdvance(widthOf) + 1;
     const QStringList shown = ContractRowDelegate::nameLines(name, width);
-    QCOMPARE(shown.size(), lines);
-    int cutLines = 0;
+    if (lines > 0) {
+        QCOMPARE(shown.size(), lines);
+    }
+    QVERIFY(shown.size() <= ContractRowDelegate::kNameLines);
     for (const QString& line : shown) {
         QVERIFY2(metrics.horizontalAdvance(line.trimmed()) <= width, qPrintable(line));
-        if (line.endsWith(QChar(0x2026))) {
-            ++cutLines;
-            QVERIFY(line.size() > 1);
-            QVERIFY(name.contains(line.chopped(1)));
-        }
     }
+    const QString read = shown.join(QString());
     if (cut) {
-        QCOMPARE(cutLines, 1);
+        QCOMPARE(shown.size(), ContractRowDelegate::kNameLines);
+        QVERIFY(read.endsWith(QChar(0x2026)));
+        QVERIFY(read.size() > 1);
+        QVERIFY(name.startsWith(read.chopped(1)));
+        QVERIFY(!read.chopped(1).contains(QChar(0x2026)));
     } else {
-        QCOMPARE(shown.join(QString()), name);
+        QCOMPARE(read, name);
     }
 }
 
@@ -542,15 +563,15 @@ void ContractListTest::rowPaintsItsCutNameAsTheEllipsis_data() {
     QTest::addColumn<bool>("badges");
     QTest::addColumn<QString>("filter");  // its match is shaded
 
-    QTest::newRow("one word beside both badges") << "Query.ordersByCustomerAndDay" << true << "";
-    QTest::newRow("one word, no badge")
-        << "getDomainsOfEveryProjectAndRepositoryAtOnce" << false << "";
-    QTest::newRow("a long word after a short one")
-        << "Listar getDomainsOfEveryProjectAndRepositoryAtOnce" << false << "";
-    QTest::newRow("one word beside both badges, filtered")
-        << "Query.ordersByCustomerAndDay" << true << "uery";
-    QTest::newRow("a long word after a short one, filtered")
-        << "Listar getDomainsOfEveryProjectAndRepositoryAtOnce" << false << "domains";
+    const QString word = QStringLiteral(
+        "Query.ordersByCustomerAndDayAndRegionAndChannelAndStatusAndCurrencyAndPaymentMethod");
+    const QString afterShort = QStringLiteral(
+        "Listar getDomainsOfEveryProjectAndRepositoryAndBranchAndTagAndCommitAndAuthorAtOnce");
+    QTest::newRow("one word beside both badges") << word << true << "";
+    QTest::newRow("one word, no badge") << word << false << "";
+    QTest::newRow("a long word after a short one") << afterShort << false << "";
+    QTest::newRow("one word beside both badges, filtered") << word << true << "uery";
+    QTest::newRow("a long word after a short one, filtered") << afterShort << false << "domains";
 }
 
 // A name cut short is painted as the text its lines give: with the ellipsis,
@@ -917,7 +938,7 @@ void ContractListTest::excerptShowsTheWholeMatchInTheColumn() {
         width);
     QCOMPARE(excerpt.text.mid(excerpt.matchStart, excerpt.matchLength), shaded);
     QVERIFY(QFontMetrics(font).horizontalAdvance(excerpt.text) <= width);
-    QVERIFY(excerpt.text.startsWith(QStringLiteral("Response shape: ")));
+    QVERIFY(excerpt.text.startsWith(QStringLiteral("Response")));
 }
 
 // Through the view: a row found in a shape grows by the excerpt's line and
@@ -1054,23 +1075,35 @@ void ContractListTest::longListIsSearchedWhole() {
     QCOMPARE(countText(view), QStringLiteral("%1 de 20001").arg(expected.size()));
 }
 
-// A word of the name cut short whose cut part holds the match is painted cut
-// before the match as well: as a name of those very characters.
+// A match in the part of a name cut off after its last line shows in that
+// line, after an ellipsis and a few characters before it.
 void ContractListTest::nameIsCutAroundItsMatch() {
-    const QString name = QStringLiteral("getDomainsOfEveryProjectAndRepositoryAtOnce");
+    const QString name = QStringLiteral(
+        "getDomainsOfEveryProjectAndRepositoryAndBranchAndTagAndCommitAndAuthorAndReviewer"
+        "AndMergerAndTesterAndDeployerAtOnce");
     ContractListView view;
     view.resize(ContractListView::kWidth, 400);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     const Contract full = contract(QStringLiteral("c-1"), name);
-    const Contract shown = contract(QStringLiteral("c-2"), QStringLiteral("\u2026toryAtOnce"));
-    view.setContracts({full, shown}, std::nullopt);
-    view.filterField()->setText(QStringLiteral("atonce"));
-    QCOMPARE(view.listView()->model()->rowCount(), 2);
+    view.setContracts({full}, std::nullopt);
     QTRY_VERIFY(laidOut(view.listView()));
     const int width = view.delegate()->nameWidth(full, view.listView()->viewport()->width());
-    QVERIFY(ContractRowDelegate::nameLines(name, width).constFirst().endsWith(QChar(0x2026)));
-    QCOMPARE(paintRow(view, 0), paintRow(view, 1));
+    const QStringList lines = ContractRowDelegate::nameLines(name, width);
+    QCOMPARE(lines.size(), ContractRowDelegate::kNameLines);
+    QVERIFY(lines.constLast().endsWith(QChar(0x2026)));
+    QVERIFY(!lines.join(QString()).contains(QStringLiteral("AtOnce")));
+
+    view.filterField()->setText(QStringLiteral("atonce"));
+    QCOMPARE(view.listView()->model()->rowCount(), 1);
+    QTRY_VERIFY(laidOut(view.listView()));
+    const ContractRowDelegate::RowLayout shown = rowLayoutOf(view, 0);
+    QCOMPARE(shown.name.size(), lines.size());
+    QCOMPARE(shown.name[0].text, lines[0]);
+    QCOMPARE(shown.name[1].text, lines[1]);
+    const ContractRowDelegate::PaintedText& last = shown.name[2];
+    QCOMPARE(last.text, QChar(0x2026) + name.mid(name.indexOf(QStringLiteral("AtOnce")) - 4));
+    QCOMPARE(last.text.mid(last.shadeStart, last.shadeLength), QStringLiteral("AtOnce"));
 }
 
 void ContractListTest::namesStayReadableBesideTheirBadges_data() {
@@ -1132,6 +1165,201 @@ void ContractListTest::namesStayReadableBesideTheirBadges() {
     }
     QVERIFY(model->index(0, 0).data(Qt::AccessibleTextRole).toString().contains(name));
     QVERIFY(model->index(0, 0).data(Qt::ToolTipRole).toString().contains(name));
+}
+
+namespace {
+
+// A JSON object of `keys` keys on one line, as an introspected schema comes,
+// with `inside` among them.
+QString oneLineShape(int keys, const QString& inside) {
+    QString text = QStringLiteral("{");
+    for (int i = 0; i < keys; ++i) {
+        text += QStringLiteral("\"campo_%1\": \"boolean\", ").arg(i);
+        if (i == keys / 2) {
+            text += inside;
+        }
+    }
+    return text + QStringLiteral("\"fim\": null}");
+}
+
+// The first `count` characters of a text (a surrogate pair is one).
+QString firstCharacters(const QString& text, int count) {
+    qsizetype end = 0;
+    for (int i = 0; i < count && end < text.size(); ++i) {
+        end += text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+    }
+    return text.left(end);
+}
+
+}  // namespace
+
+void ContractListTest::rowPaintsItsNameAndItsMatch_data() {
+    QTest::addColumn<Contract>("record");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shaded");  // where the filter found it, as the row shows it
+    QTest::addColumn<bool>("whole");      // the match fits in the row
+
+    // Common to all projects and introspected: both badges.
+    const auto badged = [](const QString& name, std::optional<QString> shape = std::nullopt) {
+        Contract c = contract(QStringLiteral("c-1"), name, QStringLiteral("query payments"));
+        c.kind = ContractKind::graphql;
+        c.projectId.reset();
+        c.source = ContractSource::introspected;
+        c.responseShape = std::move(shape);
+        return c;
+    };
+    const QString payments = QStringLiteral("Query.payments");
+
+    QTest::newRow("a one-word name") << badged(payments) << ""
+                                     << "" << true;
+    QTest::newRow("its neighbour") << badged(QStringLiteral("Query.refunds")) << ""
+                                   << "" << true;
+    QTest::newRow("a long one-word name")
+        << badged(QStringLiteral("Query.paymentsByCustomerAndDateRange")) << ""
+        << "" << true;
+    QTest::newRow("wide letters") << badged(QString(40, u'W')) << ""
+                                  << "" << true;
+    QTest::newRow("accents") << badged(QStringLiteral("Relatório.consolidaçãoDePagamentosÀVista"))
+                             << ""
+                             << "" << true;
+    QTest::newRow("a combining accent")
+        << badged(QStringLiteral("Cafe\u0301.pedidosConfirmadosPorCliente")) << ""
+        << "" << true;
+    QTest::newRow("CJK") << badged(QStringLiteral(
+                                "查询支付记录和退款记录的接口名称以及更多的说明文字"))
+                         << ""
+                         << "" << true;
+    QTest::newRow("emoji") << badged(QStringLiteral(
+                                  "Pagamentos\U0001F680\U0001F4B3\U0001F9FE\U0001F680\U0001F4B3"
+                                  "\U0001F9FE\U0001F680\U0001F4B3\U0001F9FE\U0001F680\U0001F4B3"
+                                  "\U0001F9FE\U0001F680\U0001F4B3\U0001F9FE\U0001F680"))
+                           << ""
+                           << "" << true;
+    QTest::newRow("a match beyond the name's last line")
+        << badged(QStringLiteral(
+               "getDomainsOfEveryProjectAndRepositoryAndBranchAndTagAndCommitAndAuthorAndReviewer"
+               "AndMergerAndTesterAndDeployerAtOnce"))
+        << "atonce"
+        << "AtOnce" << true;
+
+    const QString key = QStringLiteral("\"expiraEm\": \"string\", ");
+    QTest::newRow("a match at the start of a shape")
+        << badged(payments, key + oneLineShape(200, QString())) << "expiraem"
+        << "expiraEm" << true;
+    QTest::newRow("a match in the middle of a long line")
+        << badged(payments, oneLineShape(200, key)) << "expiraem"
+        << "expiraEm" << true;
+    QTest::newRow("a match at the end of a long line")
+        << badged(payments, oneLineShape(200, QString()) + QStringLiteral("\"expiraEm\""))
+        << "expiraem"
+        << "expiraEm" << true;
+    const QString indent(6, u' ');
+    QTest::newRow("a key after a list of types")
+        << badged(payments, "{\n" + indent + "\"ativo\": \"boolean\",\n" + indent +
+                                "\"expiraEm\": \"string\"\n}")
+        << "expiraem"
+        << "expiraEm" << true;
+    QTest::newRow("CR LF and U+2028 around an accented match")
+        << badged(payments, QStringLiteral("{\r\n  \"ativo\": \"boolean\",\r\n\u2028  "
+                                           "\"Expiração\": \"string\"\u2028\r\n}"))
+        << "expiracao"
+        << "Expiração" << true;
+    QTest::newRow("no-break spaces around the match")
+        << badged(payments,
+                  oneLineShape(50, QStringLiteral("\"pre\u00e7o\u00a0\u00a0unit\u00e1rio\"\u00a0:"
+                                                  "\u00a01, ")))
+        << "unitario"
+        << "unitário" << true;
+    const QString longKey =
+        QStringLiteral("dataDeExpiracaoDoCartaoDeCreditoPrincipalDoClienteTitularDaContaCorrente");
+    QTest::newRow("a match wider than the row")
+        << badged(payments, oneLineShape(100, "\"" + longKey + "\": 1, ")) << longKey.toLower()
+        << longKey << false;
+}
+
+// Rows painted in the list's own column, through its view and delegate, with
+// the scroll bar taking its share: the first 24 characters of a name are
+// read before any cut and under no badge, and the filter's match is shaded
+// where it shows, never in what an ellipsis cut off.
+void ContractListTest::rowPaintsItsNameAndItsMatch() {
+    QFETCH(Contract, record);
+    QFETCH(QString, typed);
+    QFETCH(QString, shaded);
+    QFETCH(bool, whole);
+
+    QList<Contract> rows;
+    for (int i = 0; i < 40; ++i) {
+        Contract c = record;
+        c.id = QStringLiteral("c-%1").arg(i);
+        rows.append(c);
+    }
+    ContractListView view;
+    view.resize(ContractListView::kWidth, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setContracts(rows, std::nullopt);
+    QTest::keyClicks(view.filterField(), typed);
+    QListView* list = view.listView();
+    QTRY_COMPARE(list->model()->rowCount(), rows.size());
+    QTRY_VERIFY(laidOut(list));
+    QVERIFY(list->verticalScrollBar()->isVisible());
+
+    const QModelIndex index = list->model()->index(0, 0);
+    const QRect row = list->visualRect(index);
+    const ContractRowDelegate::RowLayout shown = rowLayoutOf(view, 0);
+    const QFontMetrics body(ui::textFont(ui::TextStyle::Body));
+    const QFontMetrics small(ui::textFont(ui::TextStyle::BodySmall));
+    QCOMPARE(shown.badges.size(), 2);
+    for (const ContractRowDelegate::PaintedText& badge : shown.badges) {
+        QVERIFY(row.contains(badge.box));
+    }
+    QString read;
+    const ContractRowDelegate::PaintedText* shadedIn = nullptr;
+    for (const ContractRowDelegate::PaintedText& line : shown.name) {
+        const QRect inked(line.box.topLeft(),
+                          QSize(body.horizontalAdvance(line.text), line.box.height()));
+        QVERIFY2(inked.width() <= line.box.width(), qPrintable(line.text));
+        QVERIFY(row.contains(line.box));
+        for (const ContractRowDelegate::PaintedText& badge : shown.badges) {
+            QVERIFY2(!inked.intersects(badge.box), qPrintable(line.text));
+        }
+        read += line.text;
+        if (line.shadeLength > 0) {
+            shadedIn = &line;
+        }
+    }
+    if (const qsizetype cut = read.indexOf(QChar(0x2026)); cut >= 0) {
+        read.truncate(cut);
+    }
+    QVERIFY2(read.startsWith(firstCharacters(record.name, 24)), qPrintable(read));
+    QVERIFY(index.data(Qt::AccessibleTextRole).toString().contains(record.name));
+    QVERIFY(index.data(Qt::ToolTipRole).toString().contains(record.name));
+
+    if (!shadedIn && shown.excerpt) {
+        shadedIn = &*shown.excerpt;
+        QVERIFY(row.contains(shown.excerpt->box));
+        QVERIFY(small.horizontalAdvance(shown.excerpt->text) <= shown.excerpt->box.width());
+    }
+    if (shaded.isEmpty()) {
+        QVERIFY(!shadedIn);
+        return;
+    }
+    QVERIFY(shadedIn);
+    const QString& text = shadedIn->text;
+    QVERIFY(shadedIn->shadeStart >= 0 && shadedIn->shadeLength > 0);
+    QVERIFY(shadedIn->shadeStart + shadedIn->shadeLength <= text.size());
+    const QString painted = text.mid(shadedIn->shadeStart, shadedIn->shadeLength);
+    QVERIFY(!painted.contains(QChar(0x2026)));
+    if (whole) {
+        QCOMPARE(painted, shaded);
+        // The shape is named, in one word where the row is short of room.
+        QVERIFY(shadedIn != &*shown.excerpt || text.startsWith(QStringLiteral("Response")));
+    } else {
+        // As much of the match as the row holds, up to the ellipsis.
+        QVERIFY2(shaded.startsWith(painted), qPrintable(painted));
+        QCOMPARE(text.mid(shadedIn->shadeStart + shadedIn->shadeLength), QString(QChar(0x2026)));
+        QVERIFY(painted.size() >= 20);
+    }
 }
 
 QTEST_MAIN(ContractListTest)

@@ -78,11 +78,13 @@ QString paragraphOf(const QString& name) {
     return text;
 }
 
-// Lays the name out in lines of `width`, broken where the text lets it break.
-// A word wider than the width keeps a line of its own and overflows it.
-void breakLines(QTextLayout& layout, int width) {
+// Lays the name out in lines of `width`, broken where the text lets it break;
+// `anywhere`: a word wider than the width goes on in the next line, otherwise
+// it keeps a line of its own and overflows it.
+void breakLines(QTextLayout& layout, int width, bool anywhere) {
     QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
+    option.setWrapMode(anywhere ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                : QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -97,7 +99,6 @@ int linePitch(const QFont& font) {
     return int(std::ceil(QFontMetricsF(font).lineSpacing()));
 }
 
-// The height of `lines` lines of the name, as painted.
 // Whether a line of a laid-out name holds a word wider than the line.
 bool cutsAWord(const QTextLayout& layout, int width) {
     for (int i = 0; i < layout.lineCount(); ++i) {
@@ -108,7 +109,9 @@ bool cutsAWord(const QTextLayout& layout, int width) {
     return false;
 }
 
+// The height of `lines` lines of the name, as painted.
 int heightOfLines(const QFont& font, int lines) {
+    lines = std::min(lines, ContractRowDelegate::kNameLines);
     return (std::max(lines, 1) - 1) * linePitch(font) +
            int(std::ceil(QFontMetricsF(font).height()));
 }
@@ -149,51 +152,45 @@ QColor badgeHue(const QString& text) {
 
 }  // namespace
 
-// Draws the name's lines in `box` with the first match of the folded `needle`
-// shaded; false (and nothing drawn) when the name holds no match.
-bool ContractRowDelegate::paintHighlightedName(QPainter* painter, const QString& name,
-                                               const QList<NameLine>& lines, const QString& needle,
-                                               const QRect& box) {
+QList<ContractRowDelegate::PaintedText> ContractRowDelegate::shadedName(
+    const QString& name, const QList<NameLine>& lines, const QString& needle, const QFont& font,
+    const QRect& box) {
     const FoldedText folded = foldWithOrigins(name);
     const qsizetype at = folded.folded.indexOf(needle);
     if (at < 0) {
-        return false;
+        return {};
     }
     const int start = folded.origin[at];
     const int end = folded.origin[at + needle.size() - 1] + 1;
-    QTextCharFormat shade;
-    shade.setBackground(ui::Theme::withAlpha(ui::Theme::colors().primary, 0.35));
-    const int pitch = linePitch(painter->font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
+    const int pitch = linePitch(font);
     const QString paragraph = paragraphOf(name);
+    QList<PaintedText> shown;
     for (int i = 0; i < lines.size(); ++i) {
         const NameLine& line = lines[i];
-        QString text = line.text;
+        PaintedText text{line.text, QRect(box.x(), box.y() + i * pitch, box.width(), pitch)};
         int from = std::max(start, line.start) - line.start;
         int to = std::min(end, line.start + line.shown) - line.start;
-        // A word cut short whose cut part holds the match is cut before the
-        // match as well, so that the match shows.
+        // A line cut short whose cut part holds the match (the rest of a
+        // word, or of the name on its last line) is cut before the match as
+        // well, so that the match shows.
         const int lineEnd = i + 1 < lines.size() ? lines[i + 1].start : int(paragraph.size());
         if (start >= line.start && start < lineEnd && end > line.start + line.shown &&
             line.start + line.shown < lineEnd) {
             const int first = std::max(line.start, start - 4);
-            const QString around = QChar(0x2026) + paragraph.mid(first, lineEnd - first);
-            text = QFontMetrics(painter->font()).elidedText(around, Qt::ElideRight, box.width());
+            // No more of the name than a line can show.
+            QString around = QChar(0x2026) + paragraph.mid(first, std::max(end - first, 0) + 256);
+            around.replace(QChar::LineSeparator, QLatin1Char(' '));
+            text.text = QFontMetrics(font).elidedText(around, Qt::ElideRight, box.width());
             from = 1 + start - first;
-            to = std::min(1 + end - first, commonStart(text, around));
+            to = std::min(1 + end - first, commonStart(text.text, around));
         }
-        QTextLayout layout(text, painter->font());
-        layout.setTextOption(option);
         if (from < to) {
-            layout.setFormats({QTextLayout::FormatRange{from, to - from, shade}});
+            text.shadeStart = from;
+            text.shadeLength = to - from;
         }
-        layout.beginLayout();
-        layout.createLine().setLineWidth(box.width());
-        layout.endLayout();
-        layout.draw(painter, QPointF(box.x(), box.y() + i * pitch));
+        shown.append(std::move(text));
     }
-    return true;
+    return shown;
 }
 
 QString ContractRowDelegate::elidePath(const QString& path, const QString& needle,
@@ -379,12 +376,15 @@ ContractRowDelegate::Geometry ContractRowDelegate::layout(const QModelIndex& ind
     RowMeasures& measures = _rows[index.row()];
     if (measures.nameHeight == 0) {
         const QFont font = ui::textFont(ui::TextStyle::Body);
+        // Beside the badges, a name keeps its words whole and its lines
+        // few; otherwise the badges go under it.
         QTextLayout name(paragraphOf(contract.name), font);
-        breakLines(name, g.nameWidth);
-        measures.badgesBelow = !g.badges.isEmpty() && cutsAWord(name, g.nameWidth);
+        breakLines(name, g.nameWidth, g.badges.isEmpty());
+        measures.badgesBelow =
+            !g.badges.isEmpty() && (cutsAWord(name, g.nameWidth) || name.lineCount() > kNameLines);
         if (measures.badgesBelow) {
             QTextLayout alone(paragraphOf(contract.name), font);
-            breakLines(alone, nameWidthBeside(0, width));
+            breakLines(alone, nameWidthBeside(0, width), true);
             measures.nameHeight =
                 heightOfLines(font, alone.lineCount()) + kBadgeLineGap + kBadgeHeight;
         } else {
@@ -437,34 +437,36 @@ int ContractRowDelegate::nameWidth(const Contract& contract, int width) const {
         return beside;
     }
     QTextLayout name(paragraphOf(contract.name), ui::textFont(ui::TextStyle::Body));
-    breakLines(name, beside);
-    return cutsAWord(name, beside) ? nameWidthBeside(0, width) : beside;
+    breakLines(name, beside, false);
+    return cutsAWord(name, beside) || name.lineCount() > kNameLines ? nameWidthBeside(0, width)
+                                                                    : beside;
 }
 
 QList<ContractRowDelegate::NameLine> ContractRowDelegate::breakName(const QString& name,
                                                                     const QFont& font, int width) {
     const QString text = paragraphOf(name);
     QTextLayout layout(text, font);
-    breakLines(layout, width);
-    const QFontMetrics metrics(font);
+    breakLines(layout, width, true);
     QList<NameLine> lines;
-    for (int i = 0; i < layout.lineCount(); ++i) {
+    for (int i = 0; i < std::min(layout.lineCount(), kNameLines); ++i) {
         const QTextLine line = layout.lineAt(i);
-        NameLine shown{line.textStart(), line.textLength(),
-                       text.mid(line.textStart(), line.textLength())};
-        if (line.naturalTextWidth() > width) {
-            // A word that cannot break: as much of it as fits, and the sign
-            // that it goes on.
-            const QString elided = metrics.elidedText(shown.text, Qt::ElideRight, width);
-            qsizetype kept = 0;
-            while (kept < elided.size() && kept < shown.text.size() &&
-                   elided[kept] == shown.text[kept]) {
-                ++kept;
-            }
-            shown.shown = int(kept);
-            shown.text = elided;
+        lines.append(NameLine{line.textStart(), line.textLength(),
+                              text.mid(line.textStart(), line.textLength())});
+    }
+    if (layout.lineCount() > kNameLines) {
+        // The last line allowed, and the sign that the name goes on: as much
+        // of the rest as fits before the ellipsis.
+        NameLine& last = lines.last();
+        QString rest = text.mid(last.start, last.shown + 64);
+        rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+        const QFontMetrics metrics(font);
+        QString cut = metrics.elidedText(rest, Qt::ElideRight, width);
+        if (cut == rest) {
+            // The rest of the line fits whole; the ellipsis takes room of it.
+            cut = metrics.elidedText(rest, Qt::ElideRight, metrics.horizontalAdvance(rest) - 1);
         }
-        lines.append(std::move(shown));
+        last.shown = commonStart(cut, rest);
+        last.text = cut;
     }
     if (lines.isEmpty()) {
         lines.append(NameLine{});
@@ -507,33 +509,95 @@ QSize ContractRowDelegate::sizeHint(const QStyleOptionViewItem& option,
     return {width, layout(row, recordAt(row), width).height + excerpt};
 }
 
-void ContractRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) const {
+ContractRowDelegate::RowLayout ContractRowDelegate::rowLayout(const QStyleOptionViewItem& option,
+                                                              const QModelIndex& index) const {
     const QModelIndex row = listIndex(index);
     const Contract& contract = recordAt(row);
     const QRect& rect = option.rect;
     const Geometry g = layout(row, contract, rect.width());
-    const bool selected = row.data(ContractListModel::SelectedRole).toBool();
     // The filter's text, read from the model the view shows.
     const QString needle = index.data(ContractListModel::MatchRole).toString();
+    const QPoint at = textOrigin(rect);
+    RowLayout shown;
+
+    const QFont font = ui::textFont(ui::TextStyle::Body);
+    const QList<NameLine>& lines = nameLinesOf(row, contract.name, font, g.nameWidth);
+    if (!needle.isEmpty()) {
+        shown.name =
+            shadedName(contract.name, lines, needle, font, QRect(at, QSize(g.nameWidth, 0)));
+    }
+    const bool nameMatched = !shown.name.isEmpty();
+    if (!nameMatched) {
+        // The lines as measured: each within the name's width, none below
+        // the name's height.
+        const int pitch = linePitch(font);
+        for (int i = 0; i < lines.size(); ++i) {
+            shown.name.append(
+                PaintedText{lines[i].text, QRect(at.x(), at.y() + i * pitch, g.nameWidth, pitch)});
+        }
+    }
+
+    // Beside the name, after it; below it, from the name's left edge.
+    int badgeX = g.badgesBelow ? at.x() - kBadgeGap : at.x() + g.nameWidth;
+    const int badgeY = g.badgesBelow ? at.y() + g.nameHeight - kBadgeHeight : at.y() + 1;
+    for (int i = 0; i < g.badges.size(); ++i) {
+        badgeX += kBadgeGap;
+        shown.badges.append(
+            PaintedText{g.badges[i], QRect(badgeX, badgeY, g.badgeWidths[i], kBadgeHeight)});
+        badgeX += g.badgeWidths[i];
+    }
+
+    const int width = rect.right() - kPadX - at.x();
+    const int match = needle.isEmpty() ? 0 : shapeMatchOf(index);
+    const QFont small = ui::textFont(ui::TextStyle::BodySmall);
+    if (contract.pathOrOperation) {
+        // Found in the row, not in the name: found in the path. The path is
+        // cut as kept, unless that would hide the match.
+        shown.pathMatched = match == int(ContractFilterModel::Match::nameOrPath) && !nameMatched;
+        const QString& path = *contract.pathOrOperation;
+        shown.path = PaintedText{
+            shown.pathMatched ? elidePath(path, needle, small, width)
+                              : elidedPath(row, path, small, width),
+            QRect(at.x(), at.y() + g.nameHeight + kPathGap, width, g.pathHeight - kPathGap)};
+    }
+    if (isShapeMatch(index)) {
+        const bool request = match == int(ContractFilterModel::Match::requestShape);
+        const Excerpt excerpt = shapeExcerpt(
+            request ? QStringLiteral("Request shape") : QStringLiteral("Response shape"),
+            (request ? contract.requestShape : contract.responseShape).utf8(), needle);
+        if (!excerpt.text.isEmpty()) {
+            const Excerpt fitted = fitExcerpt(excerpt, small, width);
+            shown.excerpt =
+                PaintedText{fitted.text,
+                            QRect(at.x(), at.y() + g.nameHeight + g.pathHeight + kPathGap, width,
+                                  excerptHeight() - kPathGap),
+                            fitted.matchStart, fitted.matchLength};
+        }
+    }
+    return shown;
+}
+
+void ContractRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    const RowLayout shown = rowLayout(option, index);
+    const QModelIndex row = listIndex(index);
+    const Contract& contract = recordAt(row);
+    const bool selected = row.data(ContractListModel::SelectedRole).toBool();
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     paintBackground(painter, option, selected);
-    paintKindIcon(painter, rect, contract, selected);
-    const bool nameMatched = paintName(painter, rect, row, contract, g, needle, selected);
+    paintKindIcon(painter, option.rect, contract, selected);
+    paintName(painter, shown.name, selected);
     if (row.data(ContractListModel::ChangedRole).toBool()) {
-        paintChangeMark(painter, rect);
+        paintChangeMark(painter, option.rect);
     }
-    paintBadges(painter, rect, g);
-    const int match = needle.isEmpty() ? 0 : shapeMatchOf(index);
-    if (contract.pathOrOperation) {
-        // Found in the row, not in the name: found in the path.
-        paintPath(painter, rect, row, *contract.pathOrOperation, g, needle,
-                  match == int(ContractFilterModel::Match::nameOrPath) && !nameMatched);
+    paintBadges(painter, shown.badges);
+    if (shown.path) {
+        paintPath(painter, *shown.path, shown.pathMatched);
     }
-    if (isShapeMatch(index)) {
-        paintExcerpt(painter, rect, contract, g, needle, match);
+    if (shown.excerpt) {
+        paintExcerpt(painter, *shown.excerpt);
     }
     painter->restore();
 }
@@ -559,27 +623,20 @@ void ContractRowDelegate::paintKindIcon(QPainter* painter, const QRect& rect,
         .paint(painter, QRect(rect.left() + kPadX, rect.top() + kPadY, kIcon, kIcon));
 }
 
-bool ContractRowDelegate::paintName(QPainter* painter, const QRect& rect, const QModelIndex& row,
-                                    const Contract& contract, const Geometry& g,
-                                    const QString& needle, bool selected) const {
+void ContractRowDelegate::paintName(QPainter* painter, const QList<PaintedText>& lines,
+                                    bool selected) {
     const ui::ColorScheme& colors = ui::Theme::colors();
-    const QFont font = ui::textFont(ui::TextStyle::Body);
-    painter->setFont(font);
+    painter->setFont(ui::textFont(ui::TextStyle::Body));
     painter->setPen(selected ? colors.onSecondaryContainer : colors.onSurface);
-    const QPoint at = textOrigin(rect);
-    const QList<NameLine>& lines = nameLinesOf(row, contract.name, font, g.nameWidth);
-    if (!needle.isEmpty() && paintHighlightedName(painter, contract.name, lines, needle,
-                                                  QRect(at, QSize(g.nameWidth, g.nameHeight)))) {
-        return true;
+    for (const PaintedText& line : lines) {
+        if (line.shadeLength > 0) {
+            drawShaded(painter, line.text, line.shadeStart, line.shadeLength, line.box.topLeft(),
+                       line.box.width());
+        } else {
+            painter->drawText(line.box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                              line.text);
+        }
     }
-    // The lines as measured: each within the name's width, none below the
-    // name's height.
-    const int pitch = linePitch(font);
-    for (int i = 0; i < lines.size(); ++i) {
-        painter->drawText(QRect(at.x(), at.y() + i * pitch, g.nameWidth, pitch),
-                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines[i].text);
-    }
-    return false;
 }
 
 // The mark of a contract that the last sync run created or changed.
@@ -589,23 +646,17 @@ void ContractRowDelegate::paintChangeMark(QPainter* painter, const QRect& rect) 
     painter->drawEllipse(QPointF(rect.left() + 7, rect.top() + rect.height() / 2.0), 3, 3);
 }
 
-void ContractRowDelegate::paintBadges(QPainter* painter, const QRect& rect,
-                                      const Geometry& g) const {
-    const QPoint at = textOrigin(rect);
-    // Beside the name, after it; below it, from the name's left edge.
-    int badgeX = g.badgesBelow ? at.x() - kBadgeGap : at.x() + g.nameWidth;
-    const int badgeY = g.badgesBelow ? at.y() + g.nameHeight - kBadgeHeight : at.y() + 1;
+void ContractRowDelegate::paintBadges(QPainter* painter, const QList<PaintedText>& badges) const {
     painter->setFont(ui::textFont(ui::TextStyle::LabelSmall));
-    for (int i = 0; i < g.badges.size(); ++i) {
-        badgeX += kBadgeGap;
-        const QRect box(badgeX, badgeY, g.badgeWidths[i], kBadgeHeight);
-        const QColor hue = badgeHue(g.badges[i]);
+    for (const PaintedText& badge : badges) {
+        const QRect& box = badge.box;
+        const QColor hue = badgeHue(badge.text);
         QPainterPath path;
         path.addRoundedRect(QRectF(box), 4, 4);
         painter->fillPath(path, ui::Theme::withAlpha(hue, 0.2));
         painter->setPen(hue.lighter(150));
         // Centred in the box as drawText(box, Qt::AlignCenter, ...) centres it.
-        const QStaticText& text = badgeText(g.badges[i]).text;
+        const QStaticText& text = badgeText(badge.text).text;
         const QSizeF size = text.size();
         const QRectF bounds(box.x() + (box.width() - size.width()) / 2,
                             box.y() + (box.height() - size.height()) / 2, size.width(),
@@ -619,82 +670,76 @@ void ContractRowDelegate::paintBadges(QPainter* painter, const QRect& rect,
         if (clip) {
             painter->restore();
         }
-        badgeX += g.badgeWidths[i];
     }
 }
 
 // The dim path under the name, cut to the row; a match of the filter found
 // only in the path shows in the path's colour.
-void ContractRowDelegate::paintPath(QPainter* painter, const QRect& rect, const QModelIndex& row,
-                                    const QString& path, const Geometry& g, const QString& needle,
-                                    bool matched) const {
-    const QFont font = ui::textFont(ui::TextStyle::BodySmall);
-    painter->setFont(font);
+void ContractRowDelegate::paintPath(QPainter* painter, const PaintedText& path, bool matched) {
+    painter->setFont(ui::textFont(ui::TextStyle::BodySmall));
     painter->setPen(matched ? ui::Theme::colors().primary : ui::toneColor(ui::TextTone::Dim));
-    const QPoint at = textOrigin(rect);
-    const int width = rect.right() - kPadX - at.x();
-    // Cut as kept, unless that would hide the match.
-    const QString& shown =
-        matched ? elidePath(path, needle, font, width) : elidedPath(row, path, font, width);
-    painter->drawText(
-        QRect(at.x(), at.y() + g.nameHeight + kPathGap, width, g.pathHeight - kPathGap),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter->drawText(path.box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, path.text);
 }
 
-// The dim line of a match found only in a shape, under the path.
 ContractRowDelegate::Excerpt ContractRowDelegate::fitExcerpt(const Excerpt& excerpt,
                                                              const QFont& font, int width) {
+    // Characters of the text before the match kept, where there are as many,
+    // before the shape's name gives up a word.
+    constexpr qsizetype kContext = 3;
     const QFontMetrics metrics(font);
+    const QChar ellipsis(0x2026);
+    const int ellipsisWidth = metrics.horizontalAdvance(ellipsis);
+    const QString separator = QStringLiteral(": ");
+    const QString label = excerpt.text.left(excerpt.text.indexOf(separator) + separator.size());
+    // The shape holds text before what the excerpt shows of it.
+    const bool cutBefore = excerpt.contextStart > label.size();
+    const QString before =
+        excerpt.text.mid(excerpt.contextStart, excerpt.matchStart - excerpt.contextStart);
+    const QString rest = excerpt.text.mid(excerpt.matchStart);
+    // The shape's name as it comes, in one word, or not at all.
+    const QString heads[] = {label, label.section(QLatin1Char(' '), 0, 0) + separator, QString()};
+    const qsizetype leastBefore = std::min(kContext, before.size());
+
     Excerpt fitted = excerpt;
-    const auto matchEnd = [&fitted] { return fitted.matchStart + fitted.matchLength; };
-    // Characters before the match are dropped from the left, after a "…",
-    // until the match ends within the row.
-    if (metrics.horizontalAdvance(fitted.text.left(matchEnd())) > width) {
-        QString head = excerpt.text.left(excerpt.contextStart);
-        if (!head.endsWith(QChar(0x2026))) {
-            head += QChar(0x2026);
-        }
-        const QString before =
-            excerpt.text.mid(excerpt.contextStart, excerpt.matchStart - excerpt.contextStart);
-        const QString rest = excerpt.text.mid(excerpt.matchStart);
-        for (qsizetype dropped = 1; dropped <= before.size(); ++dropped) {
+    for (const QString& head : heads) {
+        const bool last = &head == &heads[std::size(heads) - 1];
+        // Characters before the match are dropped from the left, after a "…".
+        for (qsizetype dropped = 0; dropped <= before.size(); ++dropped) {
             if (dropped < before.size() && before[dropped].isLowSurrogate()) {
                 continue;
             }
-            fitted.text = head + before.mid(dropped) + rest;
-            fitted.contextStart = int(head.size());
-            fitted.matchStart = int(head.size() + before.size() - dropped);
-            if (metrics.horizontalAdvance(fitted.text.left(matchEnd())) <= width) {
+            if (before.size() - dropped < leastBefore && !last) {
                 break;
+            }
+            const bool cut = cutBefore || dropped > 0;
+            fitted.text = head + (cut ? QString(ellipsis) : QString()) + before.mid(dropped) + rest;
+            fitted.contextStart = int(fitted.text.size() - rest.size() - (before.size() - dropped));
+            fitted.matchStart = int(fitted.text.size() - rest.size());
+            const int end = fitted.matchStart + excerpt.matchLength;
+            const int room = end < fitted.text.size() ? width - ellipsisWidth : width;
+            if (metrics.horizontalAdvance(fitted.text.left(end)) > room &&
+                !(last && dropped == before.size())) {
+                continue;
+            }
+            // Measured as a whole line, the text may come out a little wider.
+            const QString elided = metrics.elidedText(fitted.text, Qt::ElideRight, width);
+            const int kept = commonStart(elided, fitted.text);
+            if (kept >= end || (last && dropped == before.size())) {
+                fitted.matchLength = std::max(0, std::min(end, kept) - fitted.matchStart);
+                fitted.text = elided;
+                return fitted;
             }
         }
     }
-    const QString elided = metrics.elidedText(fitted.text, Qt::ElideRight, width);
-    const int kept = commonStart(elided, fitted.text);
-    fitted.matchLength = std::max(0, std::min(matchEnd(), kept) - fitted.matchStart);
-    fitted.text = elided;
-    return fitted;
+    return fitted;  // not reached: the last head always ends the search
 }
 
-void ContractRowDelegate::paintExcerpt(QPainter* painter, const QRect& rect,
-                                       const Contract& contract, const Geometry& g,
-                                       const QString& needle, int match) {
-    const bool request = match == int(ContractFilterModel::Match::requestShape);
-    const Excerpt excerpt =
-        shapeExcerpt(request ? QStringLiteral("Request shape") : QStringLiteral("Response shape"),
-                     (request ? contract.requestShape : contract.responseShape).utf8(), needle);
-    if (excerpt.text.isEmpty()) {
-        return;
-    }
-    const QFont font = ui::textFont(ui::TextStyle::BodySmall);
-    painter->setFont(font);
+// The dim line of a match found only in a shape, under the path.
+void ContractRowDelegate::paintExcerpt(QPainter* painter, const PaintedText& excerpt) {
+    painter->setFont(ui::textFont(ui::TextStyle::BodySmall));
     painter->setPen(ui::toneColor(ui::TextTone::Dim));
-    const QPoint at = textOrigin(rect);
-    const int width = rect.right() - kPadX - at.x();
-    const Excerpt shown = fitExcerpt(excerpt, font, width);
-    const int top = at.y() + g.nameHeight + g.pathHeight + kPathGap;
-    drawShaded(painter, shown.text, shown.matchStart, shown.matchLength, QPoint(at.x(), top),
-               width);
+    drawShaded(painter, excerpt.text, excerpt.shadeStart, excerpt.shadeLength,
+               excerpt.box.topLeft(), excerpt.box.width());
 }
 
 }  // namespace ixo

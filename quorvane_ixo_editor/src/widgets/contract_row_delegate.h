@@ -9,29 +9,40 @@
 #include <QStaticText>
 #include <QStyledItemDelegate>
 
+#include <optional>
 #include <vector>
 
 namespace ixo {
 
 // Paints one row of the contract list: the kind icon, the name (wrapping
-// where it may break; a word wider than its line is cut with an ellipsis),
-// the "🌐 COMUM" and "AUTO"/"API" badges (beside the name, or on a line of
-// their own under it when beside it they would cut a word of the name), the dim path cut with an
-// ellipsis (around the filter's match, when the match would fall in the cut), and the highlight of
-// the selected row. A contract the filter found only in a shape shows one more dim line: the
-// shape's name and its text around the match. Rows are measured and painted only when the view
-// asks, that is as they scroll into view. The view asks for a row's size again on every paint, so
-// what measuring finds is kept: per row, for the width it was measured at, its height and that of
-// the wrapped name, and once painted the name's lines and the path cut to the row; per badge, its
-// width and laid-out text. A row's measures are forgotten when its contract changes, and all of
-// them when the width, the application's font or the list changes; rows added or removed leave the
-// others' measures in place.
+// where it may break, a word wider than its line going on in the next; at
+// most kNameLines lines, the last cut with an ellipsis when the name goes
+// on), the "🌐 COMUM" and "AUTO"/"API" badges (beside the name, or on a line
+// of their own under it when beside it the name would break inside a word or
+// take more than kNameLines lines), the dim path cut with an ellipsis (around
+// the filter's match, when the match would fall in the cut), and the
+// highlight of the selected row. A contract the filter found only in a shape
+// shows one more dim line: the shape's name and its text around the match,
+// starting close enough to the match for the whole match to fit in the row.
+// What a row paints is computed by rowLayout(), which paint() draws.
+//
+// Rows are measured and painted only when the view asks, that is as they
+// scroll into view. The view asks for a row's size again on every paint, so
+// what measuring finds is kept: per row, for the width it was measured at,
+// its height and that of the name, and once painted the name's lines and the
+// path cut to the row; per badge, its width and laid-out text. A row's
+// measures are forgotten when its contract changes, and all of them when the
+// width, the application's font or the list changes; rows added or removed
+// leave the others' measures in place.
 //
 // What a row shows comes from the model's roles (ContractListModel::Role):
 // the record, the selection, the mark of a sync run and the filter's text.
 class ContractRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
+    // The most lines a name takes.
+    static constexpr int kNameLines = 3;
+
     explicit ContractRowDelegate(QObject* parent = nullptr);
 
     // The list whose rows are painted, shown as it is or under a filter:
@@ -48,6 +59,25 @@ public:
     int nameWidth(const Contract& contract, int width) const;
     static QStringList nameLines(const QString& name, int width);
 
+    // A text as a row paints it, in the row's coordinates.
+    struct PaintedText {
+        QString text;  // as painted, with "…" where it is cut
+        QRect box;     // where: its left edge, and the line it is drawn in
+        // The characters of `text` shaded as the filter's match.
+        int shadeStart = 0;
+        int shadeLength = 0;
+    };
+    // What paint() paints for a row, and where.
+    struct RowLayout {
+        QList<PaintedText> name;    // one per line
+        QList<PaintedText> badges;  // in order
+        std::optional<PaintedText> path;
+        bool pathMatched = false;  // the path, not the name, holds the match
+        std::optional<PaintedText> excerpt;
+    };
+    // The row of `index` painted in `option.rect`.
+    RowLayout rowLayout(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -58,10 +88,11 @@ public:
 
     // The excerpt line of a contract found only in a shape.
     using Excerpt = ShapeExcerpt;
-    // The excerpt as painted in `width` pixels: with less of the text before
-    // the match when all of it would push the match past the row's end, then
-    // cut at its end; the match where it lies in what is painted, its length
-    // cut with it.
+    // The excerpt as painted in `width` pixels: the whole match where it
+    // fits, after a few characters of the text before it, cut at its end.
+    // Where the shape's name leaves too little room it is said in one word
+    // ("Response: "), and a match wider than the row goes without it; the
+    // match is where it lies in what is painted, its length cut with it.
     static Excerpt fitExcerpt(const Excerpt& excerpt, const QFont& font, int width);
     // The path as painted in `width` pixels: cut at its end, or, when the
     // folded `needle` matches it in the part so cut, at both ends around the
@@ -78,9 +109,11 @@ private:
     };
     static int nameWidthBeside(int badgesWidth, int width);
     static QList<NameLine> breakName(const QString& name, const QFont& font, int width);
-    static bool paintHighlightedName(QPainter* painter, const QString& name,
-                                     const QList<NameLine>& lines, const QString& needle,
-                                     const QRect& box);
+    // The name's lines as painted in `box`, the first match of the folded
+    // `needle` shaded; empty when the name holds no match.
+    static QList<PaintedText> shadedName(const QString& name, const QList<NameLine>& lines,
+                                         const QString& needle, const QFont& font,
+                                         const QRect& box);
     struct BadgeText {
         int width;  // of the badge, padding included
         QStaticText text;
@@ -98,17 +131,11 @@ private:
                                 bool selected);
     static void paintKindIcon(QPainter* painter, const QRect& rect, const Contract& contract,
                               bool selected);
-    // True when it shaded a match of the filter's `needle` in the name.
-    bool paintName(QPainter* painter, const QRect& rect, const QModelIndex& row,
-                   const Contract& contract, const Geometry& g, const QString& needle,
-                   bool selected) const;
+    static void paintName(QPainter* painter, const QList<PaintedText>& lines, bool selected);
     static void paintChangeMark(QPainter* painter, const QRect& rect);
-    void paintBadges(QPainter* painter, const QRect& rect, const Geometry& g) const;
-    void paintPath(QPainter* painter, const QRect& rect, const QModelIndex& row,
-                   const QString& path, const Geometry& g, const QString& needle,
-                   bool matched) const;
-    static void paintExcerpt(QPainter* painter, const QRect& rect, const Contract& contract,
-                             const Geometry& g, const QString& needle, int match);
+    void paintBadges(QPainter* painter, const QList<PaintedText>& badges) const;
+    static void paintPath(QPainter* painter, const PaintedText& path, bool matched);
+    static void paintExcerpt(QPainter* painter, const PaintedText& excerpt);
     // The height the excerpt line adds to a row.
     int excerptHeight() const;
 
