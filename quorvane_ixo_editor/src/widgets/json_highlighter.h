@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QColor>
+#include <QList>
+#include <QStringView>
 #include <QSyntaxHighlighter>
 
 #include <cstddef>
@@ -22,6 +25,19 @@ public:
 
     // Whether `text` gets colours: it parses as JSON and is not too long.
     static bool colours(const QString& text);
+
+    enum class Token { Key, String, Number, Literal, Punctuation };
+    struct Span {
+        int start;
+        int length;
+        Token token;
+    };
+    // The tokens of one line of a JSON text (JSON strings hold no raw line
+    // break, so every line starts outside one), appended to `spans` with
+    // their starts moved by `offset`. Blanks are not tokens.
+    static void tokenize(QStringView line, int offset, QList<Span>& spans);
+    // The theme's colour of a token.
+    static QColor colourOf(Token token);
 
     // Call after the document's text was set; setting a new text while active
     // colours it, so clear() first.
