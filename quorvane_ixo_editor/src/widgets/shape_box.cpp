@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ixo {
 
@@ -305,20 +306,35 @@ qreal ShapeBox::widthOf(char32_t character) const {
 
 // Fills rows greedily: a row ends before the character that would not fit,
 // never inside a pair of surrogates or between a character and what clings
-// to it; tabs reach the next stop of the row.
-QList<int> ShapeBox::measureRows(const Line& line, qreal width) const {
-    QList<int> starts{0};
+// to it; tabs reach the next stop of the row. Goes on from the start of the
+// last row measured until `rows` rows have begun, a row begins after
+// `offset`, or the line ends.
+void ShapeBox::measureRows(Measured& measured, const Line& line, qreal width, int rows,
+                           int offset) const {
+    QList<int>& starts = measured.starts;
     const QStringView text = QStringView(_shown).mid(line.start, line.length);
     const qreal tab = kTabColumns * _advance;
+    const auto enough = [&] { return starts.size() >= rows || starts.last() > offset; };
+    if (measured.complete || enough()) {
+        return;
+    }
+    qsizetype i = starts.last();
     qreal x = 0;
     char32_t previous = 0;
-    for (qsizetype i = 0; i < text.size();) {
+    if (i > 0) {
+        previous = text[i - 1].isLowSurrogate() && i > 1 ? characterAt(text, i - 2).first
+                                                         : text[i - 1].unicode();
+    }
+    while (i < text.size()) {
         const char16_t unit = text[i].unicode();
         if (_evenFont && unit >= 0x20 && unit < 0x7F && previous != 0x200D) {
             // Most of a shape is ASCII: no lookup for it.
             if (i > starts.last() && x + _advance > width + 0.01) {
                 starts.append(int(i));
                 x = 0;
+                if (enough()) {
+                    return;
+                }
             }
             x += _advance;
             previous = unit;
@@ -336,6 +352,9 @@ QList<int> ShapeBox::measureRows(const Line& line, qreal width) const {
         if (!clinging && i > starts.last() && x + w > width + 0.01) {
             starts.append(int(i));
             x = 0;
+            if (enough()) {
+                return;
+            }
             if (c == u'\t') {
                 w = tab;
             }
@@ -344,36 +363,46 @@ QList<int> ShapeBox::measureRows(const Line& line, qreal width) const {
         previous = c;
         i += units;
     }
-    return starts;
+    measured.complete = true;
 }
 
-const QList<int>& ShapeBox::rowStartsOf(int line) {
-    auto known = _unevenRows.find(line);
-    if (known == _unevenRows.end()) {
-        known = _unevenRows.insert(line, measureRows(_lines[size_t(line)], _wrappedAt));
-    }
-    return *known;
+int ShapeBox::measuredRows(const Line& line, qreal width) const {
+    Measured measured;
+    measureRows(measured, line, width, std::numeric_limits<int>::max(),
+                std::numeric_limits<int>::max());
+    return int(measured.starts.size());
 }
 
-// The rows of a line; measuring an uneven one corrects the count of the
-// rows after it.
-int ShapeBox::rowsOf(int line) {
+// The rows of a line, its uneven rows measured on as asked (measureRows);
+// a new count corrects that of the rows after it. A line not measured to
+// its end counts the rows its rest would take if even.
+int ShapeBox::rowsOf(int line, int rows, int offset) {
     const Line& l = _lines[size_t(line)];
     if (l.even && _evenFont) {
         return estimatedRows(l);
     }
-    const int rows = int(rowStartsOf(line).size());
+    Measured& measured = _unevenRows[line];
+    measureRows(measured, l, _wrappedAt, rows, offset);
+    const int begun = int(measured.starts.size());
+    const int count =
+        measured.complete
+            ? begun
+            : begun - 1 +
+                  std::max(1, (l.length - measured.starts.last() + _columns - 1) / _columns);
     const int counted = _rowsBefore[size_t(line) + 1] - _rowsBefore[size_t(line)];
-    if (rows != counted) {
+    if (count != counted) {
         for (size_t i = size_t(line) + 1; i < _rowsBefore.size(); ++i) {
-            _rowsBefore[i] += rows - counted;
+            _rowsBefore[i] += count - counted;
         }
         updateScrollRange();
     }
-    return rows;
+    return count;
 }
 
 ShapeBox::Row ShapeBox::row(int index) {
+    // Rows measured ahead of the one asked for, so that scrolling on does
+    // not measure a row at a time.
+    constexpr int kAhead = 64;
     while (true) {
         const int total = _rowsBefore.back();
         index = std::clamp(index, 0, total - 1);
@@ -381,7 +410,7 @@ ShapeBox::Row ShapeBox::row(int index) {
                              _rowsBefore.cbegin()) -
                          1;
         const int inLine = index - _rowsBefore[size_t(line)];
-        const int rows = rowsOf(line);
+        const int rows = rowsOf(line, inLine + 2 + kAhead, std::numeric_limits<int>::max());
         if (inLine >= rows) {
             // The line had been counted longer than it is: what follows moved
             // up, so the row sought lies further on.
@@ -398,7 +427,7 @@ ShapeBox::Row ShapeBox::row(int index) {
             r.start = inLine * _columns;
             r.end = std::min(l.length, r.start + _columns);
         } else {
-            const QList<int>& starts = rowStartsOf(line);
+            const QList<int>& starts = _unevenRows[line].starts;
             r.start = starts[inLine];
             r.end = inLine + 1 < starts.size() ? starts[inLine + 1] : l.length;
         }
@@ -417,13 +446,13 @@ int ShapeBox::lineOf(int position) const {
 int ShapeBox::rowOf(int position) {
     const int line = lineOf(position);
     const Line& l = _lines[size_t(line)];
-    const int rows = rowsOf(line);
     const int offset = std::clamp(position - l.start, 0, l.length);
+    const int rows = rowsOf(line, std::numeric_limits<int>::max(), offset);
     int inLine = 0;
     if (l.even && _evenFont) {
         inLine = std::min(offset / _columns, rows - 1);
     } else {
-        const QList<int>& starts = rowStartsOf(line);
+        const QList<int>& starts = _unevenRows[line].starts;
         inLine =
             int(std::upper_bound(starts.cbegin(), starts.cend(), offset) - starts.cbegin()) - 1;
     }
@@ -433,7 +462,7 @@ int ShapeBox::rowOf(int position) {
 int ShapeBox::rowCount() {
     ensureWrapped();
     for (int line = 0; line < int(_lines.size()); ++line) {
-        rowsOf(line);
+        rowsOf(line, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
     }
     return _rowsBefore.back();
 }
@@ -989,7 +1018,7 @@ void ShapeBox::fitHeight() {
         int rows = 0;
         for (const Line& line : _lines) {
             rows += line.even && _evenFont ? std::max(1, (line.length + columns - 1) / columns)
-                                           : int(measureRows(line, width).size());
+                                           : measuredRows(line, width);
         }
         content = rows * _rowHeight + 2 * kPadding + 2 * frameWidth();
     }

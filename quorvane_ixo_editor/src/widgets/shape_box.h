@@ -113,12 +113,15 @@ private:
     void rewrap();
     int wrapWidth() const;
     int estimatedRows(const Line& line) const;
-    // Where the rows of an uneven line start at a width, measured.
-    QList<int> measureRows(const Line& line, qreal width) const;
+    // Where the rows of an uneven line start, as far as measured.
+    struct Measured {
+        QList<int> starts{0};
+        bool complete = false;
+    };
+    void measureRows(Measured& measured, const Line& line, qreal width, int rows, int offset) const;
+    int measuredRows(const Line& line, qreal width) const;
     qreal widthOf(char32_t character) const;
-    // The same, at the present width (kept until the width changes).
-    const QList<int>& rowStartsOf(int line);
-    int rowsOf(int line);
+    int rowsOf(int line, int rows = 0, int offset = -1);
     Row row(int index);
     int rowOf(int position);
     int lineOf(int position) const;
@@ -152,7 +155,7 @@ private:
     // Rows before each line (one more entry than lines): exact for even lines,
     // and for uneven ones once measured.
     std::vector<int> _rowsBefore;
-    QHash<int, QList<int>> _unevenRows;
+    QHash<int, Measured> _unevenRows;
     int _columns = 1;
     qreal _advance = 8;
     int _rowHeight = 16;
