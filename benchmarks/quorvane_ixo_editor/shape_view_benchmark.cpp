@@ -4,11 +4,13 @@
 //  (a) setShape (setPlainText for the bare widget) to the first paint done,
 //      the medians of both and their ratio (target at most 0.1, and at most
 //      50 ms);
-//  (b) a paint after scrolling to the middle and to the end, and a paint per
-//      Page Down, beside a frame of 60 Hz;
-//  (c) the same first paint for 3.3 MB on one line with a wide character in
-//      every line of the pretty-printed text, where rows are measured rather
-//      than counted, once a line holding one comes into view.
+//  (b) a paint after scrolling to the middle and to the end, a paint per
+//      Page Down, and a paint after the box gets narrower, beside a frame of
+//      60 Hz;
+//  (c) the same with a wide character in every description, on one line and
+//      pretty-printed: rows are then measured rather than counted, as far as
+//      they come into view (scrolling to the end of the one line measures all
+//      of it once).
 
 #include "widgets/shape_box.h"
 
@@ -148,11 +150,15 @@ void scrolling(const char* what, const QString& text) {
             QPixmap painted = box.grab();
         }
     });
+    const double resize = millisecondsOf([&] {
+        box.resize(kBoxSize.width() - 217, kBoxSize.height());
+        QPixmap painted = box.grab();
+    });
     std::printf(
         "(b) %s: %d rows; scroll to the middle + paint %.2f ms, to the end + paint %.2f ms, "
-        "Page Down + paint %.3f ms per page (a frame is %.1f ms) %s\n",
-        what, bar->maximum() + bar->pageStep(), middle, end, paging / pages, kFrame,
-        std::max({middle, end, paging / pages}) <= kFrame ? "ok" : "OVER");
+        "Page Down + paint %.3f ms per page, narrower + paint %.2f ms (a frame is %.1f ms) %s\n",
+        what, bar->maximum() + bar->pageStep(), middle, end, paging / pages, resize, kFrame,
+        std::max({middle, end, paging / pages, resize}) <= kFrame ? "ok" : "OVER");
 }
 
 }  // namespace
@@ -181,6 +187,7 @@ int main(int argc, char** argv) {
         "(c) with wide characters, setShape + first paint: on one line %.2f ms, pretty-printed "
         "%.2f ms\n",
         median(wideLine), median(wideLines));
+    scrolling("wide characters, one line", wideOneLine);
     scrolling("wide characters, pretty-printed", widePretty);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 using namespace ixo;
@@ -70,6 +71,7 @@ private slots:
     void copiesExactlyWhatIsSelected_data();
     void copiesExactlyWhatIsSelected();
     void keysMoveOverWholeCharacters();
+    void wideCharactersStayInsideTheBox();
     void matchesAreShadedWhereTheyAreAfterWrapping();
     void currentMatchOnALongLineIsScrolledIntoView();
     void screenReadersReadTheText();
@@ -154,6 +156,49 @@ void ShapeBoxTest::keysMoveOverWholeCharacters() {
     QCOMPARE(box->cursorPosition(), 3);
     QTest::keyClick(box, Qt::Key_End, Qt::ShiftModifier);
     QCOMPARE(copied(box), text.left(9));
+}
+
+// Wide characters, emoji and letters with marks are measured: no row runs
+// past the box, the characters follow one another row by row, and no row
+// begins inside a character.
+void ShapeBoxTest::wideCharactersStayInsideTheBox() {
+    const QString text =
+        QStringLiteral("{\"\u540d\u524d\": \"\u6ce8\u6587\U0001F600e\u0301\", \"n\": 1} ")
+            .repeated(300);
+    ShownBox shown(350, text);
+    ShapeBox* box = shown.box;
+    const int right = box->viewport()->width() - ShapeBox::kPadding + 1;
+    // Where a character is, in rows from the top of the text.
+    const auto place = [box](int position) {
+        box->ensureVisible(position);
+        const QRect rect = box->characterRect(position);
+        return std::pair(box->verticalScrollBar()->value() + rect.top() / rect.height(), rect);
+    };
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    int row = 0;
+    int left = -1;
+    int rows = 1;
+    for (int start = 0; start < text.size();) {
+        const int end = int(characters.toNextBoundary());
+        const auto [at, rect] = place(start);
+        QVERIFY(!rect.isEmpty());
+        QVERIFY2(rect.right() <= right, qPrintable(QString::number(start)));
+        if (at == row) {
+            QVERIFY2(rect.left() > left, qPrintable(QString::number(start)));
+        } else {
+            QCOMPARE(at, row + 1);
+            QCOMPARE(rect.left(), ShapeBox::kPadding);
+            ++rows;
+        }
+        for (int inside = start + 1; inside < end; ++inside) {
+            QCOMPARE(place(inside).first, at);
+        }
+        row = at;
+        left = rect.left();
+        start = end;
+    }
+    QVERIFY(rows > 20);
+    QCOMPARE(box->rowCount(), rows);
 }
 
 namespace {

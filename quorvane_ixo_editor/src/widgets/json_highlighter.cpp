@@ -7,8 +7,6 @@ namespace ixo {
 
 namespace {
 
-enum State { Outside = -1, InString = 1 };
-
 bool isDelimiter(QChar c) {
     return c.isSpace() || c == u',' || c == u':' || c == u']' || c == u'}' || c == u'[' ||
            c == u'{' || c == u'"';
@@ -16,22 +14,12 @@ bool isDelimiter(QChar c) {
 
 }  // namespace
 
-JsonHighlighter::JsonHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
-
 bool JsonHighlighter::colours(const QString& text) {
     if (text.size() > kMaxLength || text.trimmed().isEmpty()) {
         return false;
     }
     // A lone value (a string, a number, a literal) is JSON too.
     return JsonDocument::isJson(text.toUtf8(), kMaxDepth);
-}
-
-void JsonHighlighter::setActive(bool active) {
-    if (active == _active) {
-        return;
-    }
-    _active = active;
-    rehighlight();
 }
 
 QColor JsonHighlighter::colourOf(Token token) {
@@ -91,19 +79,6 @@ void JsonHighlighter::tokenize(QStringView text, int offset, QList<Span>& spans)
             }
             ++i;
         }
-    }
-}
-
-void JsonHighlighter::highlightBlock(const QString& text) {
-    if (!_active) {
-        return;
-    }
-    // JSON strings hold no raw line break, so every line starts outside one.
-    setCurrentBlockState(Outside);
-    QList<Span> spans;
-    tokenize(text, 0, spans);
-    for (const Span& span : spans) {
-        setFormat(span.start, span.length, colourOf(span.token));
     }
 }
 

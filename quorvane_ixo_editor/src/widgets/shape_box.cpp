@@ -471,11 +471,16 @@ int ShapeBox::firstRow() const {
     return verticalScrollBar()->value();
 }
 
+// The viewport takes the box's whole height (there is no horizontal scroll
+// bar); the box's own height is known first when it changes.
 int ShapeBox::visibleRows() const {
-    return std::max(1, (viewport()->height() - 2 * kPadding) / _rowHeight);
+    return std::max(1, (contentsRect().height() - 2 * kPadding) / _rowHeight);
 }
 
 void ShapeBox::updateScrollRange() {
+    if (_rowsBefore.empty()) {
+        return;
+    }
     QScrollBar* bar = verticalScrollBar();
     bar->setRange(0, std::max(0, _rowsBefore.back() - visibleRows()));
     bar->setPageStep(visibleRows());
@@ -765,6 +770,18 @@ void ShapeBox::selectionChangedForAccessibility() {
     QAccessible::updateAccessibility(&selected);
 }
 
+// Copying and selecting all are the box's own while it has the focus.
+bool ShapeBox::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key == QKeySequence::Copy || key == QKeySequence::SelectAll) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void ShapeBox::keyPressEvent(QKeyEvent* event) {
     ensureWrapped();
     if (event == QKeySequence::SelectAll) {
@@ -1022,9 +1039,13 @@ void ShapeBox::fitHeight() {
         }
         content = rows * _rowHeight + 2 * kPadding + 2 * frameWidth();
     }
+    // A text that fits needs no scroll bar, which would narrow it to more rows.
+    setVerticalScrollBarPolicy(content <= kMaxHeight ? Qt::ScrollBarAlwaysOff
+                                                     : Qt::ScrollBarAsNeeded);
     const int h = std::min(content, kMaxHeight);
     if (h != height()) {
         setFixedHeight(h);
+        updateScrollRange();
     }
 }
 
