@@ -7,6 +7,8 @@
 //  (b) a paint after scrolling to the middle and to the end, a paint per
 //      Page Down, and a paint after the box gets narrower, beside a frame of
 //      60 Hz;
+//  (d) a filter text set over the one-line shape shown: its matches found,
+//      the first made current and scrolled to, painted;
 //  (c) the same with a wide character in every description, on one line and
 //      pretty-printed: rows are then measured rather than counted, as far as
 //      they come into view (scrolling to the end of the one line measures all
@@ -132,6 +134,7 @@ void scrolling(const char* what, const QString& text) {
     box.setShape(text);
     QPixmap first = box.grab();
     QScrollBar* bar = box.verticalScrollBar();
+    const int rows = bar->maximum() + bar->pageStep();
     const double middle = millisecondsOf([&] {
         bar->setValue(bar->maximum() / 2);
         QPixmap painted = box.grab();
@@ -157,8 +160,28 @@ void scrolling(const char* what, const QString& text) {
     std::printf(
         "(b) %s: %d rows; scroll to the middle + paint %.2f ms, to the end + paint %.2f ms, "
         "Page Down + paint %.3f ms per page, narrower + paint %.2f ms (a frame is %.1f ms) %s\n",
-        what, bar->maximum() + bar->pageStep(), middle, end, paging / pages, resize, kFrame,
+        what, rows, middle, end, paging / pages, resize, kFrame,
         std::max({middle, end, paging / pages, resize}) <= kFrame ? "ok" : "OVER");
+}
+
+// A filter typed over a shown shape: its matches found and shaded, the first
+// scrolled into view.
+void needle(const char* what, const QString& text) {
+    ShapeBox box;
+    box.resize(kBoxSize);
+    box.show();
+    box.setShape(text);
+    QPixmap first = box.grab();
+    std::vector<double> times;
+    for (int i = 0; i < 3; ++i) {
+        times.push_back(millisecondsOf([&] {
+            box.setNeedle(i % 2 ? QStringLiteral("field7") : QStringLiteral("type12"));
+            box.setCurrentMatch(0);
+            QPixmap painted = box.grab();
+        }));
+    }
+    std::printf("(d) %s: setNeedle + current match + paint %.2f ms, %d matches\n", what,
+                median(times), box.matchCount());
 }
 
 }  // namespace
@@ -174,6 +197,7 @@ int main(int argc, char** argv) {
     const QString widePretty = schema(kBytes, true, true);
 
     firstPaint("JSON on one line", oneLine, 3);
+    needle("JSON on one line", oneLine);
     firstPaint("JSON pretty-printed", pretty, 3);
     scrolling("JSON on one line", oneLine);
     scrolling("JSON pretty-printed", pretty);

@@ -73,6 +73,7 @@ private slots:
     void keysMoveOverWholeCharacters();
     void wideCharactersStayInsideTheBox();
     void matchesAreShadedWhereTheyAreAfterWrapping();
+    void matchesArePlacesInTheStoredText();
     void currentMatchOnALongLineIsScrolledIntoView();
     void screenReadersReadTheText();
 };
@@ -217,7 +218,8 @@ int checkShading(ShapeBox* box) {
     for (const auto& [start, length] : box->matches()) {
         for (int p = start - 1; p <= start + length; ++p) {
             const QRect rect = box->characterRect(p);
-            if (p < 0 || p >= text.size() || rect.isEmpty()) {
+            // (An emoji's picture may reach the top of its row.)
+            if (p < 0 || p >= text.size() || rect.isEmpty() || text[p].isSurrogate()) {
                 continue;
             }
             ++looked;
@@ -258,6 +260,24 @@ void ShapeBoxTest::matchesAreShadedWhereTheyAreAfterWrapping() {
     QCoreApplication::sendPostedEvents();
     box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum() / 2);
     QVERIFY(checkShading(box) > 10);
+}
+
+// Accents fold away and characters beyond the first plane take two places:
+// a match is still where its characters are in the stored text.
+void ShapeBoxTest::matchesArePlacesInTheStoredText() {
+    const QString text = QStringLiteral(
+        "{\"\U0001F600\": \"A\u00e7\u00e3o\",\r\n \"\u540d\": \"a\u00e7\u00e3o\U0001F310acao\"}");
+    ShownBox shown(300, text);
+    shown.box->setNeedle(QStringLiteral("acao"));
+    const QList<std::pair<int, int>> matches = shown.box->matches();
+    QCOMPARE(matches.size(), 3);
+    QStringList found;
+    for (const auto& [start, length] : matches) {
+        found.append(text.mid(start, length));
+    }
+    QCOMPARE(found, (QStringList{QStringLiteral("A\u00e7\u00e3o"), QStringLiteral("a\u00e7\u00e3o"),
+                                 QStringLiteral("acao")}));
+    QVERIFY(checkShading(shown.box) >= 12);
 }
 
 void ShapeBoxTest::currentMatchOnALongLineIsScrolledIntoView() {

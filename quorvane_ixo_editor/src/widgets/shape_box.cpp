@@ -204,6 +204,7 @@ void ShapeBox::setShape(const std::optional<QString>& shape) {
     }
     _set = true;
     _shown = text;
+    _utf8 = {};
     _hasShape = shape && !shape->isEmpty();
     _coloured = JsonHighlighter::colours(text);
     _anchor = _cursor = 0;
@@ -230,11 +231,13 @@ void ShapeBox::splitLines() {
     const int n = int(_shown.size());
     int start = 0;
     bool even = true;
+    _ascii = true;
     for (int i = 0; i < n; ++i) {
         const char16_t c = text[i];
         if (c >= 0x20 && c <= 0x7E) {
             continue;
         }
+        _ascii = _ascii && c < 0x80;
         if (isLineEnd(c)) {
             const int end = c == u'\r' && i + 1 < n && text[i + 1] == u'\n' ? 2 : 1;
             _lines.push_back({start, i - start, end, even});
@@ -977,21 +980,38 @@ void ShapeBox::setNeedle(const QString& needle) {
     findMatches();
 }
 
-// The matches of the needle in the text, read in its folded form.
+// The matches of the needle in the text, found in its UTF-8 form (made once
+// per text) as the contract filter finds them, and told in positions of the
+// text shown.
 void ShapeBox::findMatches() {
     _matches.clear();
     _current = -1;
     if (_hasShape && !_needle.isEmpty()) {
-        const FoldedText folded = foldWithOrigins(_shown);
-        for (qsizetype at = folded.folded.indexOf(_needle);
-             at >= 0 && _matches.size() < kMaxMatches;
-             at = folded.folded.indexOf(_needle, at + _needle.size())) {
-            const int start = folded.origin[at];
-            int end = folded.origin[at + _needle.size() - 1] + 1;
-            if (end < _shown.size() && _shown[end - 1].isHighSurrogate()) {
-                ++end;
+        if (_utf8.isNull()) {
+            _utf8 = _shown.toUtf8();
+        }
+        const FoldedSearch search(_needle);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(_utf8.constData());
+        qsizetype byte = 0;
+        qsizetype unit = 0;
+        // Counts the UTF-16 units of the bytes up to `to`: a character of four
+        // bytes takes two.
+        const auto unitAt = [&](qsizetype to) {
+            if (_ascii) {
+                return to;
             }
-            _matches.append({start, end - start});
+            for (; byte < to; ++byte) {
+                if ((bytes[byte] & 0xC0) != 0x80) {
+                    unit += bytes[byte] >= 0xF0 ? 2 : 1;
+                }
+            }
+            return unit;
+        };
+        for (FoldedSearch::Match match = search.find(_utf8, _ascii);
+             match && _matches.size() < kMaxMatches;
+             match = search.find(_utf8, _ascii, match.end)) {
+            const int start = int(unitAt(match.start));
+            _matches.append({start, int(unitAt(match.end)) - start});
         }
     }
     viewport()->update();

@@ -3,6 +3,7 @@
 #include "widgets/json_highlighter.h"
 
 #include <QAbstractScrollArea>
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -144,6 +145,9 @@ private:
     void autoScroll(QPoint point);
 
     QString _shown;
+    // The text in UTF-8, made for the first search in it.
+    QByteArray _utf8;
+    bool _ascii = true;
     bool _set = false;
     bool _hasShape = false;
     bool _coloured = false;
