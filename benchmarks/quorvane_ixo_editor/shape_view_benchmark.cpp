@@ -9,11 +9,17 @@
 //      60 Hz;
 //  (d) a filter text set over the one-line shape shown: its matches found,
 //      the first made current and scrolled to, painted;
+//  (e) the contract detail given a contract with the one-line shape, to its
+//      first paint, as a selection in the list shows it, without examples
+//      and with one (checked against the shape, which reads the shape);
 //  (c) the same with a wide character in every description, on one line and
 //      pretty-printed: rows are then measured rather than counted, as far as
 //      they come into view (scrolling to the end of the one line measures all
 //      of it once).
 
+#include "models/contract.h"
+#include "models/contract_example.h"
+#include "widgets/contract_detail_view.h"
 #include "widgets/shape_box.h"
 
 #include <QApplication>
@@ -184,6 +190,34 @@ void needle(const char* what, const QString& text) {
                 median(times), box.matchCount());
 }
 
+// A contract whose response shape is the text, set on the detail view and
+// painted, as selecting it in the list does.
+double detailFirstPaint(const QString& text, bool withExample = false) {
+    Contract contract;
+    contract.id = QStringLiteral("c-big");
+    contract.name = QStringLiteral("Query.schema");
+    contract.pathOrOperation = QStringLiteral("schema");
+    contract.responseShape = text;
+    ContractDetailView view;
+    view.resize(900, 800);
+    view.show();
+    QApplication::processEvents();
+    return millisecondsOf([&] {
+        QList<ContractExample> examples;
+        if (withExample) {
+            ContractExample example;
+            example.id = QStringLiteral("e-1");
+            example.contractId = contract.id;
+            example.name = QStringLiteral("Exemplo");
+            example.responseExample = QStringLiteral("{\"types\": []}");
+            example.statusCode = 200;
+            examples.append(example);
+        }
+        view.setContract(contract, examples, false);
+        QPixmap painted = view.grab();
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,6 +232,22 @@ int main(int argc, char** argv) {
 
     firstPaint("JSON on one line", oneLine, 3);
     needle("JSON on one line", oneLine);
+    {
+        detailFirstPaint(oneLine);
+        std::vector<double> times;
+        for (int i = 0; i < 3; ++i) {
+            times.push_back(detailFirstPaint(oneLine));
+        }
+        std::vector<double> checked;
+        for (int i = 0; i < 3; ++i) {
+            checked.push_back(detailFirstPaint(oneLine, true));
+        }
+        std::printf(
+            "(e) contract detail with the one-line shape as its response shape, "
+            "setContract + first paint %.2f ms, with an example checked against the "
+            "shape %.2f ms (a frame is %.1f ms)\n",
+            median(times), median(checked), kFrame);
+    }
     firstPaint("JSON pretty-printed", pretty, 3);
     scrolling("JSON on one line", oneLine);
     scrolling("JSON pretty-printed", pretty);
