@@ -187,7 +187,7 @@ ShapeBox::~ShapeBox() = default;
 void ShapeBox::measureFont() {
     const QFontMetricsF metrics(font());
     _advance = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('M')));
-    _rowHeight = std::max(1, QFontMetrics(font()).lineSpacing());
+    _rowHeight = std::max(1, int(std::ceil(metrics.lineSpacing())));
     // Letters of one width wrap by columns only in a font whose characters
     // all have that width.
     _evenFont =
