@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace ixo;
 
@@ -72,6 +73,7 @@ private slots:
     void copiesExactlyWhatIsSelected();
     void keysMoveOverWholeCharacters();
     void wideCharactersStayInsideTheBox();
+    void keysAndTheWheelScroll();
     void matchesAreShadedWhereTheyAreAfterWrapping();
     void matchesArePlacesInTheStoredText();
     void currentMatchOnALongLineIsScrolledIntoView();
@@ -200,6 +202,40 @@ void ShapeBoxTest::wideCharactersStayInsideTheBox() {
     }
     QVERIFY(rows > 20);
     QCOMPARE(box->rowCount(), rows);
+}
+
+// Pages, the ends of the text and the wheel move the view; the caret stays
+// in it.
+void ShapeBoxTest::keysAndTheWheelScroll() {
+    const QString text = oneLine(200'000);
+    ShownBox shown(400, text);
+    ShapeBox* box = shown.box;
+    QScrollBar* bar = box->verticalScrollBar();
+    QVERIFY(bar->maximum() > 1000);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, shown.pointAt(0));
+    const int page = bar->pageStep();
+    QVERIFY(page > 5);
+    for (int i = 1; i <= 3; ++i) {
+        QTest::keyClick(box, Qt::Key_PageDown);
+        QCOMPARE(bar->value(), i * page);
+        QVERIFY(!box->characterRect(box->cursorPosition()).isEmpty());
+    }
+    QTest::keyClick(box, Qt::Key_PageUp, Qt::ShiftModifier);
+    QCOMPARE(bar->value(), 2 * page);
+    QVERIFY(box->selection().first < box->selection().second);
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(box->cursorPosition(), int(text.size()));
+    QVERIFY(!box->characterRect(int(text.size()) - 1).isEmpty());
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(bar->value(), 0);
+    // A notch of the wheel down scrolls some rows, not the whole text.
+    const QPoint middle = box->viewport()->rect().center();
+    QWheelEvent wheel(middle, box->viewport()->mapToGlobal(middle), {}, {0, -120}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(box->viewport(), &wheel);
+    QVERIFY(bar->value() > 0);
+    QVERIFY(bar->value() < page);
 }
 
 namespace {
