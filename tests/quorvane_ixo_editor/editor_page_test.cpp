@@ -908,14 +908,12 @@ void EditorPageTest::filterMatchesAreShadedAndWalkedInTheDetail() {
     QTest::keyClick(filter, Qt::Key_Return);
     QTRY_COMPARE(at(), QStringLiteral("Listar pedidos 0 -1"));
     h.waitForExamples();
-    // Matches are places in the stored text; the shading lies on them in the
-    // shown one, where each CR LF is a single line end.
+    // Matches are places in the stored text, CR LF and all.
     const int lower = int(first.requestShape->indexOf(QStringLiteral("orderId")));
     const int capitals = int(first.requestShape->indexOf(QStringLiteral("ORDERID")));
     QCOMPARE(request->matches(), (QList<std::pair<int, int>>{{lower, 7}, {capitals, 7}}));
-    QCOMPARE(request->extraSelections().size(), 2);
-    QCOMPARE(request->extraSelections().at(0).cursor.selectedText(), QStringLiteral("orderId"));
-    QCOMPARE(request->extraSelections().at(1).cursor.selectedText(), QStringLiteral("ORDERID"));
+    QCOMPARE(request->shownText().mid(lower, 7), QStringLiteral("orderId"));
+    QCOMPARE(request->shownText().mid(capitals, 7), QStringLiteral("ORDERID"));
     QCOMPARE(response->matches(), (QList<std::pair<int, int>>{}));
     QCOMPARE(request->shownText(), *first.requestShape);
     QVERIFY(request->isColoured());
@@ -925,7 +923,7 @@ void EditorPageTest::filterMatchesAreShadedAndWalkedInTheDetail() {
     QTest::keyClick(filter, Qt::Key_Return);
     QTRY_COMPARE(at(), QStringLiteral("Query.pedido -1 0"));
     h.waitForExamples();
-    QCOMPARE(response->extraSelections().size(), 1);
+    QCOMPARE(response->matchCount(), 1);
     // Round the list, and back into a contract at its last match.
     QTest::keyClick(filter, Qt::Key_Return);
     QTRY_COMPARE(at(), QStringLiteral("Listar pedidos 0 -1"));
@@ -946,10 +944,10 @@ void EditorPageTest::filterMatchesAreShadedAndWalkedInTheDetail() {
     // A name match: the contract is shown, its shapes hold nothing to shade.
     typeFilter(h, QStringLiteral("pedido"));
     QCOMPARE(at(), QStringLiteral("Listar pedidos -1 -1"));
-    QCOMPARE(request->extraSelections().size(), 0);
+    QCOMPARE(request->matchCount(), 0);
     // No text: nothing shaded, and Enter does nothing.
     filter->clear();
-    QCOMPARE(request->extraSelections().size(), 0);
+    QCOMPARE(request->matchCount(), 0);
     QTest::keyClick(filter, Qt::Key_Return);
     QCOMPARE(at(), QStringLiteral("Listar pedidos -1 -1"));
     QCOMPARE(request->shownText(), *first.requestShape);
@@ -1086,25 +1084,14 @@ void EditorPageTest::shapeColouringNeverChangesTheText() {
     box.setShape(shape);
     QCOMPARE(box.toPlainText(), shape);
     QCOMPARE(box.isColoured(), coloured);
-    const auto formatted = [&box] {
-        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
-            if (!block.layout()->formats().isEmpty()) {
-                return true;
-            }
-        }
-        return false;
-    };
-    QCOMPARE(formatted(), coloured);
     // Another text replaces it whole, colours included.
     box.setShape(QStringLiteral("plain"));
     QCOMPARE(box.toPlainText(), QStringLiteral("plain"));
     QVERIFY(!box.isColoured());
-    QVERIFY(!formatted());
     // And the first one again is shown as at first.
     box.setShape(shape);
     QCOMPARE(box.toPlainText(), shape);
     QCOMPARE(box.isColoured(), coloured);
-    QCOMPARE(formatted(), coloured);
 }
 
 void EditorPageTest::shapeBoxFitsItsText_data() {
@@ -1139,8 +1126,8 @@ void EditorPageTest::shapeBoxFitsItsText() {
     QVERIFY(box->height() < ShapeBox::kMaxHeight);
     QVERIFY(!box->verticalScrollBar()->isVisible());
     QCOMPARE(box->verticalScrollBar()->maximum(), 0);
-    const int lines = box->document()->lineCount();
-    const int margins = 2 * int(box->document()->documentMargin());
+    const int lines = box->rowCount();
+    const int margins = 2 * ShapeBox::kPadding;
     QVERIFY2(box->height() < (lines + 1) * box->fontMetrics().lineSpacing() + margins,
              qPrintable(QStringLiteral("%1 px for %2 lines").arg(box->height()).arg(lines)));
 }

@@ -394,7 +394,10 @@ void ContractDetailView::_rebuildExampleRows() {
         }
         delete item;
     }
-    const ExampleChecker checker(_contract);
+    // Reading the shapes takes a while when they are large: only for
+    // examples to check against them.
+    const ExampleChecker checker =
+        _examples.isEmpty() ? ExampleChecker() : ExampleChecker(_contract);
     QList<QWidget*> rows;
     for (const ContractExample& example : std::as_const(_examples)) {
         auto* row = new ExampleRow(

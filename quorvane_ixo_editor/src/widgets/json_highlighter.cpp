@@ -7,16 +7,12 @@ namespace ixo {
 
 namespace {
 
-enum State { Outside = -1, InString = 1 };
-
 bool isDelimiter(QChar c) {
     return c.isSpace() || c == u',' || c == u':' || c == u']' || c == u'}' || c == u'[' ||
            c == u'{' || c == u'"';
 }
 
 }  // namespace
-
-JsonHighlighter::JsonHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
 
 bool JsonHighlighter::colours(const QString& text) {
     if (text.size() > kMaxLength || text.trimmed().isEmpty()) {
@@ -26,33 +22,28 @@ bool JsonHighlighter::colours(const QString& text) {
     return JsonDocument::isJson(text.toUtf8(), kMaxDepth);
 }
 
-void JsonHighlighter::setActive(bool active) {
-    if (active == _active) {
-        return;
+QColor JsonHighlighter::colourOf(Token token) {
+    const ui::ColorScheme& colors = ui::Theme::colors();
+    switch (token) {
+        case Token::Key:
+            return colors.primary;
+        case Token::String:
+            return colors.tertiary;
+        case Token::Number:
+            return colors.secondary;
+        case Token::Literal:
+            return colors.error;
+        case Token::Punctuation:
+            break;
     }
-    _active = active;
-    rehighlight();
+    return colors.outline;
 }
 
-void JsonHighlighter::highlightBlock(const QString& text) {
-    if (!_active) {
-        return;
-    }
-    const ui::ColorScheme& colors = ui::Theme::colors();
-    QTextCharFormat key;
-    key.setForeground(colors.primary);
-    QTextCharFormat string;
-    string.setForeground(colors.tertiary);
-    QTextCharFormat number;
-    number.setForeground(colors.secondary);
-    QTextCharFormat literal;
-    literal.setForeground(colors.error);
-    QTextCharFormat punctuation;
-    punctuation.setForeground(colors.outline);
-
-    // JSON strings hold no raw line break, so every line starts outside one.
-    setCurrentBlockState(Outside);
+void JsonHighlighter::tokenize(QStringView text, int offset, QList<Span>& spans) {
     const qsizetype n = text.size();
+    const auto add = [&](qsizetype at, qsizetype length, Token token) {
+        spans.append({offset + int(at), int(length), token});
+    };
     for (qsizetype i = 0; i < n;) {
         const QChar c = text[i];
         if (c == u'"') {
@@ -66,25 +57,25 @@ void JsonHighlighter::highlightBlock(const QString& text) {
             while (k < n && text[k].isSpace()) {
                 ++k;
             }
-            setFormat(int(i), int(j - i), k < n && text[k] == u':' ? key : string);
+            add(i, j - i, k < n && text[k] == u':' ? Token::Key : Token::String);
             i = j;
         } else if (c == u'-' || c.isDigit()) {
             qsizetype j = i + 1;
             while (j < n && !isDelimiter(text[j])) {
                 ++j;
             }
-            setFormat(int(i), int(j - i), number);
+            add(i, j - i, Token::Number);
             i = j;
         } else if (c.isLetter()) {
             qsizetype j = i + 1;
             while (j < n && text[j].isLetter()) {
                 ++j;
             }
-            setFormat(int(i), int(j - i), literal);
+            add(i, j - i, Token::Literal);
             i = j;
         } else {
             if (!c.isSpace()) {
-                setFormat(int(i), 1, punctuation);
+                add(i, 1, Token::Punctuation);
             }
             ++i;
         }
