@@ -1,9 +1,12 @@
 #include "screens/workspace_list_screen.h"
 
 #include "editor/action.h"
+#include "history/history_store.h"
 #include "screens/add_workspace_result.h"
 #include "screens/add_workspace_screen.h"
 #include "screens/ixo_home_screen.h"
+#include "services/storage_error.h"
+#include "widgets/clear_history_dialog.h"
 #include "widgets/network_settings_dialog.h"
 #include "widgets/workspace_login_dialog.h"
 
@@ -57,13 +60,15 @@ QLabel* iconLabel(const QString& name, int size, QColor color) {
 }
 
 // One saved workspace in a card: a click on the card connects, the shield
-// opens its network settings, the bin removes.
+// opens its network settings, the clock clears its history, the bin removes.
 class WorkspaceTile : public ui::Card {
 public:
     WorkspaceTile(const Workspace& workspace, std::function<void()> connectAction,
-                  std::function<void()> networkAction, std::function<void()> removeAction)
+                  std::function<void()> networkAction, std::function<void()> clearHistoryAction,
+                  std::function<void()> removeAction)
         : _connect(std::move(connectAction)),
           _network(std::move(networkAction)),
+          _clearHistory(std::move(clearHistoryAction)),
           _remove(std::move(removeAction)) {
         setObjectName(QStringLiteral("workspaceTile"));
         setProperty("workspaceId", workspace.id());
@@ -94,6 +99,11 @@ public:
         network->setObjectName(QStringLiteral("networkButton"));
         network->setAccessibleName(QStringLiteral("Rede e certificados de ") + workspace.name());
 
+        auto* clearHistory =
+            new ui::IconButton(QStringLiteral("history"), QStringLiteral("Limpar histórico"));
+        clearHistory->setObjectName(QStringLiteral("clearHistoryButton"));
+        clearHistory->setAccessibleName(QStringLiteral("Limpar histórico de ") + workspace.name());
+
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(name);
@@ -105,16 +115,20 @@ public:
         row->addWidget(source);
         row->addLayout(texts, 1);
         row->addWidget(network);
+        row->addWidget(clearHistory);
         row->addWidget(remove);
 
         QObject::connect(this, &ui::Card::clicked, this, [this] { _connect(); });
         QObject::connect(network, &QAbstractButton::clicked, this, [this] { _network(); });
+        QObject::connect(clearHistory, &QAbstractButton::clicked, this,
+                         [this] { _clearHistory(); });
         QObject::connect(remove, &QAbstractButton::clicked, this, [this] { _remove(); });
     }
 
 private:
     std::function<void()> _connect;
     std::function<void()> _network;
+    std::function<void()> _clearHistory;
     std::function<void()> _remove;
 };
 
@@ -234,6 +248,28 @@ QCoro::Task<> WorkspaceListScreen::_delete(Workspace workspace) {
     if (removed) {
         _reload();
     }
+}
+
+QCoro::Task<> WorkspaceListScreen::_clearHistory(Workspace workspace) {
+    const StillWanted wanted(this);
+    QCoro::Task<bool> asking = ClearHistoryDialog::ask(this, workspace.name());
+    const bool confirmed = co_await asking;
+    if (!wanted() || !confirmed) {
+        co_return;
+    }
+    QString folder;
+    try {
+        folder = _store.historyFolder();
+    } catch (const StorageError& error) {
+        ui::Snackbar::show(this, error.message());
+        co_return;
+    }
+    // No history of it is open here: the editor that writes it is closed.
+    ui::Snackbar::show(
+        this,
+        HistoryStore::removeFiles(folder, workspace.id())
+            ? QStringLiteral("Histórico de %1 apagado.").arg(workspace.name())
+            : QStringLiteral("O histórico de %1 não pôde ser apagado.").arg(workspace.name()));
 }
 
 QCoro::Task<> WorkspaceListScreen::_connect(Workspace workspace) {
@@ -358,6 +394,7 @@ void WorkspaceListScreen::_rebuildTiles() {
         auto* tile = new WorkspaceTile(
             workspace, [this, workspace] { _connect(workspace); },
             [this, workspace] { _editNetwork(workspace); },
+            [this, workspace] { _clearHistory(workspace); },
             [this, workspace] { _delete(workspace); });
         _tileLayout->addWidget(tile);
         _tiles.append(tile);

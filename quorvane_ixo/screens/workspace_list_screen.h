@@ -35,6 +35,8 @@ protected:
 private:
     QCoro::Task<> _reload();
     QCoro::Task<> _delete(Workspace workspace);
+    // "Limpar histórico", once confirmed.
+    QCoro::Task<> _clearHistory(Workspace workspace);
     QCoro::Task<> _connect(Workspace workspace);
     // Shows what a failed action says in the snackbar.
     std::function<void(QString)> _snackbar();

@@ -20,9 +20,11 @@
 #include "text_area.h"
 
 #include "editor/editor_state.h"
+#include "history/history_store.h"
 #include "ixo_editor_page.h"
 #include "widgets/contract_list_view.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,6 +205,7 @@ private slots:
     void tilesShowSourceAndSecondLine_data();
     void tilesShowSourceAndSecondLine();
     void removingTheActiveWorkspaceClearsItAndReloads();
+    void clearingTheHistoryAsksFirst();
 
     // Connecting.
     void connectWithoutUsableKeyShowsTheMessage_data();
@@ -365,6 +368,38 @@ void WorkspaceListScreenTest::removingTheActiveWorkspaceClearsItAndReloads() {
     QVERIFY(h.secrets->entries().contains(QStringLiteral("ixo_key_a")));
     QCOMPARE(dialogCount(h), 0);  // the bin does not connect
     QCOMPARE(h.navigator->depth(), 1);
+}
+
+// "Limpar histórico" deletes that workspace's history only, once confirmed;
+// "Cancelar" keeps it.
+void WorkspaceListScreenTest::clearingTheHistoryAsksFirst() {
+    ScreenHarness h;
+    seed(h, {manualWorkspace("a", "Alfa", "https://a.example.com"),
+             manualWorkspace("b", "Beta", "https://b.example.com")});
+    const QString folder = h.store.historyFolder();
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString id : {"a", "b"}) {
+        QFile file(HistoryStore::databasePath(folder, id));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("versions");
+    }
+    WorkspaceListScreen* list = openList(h);
+    auto* clear = part<ui::IconButton>(tiles(list).at(0), "clearHistoryButton");
+    QCOMPARE(clear->accessibleName(), QStringLiteral("Limpar histórico de Alfa"));
+
+    QTest::mouseClick(clear, Qt::LeftButton);
+    QTRY_VERIFY(h.visible(QStringLiteral("clearHistoryDialog")));
+    h.click(QStringLiteral("cancelButton"));
+    QTRY_COMPARE(dialogCount(h), 0);
+    QVERIFY(QFile::exists(HistoryStore::databasePath(folder, "a")));
+
+    QTest::mouseClick(clear, Qt::LeftButton);
+    QTRY_VERIFY(h.visible(QStringLiteral("clearHistoryDialog")));
+    h.click(QStringLiteral("confirmClearHistoryButton"));
+    QTRY_COMPARE(snackbarText(h), QStringLiteral("Histórico de Alfa apagado."));
+    QVERIFY(!QFile::exists(HistoryStore::databasePath(folder, "a")));
+    QVERIFY(QFile::exists(HistoryStore::databasePath(folder, "b")));
+    QCOMPARE(tileNames(list), (QStringList{"Alfa", "Beta"}));
 }
 
 // ---------------------------------------------------------------- connecting

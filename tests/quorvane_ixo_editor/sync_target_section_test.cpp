@@ -1201,6 +1201,7 @@ void SyncTargetSectionTest::tabFollowsTheScreenAfterItsRowsAreRebuilt() {
         QStringLiteral("contractFilterField Filtrar contratos"),
         QStringLiteral("contractList Contratos"),
         QStringLiteral("editContractButton Editar"),
+        QStringLiteral("historyButton Histórico"),
         QStringLiteral("deleteContractButton Excluir"),
         QStringLiteral("copyPathButton Copiar caminho"),
         QStringLiteral("contractDetailScroll Detalhes do contrato"),

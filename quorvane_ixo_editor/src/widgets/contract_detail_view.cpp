@@ -251,7 +251,7 @@ void ContractDetailView::_connectCopyButtons() {
     copies(_copyResponse, &Contract::responseShape);
 }
 
-// The name, with edit and delete at its right.
+// The name, with edit, history and delete at its right.
 QHBoxLayout* ContractDetailView::_buildHeader() {
     QFont titleFont = _title->font();
     titleFont.setBold(true);
@@ -274,8 +274,8 @@ QHBoxLayout* ContractDetailView::_buildHeader() {
     auto* header = new QHBoxLayout;
     header->setSpacing(4);
     header->addWidget(_title, 1);
-    header->addWidget(history);
     header->addWidget(edit);
+    header->addWidget(history);
     header->addWidget(remove);
     return header;
 }
