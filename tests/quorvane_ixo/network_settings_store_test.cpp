@@ -190,6 +190,7 @@ void NetworkSettingsStoreTest::removingAWorkspaceRemovesItsSettingsAndSecrets() 
         QVERIFY(QDir().mkpath(QFileInfo(database).absolutePath()));
         QVERIFY(writeAll(database, "versions"));
         QVERIFY(writeAll(database + "-wal", "log"));
+        QVERIFY(writeAll(database + ".unreadable-20261218-101500-000", "damaged"));
     }
 
     await(_store->remove(QStringLiteral("a")));
@@ -207,6 +208,8 @@ void NetworkSettingsStoreTest::removingAWorkspaceRemovesItsSettingsAndSecrets() 
     const QString historyB = HistoryStore::databasePath(_store->historyFolder(), "b");
     QVERIFY(!QFile::exists(historyA));
     QVERIFY(!QFile::exists(historyA + "-wal"));
+    QVERIFY(!QFile::exists(historyA + ".unreadable-20261218-101500-000"));
+    QVERIFY(QFile::exists(historyB + ".unreadable-20261218-101500-000"));
     QCOMPARE(readAll(historyB), QByteArray("versions"));
 }
 

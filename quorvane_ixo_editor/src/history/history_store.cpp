@@ -77,9 +77,18 @@ QString HistoryStore::databasePath(const QString& folder, const QString& workspa
 
 bool HistoryStore::removeFiles(const QString& folder, const QString& workspaceId) {
     const QString path = databasePath(folder, workspaceId);
+    QStringList names{path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
+    // And the copies once set aside as unreadable, with their companions.
+    const QDir dir(folder);
+    const QString setAside =
+        fileNameFor(workspaceId) + QLatin1String(HistoryDatabase::kSetAsideInfix);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (name.startsWith(setAside)) {
+            names.append(dir.filePath(name));
+        }
+    }
     bool removed = true;
-    for (const QString& name :
-         {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+    for (const QString& name : std::as_const(names)) {
         if (QFile::exists(name)) {
             removed = QFile::remove(name) && removed;
         }

@@ -38,7 +38,8 @@ public:
     static QString defaultFolder();
     // The database file of a workspace in that folder.
     static QString databasePath(const QString& folder, const QString& workspaceId);
-    // Deletes a workspace's history (with the store of it closed).
+    // Deletes a workspace's history (with the store of it closed), and the
+    // copies of it once set aside as unreadable.
     static bool removeFiles(const QString& folder, const QString& workspaceId);
 
     QString path() const { return _path; }
