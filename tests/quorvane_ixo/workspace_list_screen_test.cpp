@@ -220,6 +220,7 @@ private slots:
     void dialogShowsTheWorkspace();
     void dialogIgnoresIncompleteInput_data();
     void dialogIgnoresIncompleteInput();
+    void dialogTrimsTheEmailButNotThePassword_data();
     void dialogTrimsTheEmailButNotThePassword();
     void dialogIsBusyWhileSigningIn();
     void dialogShowsARejectedLoginAndRetries();
@@ -629,11 +630,30 @@ void WorkspaceListScreenTest::dialogIgnoresIncompleteInput() {
     QVERIFY(!h.run->done);
 }
 
+// The password reaches the login exactly as the input holds it; line breaks
+// (which a line edit drops when typed or pasted) are given to it.
+void WorkspaceListScreenTest::dialogTrimsTheEmailButNotThePassword_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("spaces, typed") << QStringLiteral("   ") << true;
+    QTest::newRow("every awkward character, given")
+        << QStringLiteral(" a\r\nb\rc\u00a0d\u2028e\tf ") << false;
+}
+
 void WorkspaceListScreenTest::dialogTrimsTheEmailButNotThePassword() {
+    QFETCH(QString, password);
+    QFETCH(bool, typed);
     DialogHarness h;
     h.backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
     WorkspaceLoginDialog* dialog = h.open(QStringLiteral("the-key"));
-    fill(dialog, QStringLiteral("  ana@example.com \t"), QStringLiteral("   "));
+    typeInto(dialog, "emailField", QStringLiteral("  ana@example.com \t"));
+    if (typed) {
+        typeInto(dialog, "passwordField", password);
+    } else {
+        part<ui::TextField>(dialog, "passwordField")->setText(password);
+    }
+    QCOMPARE(part<ui::TextField>(dialog, "passwordField")->lineEdit()->accessibleName(),
+             QStringLiteral("Senha"));
     click(dialog, "signInButton");
 
     QTRY_VERIFY(h.run->done);
@@ -641,7 +661,7 @@ void WorkspaceListScreenTest::dialogTrimsTheEmailButNotThePassword() {
     const test::RecordedRequest request = h.backend.lastRequest();
     QCOMPARE(request.rootField, QStringLiteral("login"));
     QCOMPARE(variable(request, "email"), QStringLiteral("ana@example.com"));
-    QCOMPARE(variable(request, "password"), QStringLiteral("   "));
+    QCOMPARE(variable(request, "password"), password);
     QCOMPARE(request.header("X-Quorvane-Key"), QByteArray("the-key"));
     QVERIFY(!request.hasHeader("X-Auth-Token"));
 
