@@ -168,6 +168,7 @@ struct Growth {
 
 Growth shownMemory(const QByteArray& answer) {
     QByteArray received = ixo::bench::asReceived(answer);
+    ixo::bench::settle();
     trimHeap();
     const long before = residentBytes();
     ixo::ContractListView view;
@@ -177,12 +178,7 @@ Growth shownMemory(const QByteArray& answer) {
     QPixmap painted = view.grab();
     Growth growth;
     growth.painted = residentBytes() - before;
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 500) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    QThreadPool::globalInstance()->waitForDone();
+    ixo::bench::settle();
     growth.shown = residentBytes() - before;
     trimHeap();
     growth.trimmed = residentBytes() - before;

@@ -4,8 +4,11 @@
 // resident memory, and the heap's free memory handed back before a reading.
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <vector>
@@ -40,6 +43,17 @@ inline void trimHeap() {
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
+}
+
+// Runs the event loop a while, as after a list is shown: the program hands
+// back then what it kept of its last large read.
+inline void settle() {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 }  // namespace ixo::bench

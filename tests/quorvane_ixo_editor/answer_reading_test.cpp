@@ -514,6 +514,11 @@ void AnswerReadingTest::largeAnswersOneAfterAnotherAndAtOnce() {
     QVERIFY(
         readAsWritten(AnswerReading::data(200, "application/json", numbers), 8'000, "números "));
     QVERIFY(readAsWritten(AnswerReading::data(200, "application/json", names), 30'000, "nome "));
+    // A large text the parser refuses halfway leaves nothing of it to the next.
+    QByteArray cut = larger;
+    cut.chop(2);
+    QVERIFY_THROWS_EXCEPTION(JsonSyntaxError, AnswerReading::data(200, "application/json", cut));
+    QVERIFY(readAsWritten(AnswerReading::data(200, "application/json", names), 30'000, "nome "));
 }
 
 QTEST_GUILESS_MAIN(AnswerReadingTest)

@@ -11,6 +11,7 @@
 #include "client/tls_failure.h"
 #include "client/trusting_connection.h"
 #include "json/json_reading.h"
+#include "platform/memory_pages.h"
 
 #include <nlohmann/json.hpp>
 
@@ -240,10 +241,15 @@ int answeredStatus(const QNetworkReply& reply, GivenUp givenUp, qint64 cap,
 }
 
 // The answer's bytes, with room for the JSON parser's padding after them, so
-// that it parses the answer where it lies.
+// that it parses the answer where it lies. A large answer is copied onto
+// large pages: faulting in its 4 KB pages one by one took longer than the
+// parse of them.
 QByteArray readPadded(QNetworkReply& reply) {
     const qint64 available = reply.bytesAvailable();
     QByteArray answer(available + JsonDocument::padding, Qt::Uninitialized);
+    if (std::size_t(available) >= JsonDocument::largeFrom) {
+        platform::preferLargePages(answer.data(), 0, std::size_t(answer.size()));
+    }
     answer.resize(std::max<qint64>(reply.read(answer.data(), available), 0));
     return answer;
 }

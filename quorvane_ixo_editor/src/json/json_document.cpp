@@ -11,8 +11,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -24,72 +24,62 @@ namespace {
 // Deep enough for any value held in memory by the program.
 constexpr std::size_t kCopyDepth = 1024;
 
-// The parser writes its tape (a word per value and bracket) into memory it
-// has just mapped. Taking the first page faults one by one costs more than
-// the parse itself on some machines (virtual ones above all), so for large
-// texts the pages an answer of records usually fills, a quarter of the text's
-// size, are mapped in one call beforehand. A text that needs more is faulted
-// in as usual; one that needs less has mapped a few pages for nothing.
-constexpr std::size_t kPrefaultedFrom = std::size_t(1) << 20;
-constexpr std::size_t kTextBytesPerTapeByte = 4;
-// The buffers of such texts go on large pages where the system offers
-// them: on a virtual machine a first write to a page costs
-// far more than on bare metal, and a 7 MB answer's buffers take some 15,000
-// of them. (Measured: the parse of a 10,000-contract answer, 7.4 MB, after
-// the heap was handed back, went from 213 to 147 ms; the resident memory
-// once shown did not change.)
+// A parser's buffers take about 14 bytes per byte of text (8 for the tape,
+// 5/3 for the strings, 4 for the structural indexes), mapped afresh by each
+// new parser; on a virtual machine a first write to a page costs more than
+// the parse of what it holds. So the parser of a large text is kept, on its
+// thread, for the next large one, and its buffers are asked to be large
+// pages, which fault far less often. Its pages stay resident only while
+// reads follow each other: once the event loop has shown what was read they
+// go back to the system with the rest of the heap's free memory (see
+// returnFreeHeapLater), and on a thread without an event loop right away.
+constexpr std::size_t kKeptAtMost = std::size_t(256) << 20;
 
-// The tape of a large parse is kept for the next one on the same thread: of
-// the parser's buffers it is the one malloc maps afresh every time (eight
-// bytes per byte of text, more than malloc serves from its heap), and a
-// parse that finds its pages mapped already saves mapping them. Its address
-// space stays reserved; what stays resident is the part a typical answer
-// writes: a quarter of the size of the largest text that used it. Where the
-// system cannot tell a block's size, no tape is kept.
-constexpr std::size_t kKeptTapeFrom = sizeof(std::uint64_t) * kPrefaultedFrom;
-constexpr std::size_t kKeptTapeAtMost = std::size_t(256) << 20;
+thread_local std::unique_ptr<simdjson::dom::parser> keptParser;
 
-struct KeptTape {
-    std::unique_ptr<std::uint64_t[]> words;
-    std::size_t bytes = 0;
-};
-thread_local KeptTape keptTape;
-
-// Puts the kept tape in place of the document's new one when it is as large.
-bool takeKeptTape(simdjson::dom::document& document) {
-    if (!keptTape.words || keptTape.bytes < platform::allocatedSize(document.tape.get())) {
-        return false;
+template <typename Each>
+void forEachBuffer(simdjson::dom::parser& parser, Each each) {
+    each(static_cast<void*>(parser.doc.string_buf.get()));
+    each(static_cast<void*>(parser.doc.tape.get()));
+    if (parser.implementation) {
+        each(static_cast<void*>(parser.implementation->structural_indexes.get()));
     }
-    document.tape = std::move(keptTape.words);
-    keptTape.bytes = 0;
-    return true;
 }
 
-void offerTape(std::unique_ptr<std::uint64_t[]>& tape) {
-    const std::size_t bytes = platform::allocatedSize(tape.get());
-    if (bytes < kKeptTapeFrom || bytes > kKeptTapeAtMost || bytes <= keptTape.bytes) {
-        return;
-    }
-    // Only what a typical text of the tape's size writes stays resident.
-    const std::size_t textSize = bytes / sizeof(std::uint64_t);
-    platform::releasePages(tape.get(), textSize / kTextBytesPerTapeByte, bytes);
-    keptTape = {std::move(tape), bytes};
+void releasePagesOf(simdjson::dom::parser& parser) {
+    forEachBuffer(parser, [](void* buffer) {
+        platform::releasePages(buffer, 0, platform::allocatedSize(buffer));
+    });
 }
 
-// What malloc keeps of a large parse's freed buffers (about twice the text)
-// would stay resident until the next one. It is handed back once the event
-// loop has shown what was read, on a thread of the pool, so that neither the
-// decode nor the first paint waits for it.
+std::unique_ptr<simdjson::dom::parser> parserFor(std::size_t size) {
+    if (size >= JsonDocument::largeFrom && keptParser) {
+        return std::move(keptParser);
+    }
+    return std::make_unique<simdjson::dom::parser>();
+}
+
+bool onEventLoopThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+// What the heap keeps free after a large read (the list it replaced, what the
+// decode made and dropped) and the kept parser's pages would stay resident
+// until the next one. They are handed back once the event loop has shown
+// what was read: the parser's pages on this thread, the heap on a thread of
+// the pool, so that neither the decode nor the first paint waits for it.
 constexpr int kReturnHeapAfterMs = 250;
 std::atomic_bool heapReturnPending = false;
 
 void returnFreeHeapLater() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || QThread::currentThread() != app->thread() ||
-        heapReturnPending.exchange(true)) {
+    if (!onEventLoopThread() || heapReturnPending.exchange(true)) {
         return;
     }
-    QTimer::singleShot(kReturnHeapAfterMs, app, [] {
+    QTimer::singleShot(kReturnHeapAfterMs, QCoreApplication::instance(), [] {
+        if (keptParser) {
+            releasePagesOf(*keptParser);
+        }
         QThreadPool::globalInstance()->start([] {
             heapReturnPending = false;
             platform::returnFreeHeap();
@@ -97,32 +87,43 @@ void returnFreeHeapLater() {
     });
 }
 
-simdjson::error_code parseInto(simdjson::dom::parser& parser, const char* text, std::size_t size,
-                               bool padded, std::size_t maxDepth, simdjson::dom::element& root) {
-    // The parser's buffers are sized for this text and freed with it, but
-    // for the tape of a large text (see keptTape).
-    if (const auto error = parser.allocate(size, maxDepth)) {
-        return error;
+// Keeps the parser of a large text for the next one on this thread.
+void keep(std::unique_ptr<simdjson::dom::parser> parser) {
+    const std::size_t capacity = parser->capacity();
+    if (capacity < JsonDocument::largeFrom) {
+        return;
     }
-    if (size >= kPrefaultedFrom) {
-        // The document's buffers are otherwise allocated by the parse.
-        if (const auto error = parser.doc.allocate(size)) {
+    returnFreeHeapLater();
+    if (capacity > kKeptAtMost || (keptParser && keptParser->capacity() >= capacity)) {
+        return;
+    }
+    if (!onEventLoopThread()) {
+        releasePagesOf(*parser);
+    }
+    keptParser = std::move(parser);
+}
+
+// Parses text followed by at least `padding` readable bytes.
+simdjson::error_code parseInto(simdjson::dom::parser& parser, const char* text, std::size_t size,
+                               std::size_t maxDepth, simdjson::dom::element& root) {
+    // A parser sized for a larger text reads this one as well.
+    if (parser.capacity() < size || parser.max_depth() != maxDepth) {
+        if (const auto error = parser.allocate(std::max(size, parser.capacity()), maxDepth)) {
             return error;
         }
-        // Buffers malloc maps afresh for each large text, or that the
-        // heap handed back: the fewer page faults, the nearer its parse
-        // comes to that of a warm one.
-        platform::preferLargePages(parser.doc.string_buf.get(), 0,
-                                   platform::allocatedSize(parser.doc.string_buf.get()));
-        platform::preferLargePages(parser.doc.tape.get(), 0,
-                                   platform::allocatedSize(parser.doc.tape.get()));
-        std::uint32_t* indexes = parser.implementation->structural_indexes.get();
-        platform::preferLargePages(indexes, 0, platform::allocatedSize(indexes));
-        if (!takeKeptTape(parser.doc)) {
-            platform::mapPagesNow(parser.doc.tape.get(), 0, size / kTextBytesPerTapeByte);
-        }
     }
-    return parser.parse(text, size, !padded).get(root);
+    if (size >= JsonDocument::largeFrom) {
+        // The document's buffers are otherwise allocated by the parse.
+        if (parser.doc.capacity() < size) {
+            if (const auto error = parser.doc.allocate(size)) {
+                return error;
+            }
+        }
+        forEachBuffer(parser, [](void* buffer) {
+            platform::preferLargePages(buffer, 0, platform::allocatedSize(buffer));
+        });
+    }
+    return parser.parse(text, size, false).get(root);
 }
 
 }  // namespace
@@ -131,12 +132,13 @@ std::optional<JsonDocument> JsonDocument::parse(QByteArray& text, std::size_t ma
     const qsizetype size = text.size();
     // Spaces: whatever the parser reads past the end is blank.
     text.resize(size + padding, ' ');
-    auto parser = std::make_unique<simdjson::dom::parser>();
+    std::unique_ptr<simdjson::dom::parser> parser = parserFor(static_cast<std::size_t>(size));
     simdjson::dom::element root;
     const simdjson::error_code error =
-        parseInto(*parser, text.constData(), static_cast<std::size_t>(size), true, maxDepth, root);
+        parseInto(*parser, text.constData(), static_cast<std::size_t>(size), maxDepth, root);
     text.resize(size);
     if (error) {
+        keep(std::move(parser));
         return std::nullopt;
     }
     return JsonDocument(std::move(parser), root);
@@ -152,18 +154,17 @@ bool JsonDocument::isJson(QByteArray text, std::size_t maxDepth) {
 
 JsonDocument::~JsonDocument() {
     if (_parser) {
-        offerTape(_parser->doc.tape);
-        if (_parser->capacity() >= kPrefaultedFrom) {
-            returnFreeHeapLater();
-        }
+        keep(std::move(_parser));
     }
 }
 
 JsonDocument JsonDocument::copyOf(const Json& value) {
-    const std::string text = value.dump();
-    auto parser = std::make_unique<simdjson::dom::parser>();
+    std::string text = value.dump();
+    const std::size_t size = text.size();
+    text.append(padding, ' ');
+    std::unique_ptr<simdjson::dom::parser> parser = parserFor(size);
     simdjson::dom::element root;
-    switch (parseInto(*parser, text.data(), text.size(), false, kCopyDepth, root)) {
+    switch (parseInto(*parser, text.data(), size, kCopyDepth, root)) {
         case simdjson::SUCCESS:
             return JsonDocument(std::move(parser), root);
         case simdjson::MEMALLOC:

@@ -25,6 +25,9 @@ public:
     // room (else it is copied once), and given its size back afterwards.
     static std::optional<JsonDocument> parse(QByteArray& text, std::size_t maxDepth);
     static constexpr qsizetype padding = simdjson::SIMDJSON_PADDING;
+    // Texts from this size on are read by a parser kept for the next one on
+    // the same thread, into buffers on large pages where the system has them.
+    static constexpr std::size_t largeFrom = std::size_t(1) << 20;
 
     // Whether text is one JSON value nested at most maxDepth levels, as the
     // client reads answers: the parser first, then for what it refuses the
@@ -36,7 +39,8 @@ public:
     // text (its integers beyond 64 bits are fractional numbers there).
     static JsonDocument copyOf(const Json& value);
 
-    // Gives the parser's tape to the next large parse on this thread.
+    // Keeps a large text's parser for the next large parse on this thread,
+    // with the pages of its buffers handed back.
     ~JsonDocument();
     JsonDocument(JsonDocument&&) noexcept = default;
     JsonDocument& operator=(JsonDocument&&) noexcept = default;

@@ -11,10 +11,6 @@ namespace ixo::platform {
 // where the system cannot tell.
 std::size_t allocatedSize(void* block);
 
-// Maps the whole pages between start + from and start + to at once, ahead of
-// their being written.
-void mapPagesNow(void* start, std::size_t from, std::size_t to);
-
 // Gives the whole pages between start + from and start + to back to the
 // system; they keep their addresses and read as zeros when touched again.
 // Where the system cannot, they stay as they are.

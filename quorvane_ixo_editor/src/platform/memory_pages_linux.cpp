@@ -26,15 +26,6 @@ std::size_t allocatedSize(void* block) {
     return block ? malloc_usable_size(block) : 0;
 }
 
-void mapPagesNow([[maybe_unused]] void* start, [[maybe_unused]] std::size_t from,
-                 [[maybe_unused]] std::size_t to) {
-    // A kernel without MADV_POPULATE_WRITE (before 5.14) refuses it, and the
-    // pages are faulted in as they are written.
-#ifdef MADV_POPULATE_WRITE
-    advise(start, from, to, MADV_POPULATE_WRITE);
-#endif
-}
-
 void releasePages(void* start, std::size_t from, std::size_t to) {
     advise(start, from, to, MADV_DONTNEED);
 }

@@ -6,8 +6,6 @@ std::size_t allocatedSize(void*) {
     return 0;
 }
 
-void mapPagesNow(void*, std::size_t, std::size_t) {}
-
 void releasePages(void*, std::size_t, std::size_t) {}
 
 void preferLargePages(void*, std::size_t, std::size_t) {}
