@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace ixo {
 
@@ -32,10 +33,13 @@ constexpr std::size_t kCopyDepth = 1024;
 // pages, which fault far less often. Its pages stay resident only while
 // reads follow each other: once the event loop has shown what was read they
 // go back to the system with the rest of the heap's free memory (see
-// returnFreeHeapLater), and on a thread without an event loop right away.
+// returnPagesLater), and on a thread without an event loop right away.
+// Two are kept, for the two versions of a shape that are compared.
+constexpr std::size_t kKeptFrom = std::size_t(64) << 10;
 constexpr std::size_t kKeptAtMost = std::size_t(256) << 20;
+constexpr std::size_t kKeptParsers = 2;
 
-thread_local std::unique_ptr<simdjson::dom::parser> keptParser;
+thread_local std::vector<std::unique_ptr<simdjson::dom::parser>> keptParsers;
 
 template <typename Each>
 void forEachBuffer(simdjson::dom::parser& parser, Each each) {
@@ -52,11 +56,23 @@ void releasePagesOf(simdjson::dom::parser& parser) {
     });
 }
 
+// The smallest kept parser that reads a text of `size` bytes without
+// growing, else the largest, else a new one.
 std::unique_ptr<simdjson::dom::parser> parserFor(std::size_t size) {
-    if (size >= JsonDocument::largeFrom && keptParser) {
-        return std::move(keptParser);
+    if (size < kKeptFrom || keptParsers.empty()) {
+        return std::make_unique<simdjson::dom::parser>();
     }
-    return std::make_unique<simdjson::dom::parser>();
+    auto chosen = std::max_element(
+        keptParsers.begin(), keptParsers.end(),
+        [](const auto& a, const auto& b) { return a->capacity() < b->capacity(); });
+    for (auto it = keptParsers.begin(); it != keptParsers.end(); ++it) {
+        if ((*it)->capacity() >= size && (*it)->capacity() < (*chosen)->capacity()) {
+            chosen = it;
+        }
+    }
+    std::unique_ptr<simdjson::dom::parser> parser = std::move(*chosen);
+    keptParsers.erase(chosen);
+    return parser;
 }
 
 bool onEventLoopThread() {
@@ -64,43 +80,62 @@ bool onEventLoopThread() {
     return app != nullptr && QThread::currentThread() == app->thread();
 }
 
-// What the heap keeps free after a large read (the list it replaced, what the
-// decode made and dropped) and the kept parser's pages would stay resident
-// until the next one. They are handed back once the event loop has shown
-// what was read: the parser's pages on this thread, the heap on a thread of
-// the pool, so that neither the decode nor the first paint waits for it.
+// The kept parsers' pages, and what the heap keeps free after a large read
+// (the list it replaced, what the decode made and dropped), would stay
+// resident until the next read. They are handed back once the event loop
+// has shown what was read: the parsers' pages on this thread, the heap on a
+// thread of the pool, so that neither the decode nor the first paint waits.
 constexpr int kReturnHeapAfterMs = 250;
+bool pagesReturnPending = false;  // of the event loop's thread only
 std::atomic_bool heapReturnPending = false;
 
-void returnFreeHeapLater() {
-    if (!onEventLoopThread() || heapReturnPending.exchange(true)) {
+void returnPagesLater(bool heapToo) {
+    if (!onEventLoopThread()) {
         return;
     }
-    QTimer::singleShot(kReturnHeapAfterMs, QCoreApplication::instance(), [] {
-        if (keptParser) {
-            releasePagesOf(*keptParser);
+    const bool heap = heapToo && !heapReturnPending.exchange(true);
+    if (!heap && pagesReturnPending) {
+        return;
+    }
+    pagesReturnPending = true;
+    QTimer::singleShot(kReturnHeapAfterMs, QCoreApplication::instance(), [heap] {
+        pagesReturnPending = false;
+        for (const auto& parser : keptParsers) {
+            releasePagesOf(*parser);
         }
-        QThreadPool::globalInstance()->start([] {
-            heapReturnPending = false;
-            platform::returnFreeHeap();
-        });
+        if (heap) {
+            QThreadPool::globalInstance()->start([] {
+                heapReturnPending = false;
+                platform::returnFreeHeap();
+            });
+        }
     });
 }
 
-// Keeps the parser of a large text for the next one on this thread.
+// Keeps the parser of a large text for the next one on this thread, in place
+// of a smaller one when two are kept already.
 void keep(std::unique_ptr<simdjson::dom::parser> parser) {
     const std::size_t capacity = parser->capacity();
-    if (capacity < JsonDocument::largeFrom) {
+    if (capacity < kKeptFrom) {
         return;
     }
-    returnFreeHeapLater();
-    if (capacity > kKeptAtMost || (keptParser && keptParser->capacity() >= capacity)) {
+    returnPagesLater(capacity >= JsonDocument::largeFrom);
+    if (capacity > kKeptAtMost) {
         return;
+    }
+    if (keptParsers.size() == kKeptParsers) {
+        const auto smallest = std::min_element(
+            keptParsers.begin(), keptParsers.end(),
+            [](const auto& a, const auto& b) { return a->capacity() < b->capacity(); });
+        if ((*smallest)->capacity() >= capacity) {
+            return;
+        }
+        keptParsers.erase(smallest);
     }
     if (!onEventLoopThread()) {
         releasePagesOf(*parser);
     }
-    keptParser = std::move(parser);
+    keptParsers.push_back(std::move(parser));
 }
 
 // Parses text followed by at least `padding` readable bytes.
