@@ -7,12 +7,19 @@
 // time went: the transfer (request to the answer's last byte), the parse,
 // the decode into records, the model reset, what comes before the list's
 // first paint (its layout, the events in between), and that paint.
+//
+// With --history (or built as history_e2e_benchmark): the same warm choice
+// with the local history on (a new history each time, so that all 10,000
+// contracts are recorded as new while the list is shown) and off, taking
+// turns, and the ratio of their medians.
 
 #include "backend_process.h"
 
 #include "client/documents.h"
 #include "client/ixo_client.h"
 #include "client/load_stages.h"
+#include "editor/editor_state.h"
+#include "history/history_store.h"
 #include "item_models/contract_list_model.h"
 #include "ixo_editor_page.h"
 #include "widgets/contract_list_view.h"
@@ -30,6 +37,7 @@
 #include <QListView>
 #include <QPixmap>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -215,6 +223,36 @@ int main(int argc, char** argv) {
         load.paint = load.total - firstPaint.at;
         return load;
     };
+
+#ifdef IXO_E2E_HISTORY
+    const bool historyFigure = true;
+#else
+    const bool historyFigure = app.arguments().contains(QStringLiteral("--history"));
+#endif
+    if (historyFigure && !child) {
+        std::vector<double> off;
+        std::vector<double> on;
+        ours(projectId);
+        for (int round = 0; round < kRounds; ++round) {
+            ours(QStringLiteral("__global__"));
+            off.push_back(ours(projectId).total);
+            QTemporaryDir folder;
+            HistoryStore history(folder.path(), QStringLiteral("bench"));
+            page.state()->setHistory(&history);
+            ours(QStringLiteral("__global__"));
+            on.push_back(ours(projectId).total);
+            // The recording finishes before the next round begins.
+            QFuture<int> written = history.flushed();
+            (void)QTest::qWaitFor([&] { return written.isFinished(); }, 120000);
+            page.state()->setHistory(nullptr);
+        }
+        const double ratio = median(on) / median(off);
+        std::printf(
+            "history on vs off, choice of the project to the list painted (all 10000 contracts "
+            "new to the history): %.1f ms vs %.1f ms, ratio %.3f (target at most 1.05) %s\n",
+            median(on), median(off), ratio, ratio <= 1.05 ? "ok" : "OVER");
+        return 0;
+    }
 
     if (child) {
         const Load load = ours(projectId);
