@@ -320,18 +320,25 @@ void HistoryStoreTest::lastSeenOfAProject() {
     history->recordSaved(changed);
     history->recordDeleted(contract("gone"));
 
+    // As the backend lists them: a project's own, the common entry's, all.
     const SeenContracts seen = waitFor(history->lastSeen(QStringLiteral("p1")));
     QVERIFY(seen.listLoadedAt.has_value());
-    QCOMPARE(seen.contracts.size(), 2);
+    QCOMPARE(seen.contracts.size(), 1);
     QCOMPARE(seen.contracts[0], changed);
-    QCOMPARE(seen.contracts[1].id, QStringLiteral("common"));
-    QCOMPARE(waitFor(history->lastSeen(QStringLiteral("p2"))).contracts.size(), 2);
+    QCOMPARE(waitFor(history->lastSeen(QStringLiteral("p2"))).contracts.size(), 1);
+    const SeenContracts common = waitFor(history->lastSeen(IxoProject::commonId));
+    QCOMPARE(common.contracts.size(), 1);
+    QCOMPARE(common.contracts[0].id, QStringLiteral("common"));
+    QCOMPARE(common.listLoadedAt, std::nullopt);
     // No entry chosen: every contract but those deleted here.
     QList<QString> every;
     for (const Contract& c : waitFor(history->lastSeen(QString())).contracts) {
         every.append(c.id);
     }
     QCOMPARE(every, (QList<QString>{"own", "common", "other"}));
+    QCOMPARE(waitFor(history->lastSeen(QString())).listLoadedAt, std::nullopt);
+    history->recordLoaded(QString(), {});
+    QVERIFY(waitFor(history->lastSeen(QString())).listLoadedAt.has_value());
 }
 
 void HistoryStoreTest::projectsAsLastListed() {

@@ -539,7 +539,8 @@ int HistoryDatabase::record(const QList<Contract>& contracts, HistorySource how,
             QSqlQuery query(database);
             query.prepare(QStringLiteral(
                 "INSERT OR REPLACE INTO project_loads (project_id, loaded_at) VALUES (?, ?)"));
-            query.addBindValue(*loadedProject);
+            // No entry is the empty text, never NULL, so that it is found again.
+            query.addBindValue(loadedProject->isNull() ? QStringLiteral("") : *loadedProject);
             query.addBindValue(when);
             written = query.exec();
             if (!written) {
@@ -709,22 +710,25 @@ SeenContracts HistoryDatabase::lastSeen(const QString& projectId) {
     QSqlQuery query(QSqlDatabase::database(_connection, false));
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT loaded_at FROM project_loads WHERE project_id = ?"));
-    query.addBindValue(projectId);
+    query.addBindValue(projectId.isNull() ? QStringLiteral("") : projectId);
     if (query.exec() && query.next()) {
         seen.listLoadedAt = QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong(), Qt::UTC);
     }
     query.finish();
-    // No entry chosen: the list of every contract.
-    const bool every = projectId.isEmpty();
+    // As the backend reads the entry's list: a project's own contracts, the
+    // common ones for the common entry, every one for no entry.
+    QString which;
+    if (projectId == IxoProject::commonId) {
+        which = QStringLiteral("AND v.project_id IS NULL");
+    } else if (!projectId.isEmpty()) {
+        which = QStringLiteral("AND v.project_id = ?");
+    }
     query.prepare(QStringLiteral("SELECT %1 FROM versions v JOIN (SELECT MAX(id) AS id, MIN(id) AS "
                                  "first FROM versions GROUP BY contract_id) l ON v.id = l.id "
                                  "WHERE v.how != ? %2 ORDER BY l.first")
-                      .arg(QLatin1String(kColumns),
-                           every
-                               ? QString()
-                               : QStringLiteral("AND (v.project_id = ? OR v.project_id IS NULL)")));
+                      .arg(QLatin1String(kColumns), which));
     query.addBindValue(static_cast<int>(HistorySource::deletedHere));
-    if (!every) {
+    if (!projectId.isEmpty() && projectId != IxoProject::commonId) {
         query.addBindValue(projectId);
     }
     if (!query.exec()) {

@@ -62,9 +62,10 @@ public:
     // The versions of a contract, newest first.
     QList<HistoryEntry> versions(const QString& contractId);
     std::optional<ContractVersion> version(qint64 versionId);
-    // The last version of each contract of the project (its own and the
-    // common ones) but those deleted here, in the order first seen; with an
-    // empty id (no entry chosen), of every contract.
+    // The last version of each contract of a picker's entry but those
+    // deleted here, in the order first seen: as the backend lists them, a
+    // project's own contracts, the common ones for IxoProject::commonId, and
+    // every one for an empty id (no entry chosen).
     SeenContracts lastSeen(const QString& projectId);
     // Forgets every version.
     bool clear();
