@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace ixo {
 
 IxoHomeScreen::IxoHomeScreen(WorkspaceStore store, IxoClient client, IxoSession session,
@@ -63,6 +65,22 @@ IxoHomeScreen::IxoHomeScreen(WorkspaceStore store, IxoClient client, IxoSession 
     layout->addWidget(_editorArea, 1);
 }
 
+IxoHomeScreen* IxoHomeScreen::offline(WorkspaceStore store, Workspace workspace, QString accessKey,
+                                      QString email) {
+    IxoSession nobody;
+    nobody.email = std::move(email);
+    // Named by its workspace until someone signs in.
+    if (nobody.email.isEmpty()) {
+        nobody.name = workspace.name();
+    }
+    IxoClient client(workspace.base_url(), std::move(accessKey));
+    auto* screen = new IxoHomeScreen(std::move(store), std::move(client), std::move(nobody),
+                                     std::move(workspace));
+    screen->_sessionless = true;
+    screen->_editorArea->state()->openOffline();
+    return screen;
+}
+
 QWidget* IxoHomeScreen::editorArea() const {
     return _editorArea;
 }
@@ -89,7 +107,9 @@ QCoro::Task<> IxoHomeScreen::_signInAgain() {
     }
     auto [client, signedInSession] = std::move(*signedIn);
     ui::Navigator* navigator = ui::Navigator::of(this);
-    if (signedInSession.corporationId != _session.corporationId && navigator != nullptr) {
+    // (Opened offline, the page shows this workspace's history: it goes on.)
+    if (!std::exchange(_sessionless, false) &&
+        signedInSession.corporationId != _session.corporationId && navigator != nullptr) {
         // What the page holds belongs to the other corporation.
         navigator->replace(new IxoHomeScreen(store, std::move(client), signedInSession, workspace));
     } else {

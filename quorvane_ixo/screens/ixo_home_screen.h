@@ -32,6 +32,13 @@ public:
     IxoHomeScreen(WorkspaceStore store, IxoClient client, IxoSession session,
                   std::optional<Workspace> workspace = std::nullopt, QWidget* parent = nullptr);
 
+    // The workspace read offline from its history, its backend out of reach
+    // at sign-in: no session yet. "Tentar de novo" asks to sign in (the
+    // e-mail typed before filled in) and, once the backend answers, the page
+    // goes on live with the project it shows.
+    static IxoHomeScreen* offline(WorkspaceStore store, Workspace workspace, QString accessKey,
+                                  QString email);
+
     const IxoClient& client() const { return _client; }
     const IxoSession& session() const { return _session; }
 
@@ -49,6 +56,8 @@ private:
     IxoClient _client;
     IxoSession _session;
     const std::optional<Workspace> _workspace;
+    // Opened offline and not signed in since.
+    bool _sessionless = false;
     IxoEditorPage* _editorArea;
     // The workspace's history of contracts, which the editor records in;
     // none without a saved workspace or when its folder cannot be had.

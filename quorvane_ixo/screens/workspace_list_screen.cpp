@@ -294,13 +294,20 @@ QCoro::Task<> WorkspaceListScreen::_connect(Workspace workspace) {
         ui::Snackbar::show(this, missingKeyMessage);
         co_return;
     }
-    QCoro::Task<std::optional<std::optional<WorkspaceLoginDialog::Result>>> asking =
-        attempt(wanted, WorkspaceLoginDialog::show(this, **key, workspace, store), _snackbar());
-    std::optional<std::optional<WorkspaceLoginDialog::Result>> signedIn = co_await asking;
-    if (!signedIn || !*signedIn) {
+    QCoro::Task<std::optional<std::optional<WorkspaceLoginDialog::Outcome>>> asking = attempt(
+        wanted, WorkspaceLoginDialog::signInOrOffline(this, **key, workspace, store), _snackbar());
+    std::optional<std::optional<WorkspaceLoginDialog::Outcome>> outcome = co_await asking;
+    if (!outcome || !*outcome) {
         co_return;
     }
-    auto [client, session] = std::move(**signedIn);
+    if (const auto* offline = std::get_if<WorkspaceLoginDialog::Offline>(&**outcome)) {
+        // The backend is out of reach: its history, read-only.
+        if (ui::Navigator* navigator = ui::Navigator::of(this)) {
+            navigator->push(IxoHomeScreen::offline(store, workspace, **key, offline->email));
+        }
+        co_return;
+    }
+    auto [client, session] = std::get<WorkspaceLoginDialog::Result>(std::move(**outcome));
     QCoro::Task<bool> caching =
         attempt(wanted, store.writeCachedToken(workspace.id(), session.token), _snackbar());
     const bool cached = co_await caching;

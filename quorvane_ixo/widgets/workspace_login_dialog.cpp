@@ -3,8 +3,10 @@
 #include "client/failure_text.h"
 #include "client/tls_trust.h"
 #include "client/untrusted_certificate.h"
+#include "history/history_store.h"
 #include "screens/sign_in_options.h"
 #include "services/sign_in.h"
+#include "services/storage_error.h"
 #include "widgets/ixo_text_field.h"
 #include "widgets/network_settings_dialog.h"
 
@@ -13,6 +15,7 @@
 #include "modal_host.h"
 #include "text_style.h"
 
+#include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -20,16 +23,40 @@
 
 #include <any>
 #include <exception>
+#include <memory>
 
 namespace ixo {
 
+namespace {
+
+// Whether the workspace's history holds anything to read offline; a
+// workspace without one gets no file made for it here.
+QCoro::Task<bool> historyHoldsSomething(WorkspaceStore store, QString workspaceId) {
+    QString folder;
+    try {
+        folder = store.historyFolder();
+    } catch (const StorageError&) {
+        co_return false;
+    }
+    if (!HistoryStore::exists(folder, workspaceId)) {
+        co_return false;
+    }
+    const auto history = std::make_unique<HistoryStore>(folder, workspaceId);
+    QFuture<bool> asking = history->holdsAnything();
+    const bool holds = co_await asking;
+    co_return holds;
+}
+
+}  // namespace
+
 WorkspaceLoginDialog::WorkspaceLoginDialog(QString accessKey, Workspace workspace,
                                            std::optional<WorkspaceStore> store, QString email,
-                                           QWidget* parent)
+                                           bool offerOffline, QWidget* parent)
     : ui::Dialog(workspace.name(), parent),
       _workspace(std::move(workspace)),
       _accessKey(std::move(accessKey)),
       _store(std::move(store)),
+      _offerOffline(offerOffline && _store.has_value()),
       _emailField(new IxoTextField(QStringLiteral("E-mail"), false, nullptr,
                                    IxoTextField::InputKind::Email)),
       _passwordField(new IxoTextField(QStringLiteral("Senha"), true)),
@@ -68,6 +95,11 @@ WorkspaceLoginDialog::WorkspaceLoginDialog(QString accessKey, Workspace workspac
     networkRow->addWidget(_networkButton);
     content->addLayout(networkRow);
     _networkButton->setVisible(_store.has_value());
+    _offlineButton =
+        new ui::Button(QStringLiteral("Abrir offline (somente leitura)"), ui::Button::Kind::Tonal);
+    _offlineButton->setObjectName(QStringLiteral("openOfflineButton"));
+    _offlineButton->setIconName(QStringLiteral("history"));
+    content->addWidget(_offlineButton, 0, Qt::AlignLeft);
 
     _cancelButton = addButton(QStringLiteral("Cancelar"), ui::Button::Kind::Text,
                               QStringLiteral("cancelButton"));
@@ -82,6 +114,11 @@ WorkspaceLoginDialog::WorkspaceLoginDialog(QString accessKey, Workspace workspac
     connect(_signInButton, &QAbstractButton::clicked, this, [this] { _login(); });
     connect(_trustButton, &QAbstractButton::clicked, this, [this] { _trustCertificate(); });
     connect(_networkButton, &QAbstractButton::clicked, this, [this] { _editNetwork(); });
+    connect(_offlineButton, &QAbstractButton::clicked, this, [this] {
+        if (_offlineOffered && !_busy) {
+            accept(std::any(Outcome(Offline{_emailField->text().trimmed()})));
+        }
+    });
 
     _render();
 }
@@ -91,7 +128,18 @@ QCoro::Task<std::optional<WorkspaceLoginDialog::Result>> WorkspaceLoginDialog::s
     QString email) {
     auto* dialog = new WorkspaceLoginDialog(std::move(accessKey), std::move(workspace),
                                             std::move(store), std::move(email));
-    co_return co_await ui::ModalHost::show<Result>(context, dialog);
+    std::optional<Outcome> outcome = co_await ui::ModalHost::show<Outcome>(context, dialog);
+    if (outcome && std::holds_alternative<Result>(*outcome)) {
+        co_return std::get<Result>(std::move(*outcome));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<WorkspaceLoginDialog::Outcome>> WorkspaceLoginDialog::signInOrOffline(
+    QWidget* context, QString accessKey, Workspace workspace, WorkspaceStore store) {
+    auto* dialog = new WorkspaceLoginDialog(std::move(accessKey), std::move(workspace),
+                                            std::move(store), QString(), true);
+    co_return co_await ui::ModalHost::show<Outcome>(context, dialog);
 }
 
 QCoro::Task<> WorkspaceLoginDialog::_login() {
@@ -103,6 +151,7 @@ QCoro::Task<> WorkspaceLoginDialog::_login() {
     _busy = true;
     _error.reset();
     _untrustedSha256.reset();
+    _offlineOffered = false;
     _render();
 
     const StillWanted wanted(this);
@@ -111,10 +160,12 @@ QCoro::Task<> WorkspaceLoginDialog::_login() {
         request.trustOf = SavedWorkspace{*_store, _workspace.id()};
     }
     const bool canTrust = _store.has_value();
+    bool unreachable = false;
     QCoro::Task<std::optional<SignedIn>> signingIn = signIn(wanted, std::move(request));
-    QCoro::Task<std::optional<SignedIn>> attempted =
-        attemptSteps(wanted, std::move(signingIn), [this, canTrust](std::exception_ptr failure) {
+    QCoro::Task<std::optional<SignedIn>> attempted = attemptSteps(
+        wanted, std::move(signingIn), [this, canTrust, &unreachable](std::exception_ptr failure) {
             _error = failureText(failure);
+            unreachable = backendUnreachable(failure);
             if (canTrust) {
                 _untrustedSha256 = UntrustedCertificate::pinnableSha256(failure);
             }
@@ -126,8 +177,17 @@ QCoro::Task<> WorkspaceLoginDialog::_login() {
     if (signedIn) {
         // Once dismissed (backdrop, Escape) the host no longer knows the
         // dialog and this closes nothing: the caller already has its nothing.
-        accept(std::any(Result(std::move(signedIn->client), std::move(signedIn->session))));
+        accept(
+            std::any(Outcome(Result(std::move(signedIn->client), std::move(signedIn->session)))));
         co_return;  // the result is delivered: nothing of this view is touched again
+    }
+    if (unreachable && _offerOffline) {
+        QCoro::Task<bool> asking = historyHoldsSomething(*_store, _workspace.id());
+        const bool holds = co_await asking;
+        if (!wanted()) {
+            co_return;
+        }
+        _offlineOffered = holds;
     }
     _busy = false;
     _render();
@@ -200,6 +260,8 @@ void WorkspaceLoginDialog::_render() {
     _trustButton->setVisible(_untrustedSha256.has_value());
     _trustButton->setEnabled(!_busy);
     _networkButton->setEnabled(!_busy);
+    _offlineButton->setVisible(_offlineOffered);
+    _offlineButton->setEnabled(!_busy);
 }
 
 }  // namespace ixo

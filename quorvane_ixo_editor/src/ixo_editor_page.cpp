@@ -9,6 +9,7 @@
 #include "widgets/contract_list_view.h"
 #include "widgets/example_form_dialog.h"
 #include "widgets/history_dialog.h"
+#include "widgets/offline_banner.h"
 #include "widgets/project_picker.h"
 #include "widgets/sync_changes_strip.h"
 #include "widgets/sync_target_section.h"
@@ -36,6 +37,7 @@ IxoEditorPage::IxoEditorPage(IxoClient client, QWidget* parent)
       _loadingIndicator(new ui::Spinner),
       _content(new QWidget),
       _banner(new ui::ErrorBanner),
+      _offlineBanner(new OfflineBanner),
       _changesStrip(new SyncChangesStrip(_state)),
       _picker(new ProjectPicker),
       _syncSlot(new QWidget),
@@ -70,6 +72,8 @@ void IxoEditorPage::_nameParts() {
 void IxoEditorPage::_connectViews() {
     connect(_banner, &ui::ErrorBanner::dismissed, _state, &EditorState::dismissError);
     connect(_banner, &ui::ErrorBanner::actionTriggered, this, [this] { _reopenFailedForm(); });
+    connect(_offlineBanner, &OfflineBanner::openRequested, this, [this] { _state->openOffline(); });
+    connect(_offlineBanner, &OfflineBanner::retryRequested, this, [this] { _state->reload(); });
     connect(_picker, &ProjectPicker::entryChosen, this,
             [this](const QString& id) { _state->chooseProject(id); });
     connect(_list, &ContractListView::contractChosen, this, [this](Contract contract) {
@@ -116,7 +120,9 @@ void IxoEditorPage::_bindState() {
     connect(_state, &EditorState::examplesChanged, this, &IxoEditorPage::_showSelection);
     connect(_state, &EditorState::changedIdsChanged, this,
             [this] { _list->setChangedIds(_state->changedIds()); });
+    connect(_state, &EditorState::offlineChanged, this, &IxoEditorPage::_showOffline);
     _showLoading();
+    _showOffline();
     _showError();
     _showProjects();
     _showSyncSection();
@@ -166,6 +172,7 @@ void IxoEditorPage::_buildLayout() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(_banner);
+    column->addWidget(_offlineBanner);
     column->addLayout(selectorRow);
     column->addWidget(_changesStrip);
     column->addLayout(working, 1);
@@ -214,9 +221,9 @@ QCoro::Task<> IxoEditorPage::_showHistory() {
     const Contract shown = *_state->selected();
     const StillWanted wanted(this);
     QCoro::Task<std::optional<ContractVersion>> choosing =
-        HistoryDialog::show(this, _state->history(), shown);
+        HistoryDialog::show(this, _state->history(), shown, _state->offline());
     std::optional<ContractVersion> chosen = co_await choosing;
-    if (!wanted() || !chosen) {
+    if (!wanted() || !chosen || _state->offline()) {
         co_return;
     }
     // Saved over the contract while the list holds it; else (deleted since)
@@ -265,7 +272,7 @@ void IxoEditorPage::_openExampleForm(QString contractId, std::optional<ContractE
 }
 
 void IxoEditorPage::_reopenFailedForm() {
-    if (_state->formOpen() || !_state->failedForm()) {
+    if (_state->formOpen() || !_state->failedForm() || _state->offline()) {
         return;
     }
     EditorState::FailedForm form = *_state->takeFailedForm();
@@ -286,7 +293,10 @@ void IxoEditorPage::_showLoading() {
 void IxoEditorPage::_showError() {
     // Its words first, so that it never shows empty to a screen reader.
     _banner->setText(_state->error().value_or(QString()));
-    _banner->setActionText(_state->failedForm() ? QStringLiteral("Reabrir formulário") : QString());
+    // Offline the form stays kept, to be brought back once live.
+    _banner->setActionText(_state->failedForm() && !_state->offline()
+                               ? QStringLiteral("Reabrir formulário")
+                               : QString());
     _banner->setVisible(_state->error().has_value());
 }
 
@@ -315,7 +325,27 @@ void IxoEditorPage::_showSyncSection() {
         // Made after the rest of the page, it still reads beside the picker.
         ui::placeTabsAfter(_picker, {_section});
     }
+    _section->setEnabled(!_state->offline());
     _syncSlot->show();
+}
+
+// The banner says whether reading offline is offered or on; offline, what
+// would change something is disabled.
+void IxoEditorPage::_showOffline() {
+    const bool offline = _state->offline();
+    if (offline) {
+        _offlineBanner->showOffline(_state->offlineSince(), _state->retrying());
+    } else if (_state->offlineOffered()) {
+        _offlineBanner->showOffered();
+    } else {
+        _offlineBanner->showNothing();
+    }
+    _list->setReadOnly(offline);
+    _detail->setReadOnly(offline);
+    if (_section != nullptr) {
+        _section->setEnabled(!offline);
+    }
+    _showError();
 }
 
 void IxoEditorPage::_showContracts() {

@@ -21,6 +21,7 @@ class Spinner;
 class ContractDetailView;
 class ContractListView;
 class EditorState;
+class OfflineBanner;
 class ProjectPicker;
 class SyncChangesStrip;
 class SyncTargetSection;
@@ -30,6 +31,8 @@ class SyncTargetSection;
 // run changed, and the contract list beside the detail. What it shows lives
 // in its EditorState; the page lays out the views, keeps them in line with
 // the state's signals and turns clicks and keys into the state's actions.
+// Offline (read from the history) a banner says so and every action that
+// would change something is disabled; the filter and "Histórico" work.
 class IxoEditorPage : public QWidget {
     Q_OBJECT
 public:
@@ -79,6 +82,7 @@ private:
     void _showContracts();
     void _showSelection();
     void _showMatches();
+    void _showOffline();
 
     EditorState* const _state;
 
@@ -90,6 +94,7 @@ private:
     ui::Spinner* _loadingIndicator;
     QWidget* _content;
     ui::ErrorBanner* _banner;
+    OfflineBanner* _offlineBanner;
     SyncChangesStrip* _changesStrip;
     ProjectPicker* _picker;
     QWidget* _syncSlot;

@@ -21,6 +21,7 @@
 
 #include "editor/editor_state.h"
 #include "history/history_store.h"
+#include "item_models/contract_list_model.h"
 #include "ixo_editor_page.h"
 #include "widgets/contract_list_view.h"
 
@@ -156,6 +157,22 @@ QString snackbarText(const ScreenHarness& h) {
     return bar && bar->isVisible() ? bar->text() : QString();
 }
 
+// Gives the workspace a history: the project list and one contract seen in
+// the list of every contract.
+void seedHistory(const ScreenHarness& h, const QString& workspaceId) {
+    HistoryStore history(h.store.historyFolder(), workspaceId);
+    history.recordProjects({{QStringLiteral("p-1"), QStringLiteral("Loja")}});
+    Contract seen;
+    seen.id = QStringLiteral("c-1");
+    seen.projectId = QStringLiteral("p-1");
+    seen.name = QStringLiteral("Listar pedidos");
+    history.recordLoaded(QString(), {seen});
+    QFuture<int> flushed = history.flushed();
+    while (!flushed.isFinished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
 bool hasWrites(const MemorySecretStore& secrets) {
     return std::any_of(secrets.calls().begin(), secrets.calls().end(),
                        [](const auto& call) { return call.operation != Operation::read; });
@@ -237,6 +254,11 @@ private slots:
     void homeShowsNameOrEmail();
     void exitLeavesOnlyAFreshList();
     void backReturnsToTheSameListWithoutReload();
+
+    // Offline.
+    void signInOffersTheHistoryOnlyWhenUnreachable_data();
+    void signInOffersTheHistoryOnlyWhenUnreachable();
+    void openedOfflineSignsInOnRetryAndGoesLive();
 
     // Store failures.
     void failedReloadKeepsThePreviousList_data();
@@ -1048,6 +1070,95 @@ void WorkspaceListScreenTest::backReturnsToTheSameListWithoutReload() {
 }
 
 // ---------------------------------------------------------------- store failures
+
+// Only a sign-in that could not reach the backend offers the history, and
+// only when there is one.
+void WorkspaceListScreenTest::signInOffersTheHistoryOnlyWhenUnreachable_data() {
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<bool>("history");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("backend stopped, history kept") << false << true << true;
+    QTest::newRow("backend stopped, no history") << false << false << false;
+    QTest::newRow("wrong password, history kept") << true << true << false;
+}
+
+void WorkspaceListScreenTest::signInOffersTheHistoryOnlyWhenUnreachable() {
+    QFETCH(bool, reachable);
+    QFETCH(bool, history);
+    QFETCH(bool, offered);
+    ScreenHarness h;
+    seed(h, {manualWorkspace("a", "Alfa", h.backend.url())});
+    if (history) {
+        seedHistory(h, QStringLiteral("a"));
+    }
+    h.backend.on(QStringLiteral("login"), FakeAnswer::graphqlError(QStringLiteral("Senha errada")));
+    if (!reachable) {
+        h.backend.stop();
+    }
+    WorkspaceListScreen* list = openList(h);
+    WorkspaceLoginDialog* dialog = dialogOfTile(h, list, 0);
+    fill(dialog);
+    click(dialog, "signInButton");
+    QTRY_VERIFY(visibleChild(dialog, QStringLiteral("errorText")));
+    QTRY_VERIFY(part<ui::Button>(dialog, "signInButton")->isEnabled());
+    h.settle();
+    QCOMPARE(visibleChild(dialog, QStringLiteral("openOfflineButton")) != nullptr, offered);
+    // A workspace without a history gets none made by asking.
+    QCOMPARE(HistoryStore::exists(h.store.historyFolder(), QStringLiteral("a")), history);
+}
+
+// Opened offline from the login dialog, the workspace shows its history;
+// "Tentar de novo" asks to sign in (the e-mail kept) and the same page goes
+// on live.
+void WorkspaceListScreenTest::openedOfflineSignsInOnRetryAndGoesLive() {
+    ScreenHarness h;
+    seed(h, {manualWorkspace("a", "Alfa", h.backend.url())});
+    seedHistory(h, QStringLiteral("a"));
+    h.backend.stop();
+    WorkspaceListScreen* list = openList(h);
+    WorkspaceLoginDialog* dialog = dialogOfTile(h, list, 0);
+    fill(dialog, QStringLiteral("  ana@example.com "));
+    click(dialog, "signInButton");
+    QTRY_VERIFY(visibleChild(dialog, QStringLiteral("openOfflineButton")));
+    click(dialog, "openOfflineButton");
+
+    QTRY_VERIFY(qobject_cast<IxoHomeScreen*>(h.navigator->current()));
+    auto* home = qobject_cast<IxoHomeScreen*>(h.navigator->current());
+    QCOMPARE(dialogCount(h), 0);
+    QTRY_VERIFY(visibleChild(home, QStringLiteral("retryOnlineButton")));
+    auto* contracts = home->findChild<ContractListView*>(QStringLiteral("contractListView"));
+    QTRY_COMPARE(contracts->model()->rowCount(), 1);
+    QCOMPARE(contracts->model()->contracts().first().name, QStringLiteral("Listar pedidos"));
+    QCOMPARE(home->findChild<QLabel*>(QStringLiteral("userText"))->text(),
+             QStringLiteral("ana@example.com"));
+    QVERIFY(!h.secrets->entries().contains(QStringLiteral("ixo_token_a")));
+
+    // Back: the retry signs in first, in the workspace's dialog.
+    QVERIFY(h.backend.start());
+    h.backend.on(QStringLiteral("login"), FakeAnswer::data(loginAnswer()));
+    h.backend.on(QStringLiteral("projects"),
+                 FakeAnswer::data(test::answers::projects(
+                     {test::answers::project(QStringLiteral("p-1"), QStringLiteral("Loja"))})));
+    test::answers::ContractFields live;
+    live.id = QStringLiteral("c-1");
+    live.name = QStringLiteral("Listar pedidos v2");
+    h.backend.on(QStringLiteral("contracts"),
+                 FakeAnswer::data(test::answers::contracts({test::answers::contract(live)})));
+    QTest::mouseClick(part<QAbstractButton>(home, "retryOnlineButton"), Qt::LeftButton);
+    QTRY_VERIFY(openDialog(h));
+    WorkspaceLoginDialog* again = openDialog(h);
+    QCOMPARE(part<ui::TextField>(again, "emailField")->text(), QStringLiteral("ana@example.com"));
+    typeInto(again, "passwordField", QStringLiteral("secret"));
+    click(again, "signInButton");
+
+    QTRY_VERIFY(!visibleChild(home, QStringLiteral("offlineBanner")));
+    QCOMPARE(h.navigator->current(), home);  // the same page, live
+    QTRY_COMPARE(contracts->model()->contracts().first().name, QStringLiteral("Listar pedidos v2"));
+    const test::RecordedRequest request = h.backend.lastRequest();
+    QCOMPARE(request.header("X-Auth-Token"), QByteArray("tok-new"));
+    QTRY_COMPARE(h.secrets->entries().value(QStringLiteral("ixo_token_a")),
+                 QStringLiteral("tok-new"));
+}
 
 void WorkspaceListScreenTest::failedReloadKeepsThePreviousList_data() {
     QTest::addColumn<bool>("first");

@@ -10,6 +10,9 @@
 #include <QFuture>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,6 +62,71 @@ QByteArray randomBytes(qsizetype size) {
     return bytes;
 }
 
+// The tables as the first version of the program made them, with one
+// contract, its texts and its project's load in them: a file from before
+// project names were kept (or, for a later version, with what that adds).
+void writeFirstVersionFile(const QString& path, int userVersion) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QSqlDatabase database =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("first"));
+        database.setDatabaseName(path);
+        QVERIFY(database.open());
+        QSqlQuery query(database);
+        for (const char* statement : {
+                 "PRAGMA journal_mode = WAL",
+                 "CREATE TABLE texts (id INTEGER PRIMARY KEY, hash BLOB NOT NULL UNIQUE,"
+                 " size INTEGER NOT NULL, compressed INTEGER NOT NULL, body BLOB NOT NULL)",
+                 "CREATE TABLE versions (id INTEGER PRIMARY KEY, contract_id TEXT NOT NULL,"
+                 " seen_at INTEGER NOT NULL, how INTEGER NOT NULL, sync_target TEXT,"
+                 " corporation_id TEXT, project_id TEXT, repository_id TEXT, name TEXT NOT NULL,"
+                 " kind INTEGER NOT NULL, source INTEGER NOT NULL, path_or_operation TEXT,"
+                 " request_shape INTEGER REFERENCES texts(id),"
+                 " response_shape INTEGER REFERENCES texts(id), active INTEGER NOT NULL)",
+                 "CREATE INDEX versions_of_contract ON versions(contract_id, id)",
+                 "CREATE TABLE project_loads (project_id TEXT PRIMARY KEY,"
+                 " loaded_at INTEGER NOT NULL)",
+                 "INSERT INTO texts VALUES (1, x'01', 13, 0, CAST('{\"id\": \"ID!\"}' AS BLOB))",
+                 "INSERT INTO texts VALUES (2, x'02', 17, 0, CAST('{\"total\": \"Int!\"}' AS "
+                 "BLOB))",
+                 "INSERT INTO versions VALUES (1, 'a', 1765000000000, 0, NULL, 'corp', 'p1', NULL,"
+                 " 'Listar pedidos a', 0, 0, 'GET /pedidos/a', 1, 2, 1)",
+                 "INSERT INTO project_loads VALUES ('p1', 1765000000000)",
+             }) {
+            QVERIFY2(query.exec(QString::fromLatin1(statement)),
+                     qPrintable(query.lastError().text()));
+        }
+        if (userVersion >= 2) {
+            // As a later program has it: the tables of this one, and more.
+            QVERIFY(query.exec(QStringLiteral(
+                "CREATE TABLE projects (position INTEGER PRIMARY KEY, project_id TEXT NOT NULL,"
+                " name TEXT NOT NULL, seen_at INTEGER NOT NULL)")));
+            QVERIFY(query.exec(QStringLiteral("CREATE TABLE later (x)")));
+        }
+        QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = %1").arg(userVersion)));
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("first"));
+}
+
+int userVersionOf(const QString& path) {
+    int version = -1;
+    {
+        QSqlDatabase database =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+        database.setDatabaseName(path);
+        if (database.open()) {
+            QSqlQuery query(database);
+            if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next()) {
+                version = query.value(0).toInt();
+            }
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+    return version;
+}
+
 }  // namespace
 
 class HistoryStoreTest : public QObject {
@@ -74,6 +142,9 @@ private slots:
     void identicalTextsAreKeptOnce();
     void fourWaysOfSeeingNewestFirst();
     void lastSeenOfAProject();
+    void projectsAsLastListed();
+    void earlierFileKeepsWhatItHolds_data();
+    void earlierFileKeepsWhatItHolds();
     void unreadableFileIsSetAside_data();
     void unreadableFileIsSetAside();
     void filesAreTheOwnersOnly();
@@ -249,12 +320,83 @@ void HistoryStoreTest::lastSeenOfAProject() {
     history->recordSaved(changed);
     history->recordDeleted(contract("gone"));
 
+    // As the backend lists them: a project's own, the common entry's, all.
     const SeenContracts seen = waitFor(history->lastSeen(QStringLiteral("p1")));
     QVERIFY(seen.listLoadedAt.has_value());
-    QCOMPARE(seen.contracts.size(), 2);
+    QCOMPARE(seen.contracts.size(), 1);
     QCOMPARE(seen.contracts[0], changed);
-    QCOMPARE(seen.contracts[1].id, QStringLiteral("common"));
-    QCOMPARE(waitFor(history->lastSeen(QStringLiteral("p2"))).contracts.size(), 2);
+    QCOMPARE(waitFor(history->lastSeen(QStringLiteral("p2"))).contracts.size(), 1);
+    const SeenContracts common = waitFor(history->lastSeen(IxoProject::commonId));
+    QCOMPARE(common.contracts.size(), 1);
+    QCOMPARE(common.contracts[0].id, QStringLiteral("common"));
+    QCOMPARE(common.listLoadedAt, std::nullopt);
+    // No entry chosen: every contract but those deleted here.
+    QList<QString> every;
+    for (const Contract& c : waitFor(history->lastSeen(QString())).contracts) {
+        every.append(c.id);
+    }
+    QCOMPARE(every, (QList<QString>{"own", "common", "other"}));
+    QCOMPARE(waitFor(history->lastSeen(QString())).listLoadedAt, std::nullopt);
+    history->recordLoaded(QString(), {});
+    QVERIFY(waitFor(history->lastSeen(QString())).listLoadedAt.has_value());
+}
+
+void HistoryStoreTest::projectsAsLastListed() {
+    auto history = store();
+    QVERIFY(!waitFor(history->holdsAnything()));
+    const QList<IxoProject> first{{"p1", "Loja"}, {"p2", "App"}};
+    history->recordProjects(first);
+    QCOMPARE(waitFor(history->seenProjects()), first);
+    QVERIFY(waitFor(history->holdsAnything()));
+
+    // A later list replaces it: a project deleted elsewhere is offered no more.
+    const QList<IxoProject> later{{"p2", "App novo"}, {"p3", ""}};
+    history->recordProjects(later);
+    history.reset();
+    history = store();
+    QCOMPARE(waitFor(history->seenProjects()), later);
+
+    QVERIFY(waitFor(history->clear()));
+    QVERIFY(waitFor(history->seenProjects()).isEmpty());
+    QVERIFY(!waitFor(history->holdsAnything()));
+}
+
+void HistoryStoreTest::earlierFileKeepsWhatItHolds_data() {
+    QTest::addColumn<int>("written");
+    QTest::addColumn<int>("after");
+    QTest::newRow("the first version, brought up to date") << 1 << 2;
+    // A later program's file is read as it is, and never set back.
+    QTest::newRow("a later version, left at its own") << 3 << 3;
+}
+
+void HistoryStoreTest::earlierFileKeepsWhatItHolds() {
+    QFETCH(int, written);
+    QFETCH(int, after);
+    const QString id = QStringLiteral("6f1c2b1e-0a7d-4b8e-9c1f-2d3e4f5a6b7c");
+    const QString path = HistoryStore::databasePath(folder(), id);
+    writeFirstVersionFile(path, written);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    {
+        auto history = store();
+        QSignalSpy problems(history.get(), &HistoryStore::problem);
+        const SeenContracts seen = waitFor(history->lastSeen(QStringLiteral("p1")));
+        QCOMPARE(seen.contracts.size(), 1);
+        QCOMPARE(seen.contracts[0], contract("a"));
+        QCOMPARE(seen.listLoadedAt,
+                 std::optional<QDateTime>(QDateTime::fromMSecsSinceEpoch(1765000000000, Qt::UTC)));
+        QVERIFY(waitFor(history->holdsAnything()));
+        // And the names are kept from now on.
+        history->recordProjects({{"p1", "Loja"}});
+        QCOMPARE(waitFor(history->seenProjects()), (QList<IxoProject>{{"p1", "Loja"}}));
+        // Recording goes on in the same file: the version read is the last one.
+        history->recordLoaded(QStringLiteral("p1"), {contract("a")});
+        QCOMPARE(waitFor(history->flushed()), 0);
+        QCOMPARE(problems.size(), 0);
+    }
+    QVERIFY(QDir(folder()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files).isEmpty());
+    QCOMPARE(userVersionOf(path), after);
 }
 
 void HistoryStoreTest::unreadableFileIsSetAside_data() {

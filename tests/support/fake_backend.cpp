@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ixo::test {
 
@@ -639,6 +640,8 @@ public:
 
     FakeBackend* q;
     QTcpServer server;
+    QHostAddress address;
+    quint16 port = 0;
     std::map<quint64, std::unique_ptr<Connection>> connections;
     QList<RecordedRequest> requests;
     int answered = 0;  // since the last clearRequests()
@@ -659,6 +662,8 @@ FakeBackend::FakeBackend(const QHostAddress& address, QObject* parent)
     if (!address.isLoopback() || !_d->server.listen(address, 0))
         qFatal("fake backend: cannot listen on %s: %s", qPrintable(address.toString()),
                qPrintable(_d->server.errorString()));
+    _d->address = address;
+    _d->port = _d->server.serverPort();
     connect(&_d->server, &QTcpServer::newConnection, this, [this] { _d->accept(); });
 }
 
@@ -678,7 +683,29 @@ QString FakeBackend::url() const {
 }
 
 quint16 FakeBackend::port() const {
-    return _d->server.serverPort();
+    return _d->port;
+}
+
+void FakeBackend::stop() {
+    _d->server.close();
+    std::vector<quint64> ids;
+    for (const auto& [id, connection] : _d->connections)
+        ids.push_back(id);
+    for (const quint64 id : ids) {
+        if (Private::Connection* connection = _d->find(id)) {
+            connection->closing = true;
+            connection->socket->abort();
+            _d->lost(id);
+        }
+    }
+}
+
+bool FakeBackend::start() {
+    return _d->server.isListening() || _d->server.listen(_d->address, _d->port);
+}
+
+bool FakeBackend::isListening() const {
+    return _d->server.isListening();
 }
 
 void FakeBackend::on(const QString& rootField, FakeAnswer answer) {

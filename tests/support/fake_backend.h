@@ -94,6 +94,13 @@ public:
     QString url() const;  // "http://127.0.0.1:<port>", no trailing slash
     quint16 port() const;
 
+    // A backend that went away: stops listening and cuts every connection, so
+    // that the next request finds its port refused. start() listens on the same
+    // port again, with the answers scripted as they were.
+    void stop();
+    bool start();
+    bool isListening() const;
+
     // Answer every request with that root field, until replaced or removed.
     void on(const QString& rootField, FakeAnswer answer);
     void on(const QString& rootField, FakeHandler handler);

@@ -40,6 +40,7 @@
 #include "widgets/contract_list_view.h"
 
 #include <QListView>
+#include <QListWidget>
 #include <QPlainTextEdit>
 
 #include <QAbstractButton>
@@ -357,6 +358,7 @@ public:
         addWorkspace();
         editor();
         syncTargets();
+        history();
     }
 
 private:
@@ -552,6 +554,30 @@ private:
         s.navigator()->replaceAll(new ixo::IxoHomeScreen(s.store, client, session));
     }
 
+    // The same for a saved workspace, whose history the editor records.
+    static void openWorkspaceHome(Scene& s) {
+        const ixo::Workspace workspace(QStringLiteral("ws-demo"), QStringLiteral("Quorvane Demo"),
+                                       kBackendUrl);
+        s.seed({workspace}, QStringLiteral("ws-demo"));
+        s.open();
+        s.waitFor(QStringLiteral("signInButton"));
+        ixo::IxoSession session;
+        session.id = QStringLiteral("user-ana");
+        session.token = QStringLiteral("token-ana");
+        session.email = kEmail;
+        session.corporationId = QStringLiteral("corp-demo");
+        session.name = QStringLiteral("Ana Souza");
+        const ixo::IxoClient client = ixo::IxoClient(kBackendUrl, kKey).withSession(session);
+        s.navigator()->replaceAll(new ixo::IxoHomeScreen(s.store, client, session, workspace));
+    }
+
+    // Keys go to the window as to the one a user types in (the offscreen
+    // platform leaves none active once a focused widget has gone).
+    static void activate(const Scene& s) {
+        s.window->activateWindow();
+        waitUntil([&] { return s.window->isActiveWindow(); }, QStringLiteral("an active window"));
+    }
+
     static void chooseProject(const Scene& s, const QString& id) {
         auto* picker = s.find<ixo::ui::Dropdown>(QStringLiteral("projectSelector"));
         const int index = picker->findData(id);
@@ -673,6 +699,63 @@ private:
         shot(s, QStringLiteral("example-form-new"));
         s.click(QStringLiteral("cancelButton"), s.dialog());
         waitUntil([&] { return s.dialog() == nullptr; }, QStringLiteral("the form closing"));
+    }
+
+    // The history of a contract, two versions compared, then the project
+    // read offline once the backend stops answering.
+    void history() {
+        Scene s;
+        s.backend.on(QStringLiteral("projects"), FakeAnswer::data(demoProjects()));
+        s.backend.on(QStringLiteral("contracts"), FakeAnswer::data(demoContracts()));
+        s.backend.on(QStringLiteral("contractExamples"), FakeAnswer::data(demoExamples()));
+        s.backend.on(QStringLiteral("syncTargets"), FakeAnswer::data(demoTargets(false)));
+        openWorkspaceHome(s);
+        activate(s);
+        s.waitFor(QStringLiteral("editorContent"));
+        chooseProject(s, QStringLiteral("proj-loja"));
+        s.waitFor(QStringLiteral("editorContent"));
+
+        // Read again after someone changed "Listar pedidos" elsewhere: its
+        // total now text, a field gone, one added.
+        Json changed = demoContracts();
+        changed["contracts"][0]["responseShape"] =
+            "{\n  \"items\": [\n    { \"id\": \"ord_1\", \"total\": \"129,90\", "
+            "\"currency\": \"BRL\" }\n  ]\n}";
+        s.backend.on(QStringLiteral("contracts"), FakeAnswer::data(changed));
+        s.backend.clearRequests();
+        QTest::keySequence(s.window.get(), QKeySequence(Qt::CTRL | Qt::Key_R));
+        waitUntil([&] { return s.backend.answeredCount() >= 1; },
+                  QStringLiteral("the list read again"));
+        s.waitFor(QStringLiteral("editorContent"));
+        clickRow(s, 0);
+        s.waitFor(QStringLiteral("exampleRows"));
+
+        s.click(QStringLiteral("historyButton"));
+        waitUntil([&] { return s.dialog() != nullptr; }, QStringLiteral("the history dialog"));
+        auto* versions = s.find<QListWidget>(QStringLiteral("historyVersionList"));
+        waitUntil([&] { return versions->count() == 2; }, QStringLiteral("two versions"));
+        s.waitFor(QStringLiteral("restoreVersionButton"));
+        waitUntil([&] { return s.find(QStringLiteral("restoreVersionButton"))->isEnabled(); },
+                  QStringLiteral("a version to restore"));
+        shot(s, QStringLiteral("history"));
+        QTest::mouseClick(versions->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          versions->visualItemRect(versions->item(1)).center());
+        s.waitFor(QStringLiteral("historyChangesText"));
+        shot(s, QStringLiteral("history-compare"));
+        s.click(QStringLiteral("closeButton"), s.dialog());
+        waitUntil([&] { return s.dialog() == nullptr; }, QStringLiteral("the dialog closing"));
+
+        // The backend stops: reading the history is offered, then on.
+        s.backend.stop();
+        activate(s);
+        QTest::keySequence(s.window.get(), QKeySequence(Qt::CTRL | Qt::Key_R));
+        s.waitFor(QStringLiteral("openOfflineButton"));
+        shot(s, QStringLiteral("editor-offline-offered"));
+        s.click(QStringLiteral("openOfflineButton"));
+        s.waitFor(QStringLiteral("retryOnlineButton"));
+        clickRow(s, 0);
+        s.waitFor(QStringLiteral("noExamplesText"));
+        shot(s, QStringLiteral("editor-offline"));
     }
 
     static Json demoTargets(bool withFailure) {

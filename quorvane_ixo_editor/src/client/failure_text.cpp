@@ -58,4 +58,16 @@ bool sessionEnded(std::exception_ptr failure) {
     return false;
 }
 
+bool backendUnreachable(std::exception_ptr failure) {
+    try {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    } catch (const NetworkError& e) {
+        return e.neverSent();
+    } catch (...) {
+    }
+    return false;
+}
+
 }  // namespace ixo

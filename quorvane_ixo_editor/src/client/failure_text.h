@@ -25,6 +25,13 @@ bool writeMayHaveLanded(std::exception_ptr failure);
 // is exactly one of sessionEndedMessages. A refused access key (status 401)
 // or corporation is not an ended session: a new sign-in would not help.
 bool sessionEnded(std::exception_ptr failure);
+
+// Whether the backend could not be reached at all: no connection was made
+// (refused, host not found, a failed TLS handshake, a proxy that let nothing
+// through), so nothing reached it. Then what it sent before can be read
+// offline. An HTTP answer, whatever its status, or a connection that broke
+// or went silent after the request went out, is not that.
+bool backendUnreachable(std::exception_ptr failure);
 inline constexpr const char* sessionEndedCode = "UNAUTHENTICATED";
 extern const QStringList sessionEndedMessages;
 

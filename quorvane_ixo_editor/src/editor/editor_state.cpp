@@ -6,6 +6,7 @@
 #include "editor/sync_targets_state.h"
 #include "history/history_store.h"
 
+#include <QCoroFuture>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -65,12 +66,216 @@ void EditorState::start() {
 
 QCoro::Task<> EditorState::_loadProjects() {
     QCoro::Task<std::optional<QList<IxoProject>>> request = attempt(
-        StillWanted(this),
-        _session->read<QList<IxoProject>>([](IxoClient c) { return c.getProjects(); }), _failure());
+        StillWanted(this), _offeringOffline(_session->read<QList<IxoProject>>([](IxoClient c) {
+            return c.getProjects();
+        })),
+        _failure());
     std::optional<QList<IxoProject>> projects = co_await request;
-    if (projects) {
+    if (projects && !_offline) {
         _projects = std::move(*projects);
         emit projectsChanged();
+        if (_history) {
+            _history->recordProjects(_projects);
+        }
+    }
+}
+
+template <typename T>
+QCoro::Task<T> EditorState::_offeringOffline(QCoro::Task<T> request) {
+    QPointer<EditorState> self(this);
+    std::exception_ptr failure;
+    try {
+        T value = co_await request;
+        co_return value;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && backendUnreachable(failure)) {
+        self->_offerOffline();
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> EditorState::_offerOffline() {
+    if (!_history || _offline || _offlineOffered) {
+        co_return;
+    }
+    const StillWanted wanted(this);
+    QFuture<bool> asking = _history->holdsAnything();
+    const bool holds = co_await asking;
+    if (!wanted() || !holds || _offline || _offlineOffered) {
+        co_return;
+    }
+    _offlineOffered = true;
+    emit offlineChanged();
+}
+
+QCoro::Task<> EditorState::openOffline() {
+    if (!_history || _offline) {
+        co_return;
+    }
+    _started = true;
+    _offline = true;
+    _offlineOffered = false;
+    _retrying = false;
+    _clearSyncChanges();
+    _changedIds.clear();
+    emit changedIdsChanged();
+    _setTargetsReadOnly(true);
+    // The failure that led here is what being offline says; a kept form
+    // stays, with its failure, for when the backend answers again.
+    if (_error && !_failedForm) {
+        _error.reset();
+        emit errorChanged();
+    }
+    emit offlineChanged();
+    QCoro::Task<> reading = _readOffline(true);
+    co_await reading;
+}
+
+QCoro::Task<> EditorState::_readOffline(bool projects) {
+    const StillWanted wanted(this, _contractsGeneration);
+    const QPointer<HistoryStore> history = _history;
+    if (!history) {
+        co_return;
+    }
+    _setLoading(true);
+    if (projects) {
+        QFuture<QList<IxoProject>> reading = history->seenProjects();
+        QList<IxoProject> seenProjects = co_await reading;
+        if (!wanted() || !history) {
+            co_return;
+        }
+        // (None kept: the ones read from the backend, if any, stay.)
+        if (!seenProjects.isEmpty()) {
+            _projects = std::move(seenProjects);
+            emit projectsChanged();
+        }
+    }
+    // No entry chosen is the list of every contract, as the backend gives it.
+    QFuture<SeenContracts> reading = history->lastSeen(_projectId.value_or(QString()));
+    SeenContracts seen = co_await reading;
+    if (!wanted()) {
+        co_return;
+    }
+    qCDebug(ixoEditor) << "contracts of" << _projectId.value_or(QStringLiteral("no entry"))
+                       << "read from the history:" << seen.contracts.size();
+    _offlineSince = seen.listLoadedAt;
+    _contracts = std::move(seen.contracts);
+    emit contractsReset();
+    emit offlineChanged();
+    if (_selected) {
+        const QString id = _selected->id;
+        const auto found = std::find_if(_contracts.cbegin(), _contracts.cend(),
+                                        [&](const Contract& c) { return c.id == id; });
+        if (found != _contracts.cend()) {
+            _selectOffline(*found);
+        } else {
+            _clearSelection();
+        }
+    }
+    _setLoading(false);
+}
+
+void EditorState::_selectOffline(Contract contract) {
+    ++_selectionGeneration;  // examples under way are dropped
+    _selected = std::move(contract);
+    _examples = {};
+    _loadingExamples = false;
+    emit selectionChanged();
+    emit examplesChanged();
+}
+
+QCoro::Task<bool> EditorState::_retryOnline() {
+    if (_retrying) {
+        co_return false;
+    }
+    const StillWanted wanted(this);
+    _retrying = true;
+    emit offlineChanged();
+    if (!_session->hasSession()) {
+        QCoro::Task<std::optional<IxoClient>> asking = _session->signIn();
+        const std::optional<IxoClient> signedIn = co_await asking;
+        if (!wanted()) {
+            co_return false;
+        }
+        if (!signedIn) {
+            _retrying = false;
+            emit offlineChanged();
+            co_return false;
+        }
+    }
+    // Another entry chosen meanwhile drops this answer.
+    const StillWanted current(this, _contractsGeneration);
+    const std::optional<QString> projectId = _projectId;
+    const bool common = projectId == IxoProject::commonId;
+    QCoro::Task<std::optional<QList<Contract>>> request =
+        attempt(current, _session->read<QList<Contract>>([projectId, common](IxoClient c) {
+            return c.getContracts(common ? std::nullopt : projectId, common);
+        }),
+                _failure());
+    std::optional<QList<Contract>> contracts = co_await request;
+    if (!wanted()) {
+        co_return false;
+    }
+    _retrying = false;
+    if (!contracts || !current() || !_offline) {
+        emit offlineChanged();
+        co_return false;
+    }
+    qCDebug(ixoEditor) << "the backend answers again; contracts of"
+                       << projectId.value_or(QStringLiteral("no entry"))
+                       << "read:" << contracts->size();
+    _offline = false;
+    _offlineSince.reset();
+    _setTargetsReadOnly(false);
+    // What the tries said is over; a kept form's failure stays with it.
+    if (_error && !_failedForm) {
+        _error.reset();
+        emit errorChanged();
+    }
+    emit offlineChanged();
+    _contracts = std::move(*contracts);
+    emit contractsReset();
+    if (_history) {
+        _history->recordLoaded(projectId.value_or(QString()), _contracts);
+    }
+    if (_projectId && *_projectId != IxoProject::commonId) {
+        const bool known = _syncTargets.contains(*_projectId);
+        _ensureSyncTargets();
+        if (known) {
+            syncTargets()->load();  // a section made anew reads its own
+        }
+    }
+    emit projectChosen();
+    _loadProjects();
+    // The selected contract as the backend has it, with its examples.
+    if (_selected) {
+        const QString id = _selected->id;
+        const auto found = std::find_if(_contracts.cbegin(), _contracts.cend(),
+                                        [&](const Contract& c) { return c.id == id; });
+        if (found != _contracts.cend()) {
+            select(*found);
+        } else {
+            _clearSelection();
+        }
+    }
+    co_return true;
+}
+
+void EditorState::_ensureSyncTargets() {
+    // One state of sync targets per concrete project, kept once made.
+    if (_projectId && *_projectId != IxoProject::commonId && !_syncTargets.contains(*_projectId)) {
+        auto* targets = new SyncTargetsState(_session, *_projectId, this);
+        connect(targets, &SyncTargetsState::synced, this,
+                [this](const QString& targetName) { _reloadAfterSync(targetName); });
+        _syncTargets.insert(*_projectId, targets);
+    }
+}
+
+void EditorState::_setTargetsReadOnly(bool readOnly) {
+    for (SyncTargetsState* targets : std::as_const(_syncTargets)) {
+        targets->setReadOnly(readOnly);
     }
 }
 
@@ -87,19 +292,27 @@ QCoro::Task<bool> EditorState::reload() {
 }
 
 QCoro::Task<bool> EditorState::_reload(std::optional<QString> syncedBy) {
+    if (_offline) {
+        QCoro::Task<bool> retrying = _retryOnline();
+        const bool live = co_await retrying;
+        co_return live;
+    }
     const StillWanted wanted(this, _contractsGeneration);
     const std::optional<QString> projectId = _projectId;
     _setLoading(true);
     // The common entry is never sent as a project.
     const bool common = projectId == IxoProject::commonId;
-    QCoro::Task<std::optional<QList<Contract>>> request =
-        attempt(wanted, _session->read<QList<Contract>>([projectId, common](IxoClient c) {
+    QCoro::Task<std::optional<QList<Contract>>> request = attempt(
+        wanted, _offeringOffline(_session->read<QList<Contract>>([projectId, common](IxoClient c) {
             return c.getContracts(common ? std::nullopt : projectId, common);
-        }),
-                _failure());
+        })),
+        _failure());
     std::optional<QList<Contract>> contracts = co_await request;
     if (!wanted()) {
         co_return false;  // gone, or another load has started since
+    }
+    if (contracts && std::exchange(_offlineOffered, false)) {
+        emit offlineChanged();
     }
     if (contracts) {
         qCDebug(ixoEditor) << "contracts of" << projectId.value_or(QStringLiteral("no entry"))
@@ -202,21 +415,27 @@ QCoro::Task<> EditorState::chooseProject(QString id) {
     _changedIds.clear();
     emit changedIdsChanged();
     _clearSelection();
-    // One state of sync targets per concrete project, kept once made.
-    if (*_projectId != IxoProject::commonId && !_syncTargets.contains(*_projectId)) {
-        auto* targets = new SyncTargetsState(_session, *_projectId, this);
-        connect(targets, &SyncTargetsState::synced, this,
-                [this](const QString& targetName) { _reloadAfterSync(targetName); });
-        _syncTargets.insert(*_projectId, targets);
+    // Offline, only a project's targets read before show (read-only).
+    if (!_offline) {
+        _ensureSyncTargets();
     }
     // Loading before the views learn of the choice: the section of the new
     // project shows (and reads its targets) once its contracts are there.
     _setLoading(true);
     emit projectChosen();
+    if (_offline) {
+        QCoro::Task<> reading = _readOffline(false);
+        co_await reading;
+        co_return;
+    }
     co_await reload();
 }
 
 QCoro::Task<> EditorState::select(Contract contract) {
+    if (_offline) {
+        _selectOffline(std::move(contract));  // examples are not in the history
+        co_return;
+    }
     const StillWanted wanted(this, _selectionGeneration);
     const QString id = contract.id;
     _selected = std::move(contract);
@@ -259,7 +478,7 @@ void EditorState::_removeContract(const QString& id) {
 
 QCoro::Task<> EditorState::saveContract(std::optional<Contract> editing,
                                         FormOpener<Contract> openForm) {
-    if (_formOpen) {
+    if (_formOpen || _offline) {
         co_return;
     }
     const StillWanted wanted(this);
@@ -270,6 +489,13 @@ QCoro::Task<> EditorState::saveContract(std::optional<Contract> editing,
         _formOpen = false;
     }
     if (!written) {
+        co_return;
+    }
+    if (wanted() && _offline) {
+        FailedForm kept;
+        kept.contract = std::move(*written);
+        kept.editing = std::move(editing);
+        _keepOfflineForm(std::move(kept));
         co_return;
     }
     // Sent also when the state is gone by then; only what it holds is skipped.
@@ -327,7 +553,7 @@ void EditorState::_contractSaved(const std::optional<QString>& projectId,
 }
 
 QCoro::Task<> EditorState::deleteSelected() {
-    if (!_selected) {
+    if (!_selected || _offline) {
         co_return;
     }
     const Contract deleted = *_selected;
@@ -361,7 +587,7 @@ QCoro::Task<> EditorState::deleteSelected() {
 
 QCoro::Task<> EditorState::saveExample(QString contractId, std::optional<ContractExample> editing,
                                        FormOpener<ContractExample> openForm) {
-    if (_formOpen) {
+    if (_formOpen || _offline) {
         co_return;
     }
     const StillWanted wanted(this);
@@ -372,6 +598,14 @@ QCoro::Task<> EditorState::saveExample(QString contractId, std::optional<Contrac
         _formOpen = false;
     }
     if (!written) {
+        co_return;
+    }
+    if (wanted() && _offline) {
+        FailedForm kept;
+        kept.example = std::move(*written);
+        kept.editingExample = std::move(editing);
+        kept.contractId = std::move(contractId);
+        _keepOfflineForm(std::move(kept));
         co_return;
     }
     std::optional<ContractExample> saved;
@@ -417,7 +651,7 @@ void EditorState::_exampleSaved(QString contractId, std::optional<ContractExampl
 }
 
 QCoro::Task<> EditorState::deleteExample(ContractExample example) {
-    if (!_selected) {
+    if (!_selected || _offline) {
         co_return;
     }
     const QString contractId = _selected->id;
@@ -482,6 +716,14 @@ QCoro::Task<> EditorState::_keepFailedForm(std::exception_ptr failure, FailedFor
     form.notice = std::move(said->notice);
     _failedForm = std::move(form);
     _fail(std::move(said->error));
+}
+
+void EditorState::_keepOfflineForm(FailedForm form) {
+    form.notice = QStringLiteral(
+        "Offline: nada foi enviado. Salve de novo quando o backend "
+        "responder.");
+    _failedForm = std::move(form);
+    _fail(QStringLiteral("Offline: nada foi enviado; o formulário fica guardado."));
 }
 
 std::optional<EditorState::FailedForm> EditorState::takeFailedForm() {

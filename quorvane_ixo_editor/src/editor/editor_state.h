@@ -8,6 +8,7 @@
 #include "models/ixo_project.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -39,6 +40,12 @@ class SyncTargetsState;
 // When the backend no longer accepts the session, session() asks for a new
 // one; the state goes on with the new client, its reads sent again, its
 // writes not (a failed save keeps its form as ever).
+//
+// When the backend cannot be reached (a read that never got to it) and the
+// history has something, reading offline is offered: the projects as last
+// listed and the last version seen of each contract, read-only. Offline,
+// nothing is sent (no form opens, no write, no read of examples or sync
+// targets) until reload() finds the backend again; then the state is live.
 class EditorState : public QObject {
     Q_OBJECT
 public:
@@ -79,6 +86,17 @@ public:
     const std::optional<QString>& error() const { return _error; }
     const std::optional<FailedForm>& failedForm() const { return _failedForm; }
 
+    // Reading the history instead of the backend, read-only.
+    bool offline() const { return _offline; }
+    // Offline: when the chosen entry's list was last read from the backend
+    // (none when it never was, its contracts seen otherwise).
+    const std::optional<QDateTime>& offlineSince() const { return _offlineSince; }
+    // A read found the backend unreachable and the history holds something:
+    // openOffline() is offered. Cleared by a list read from the backend.
+    bool offlineOffered() const { return _offlineOffered; }
+    // Offline, reload() is trying the backend.
+    bool retrying() const { return _retrying; }
+
     // What the last sync run of the chosen project changed: told until the
     // strip is closed; its ids marked in the list until the project changes.
     const std::optional<SyncChanges>& syncChanges() const { return _syncChanges; }
@@ -96,8 +114,13 @@ public:
     // Reads the projects and the contracts of no entry, side by side; once.
     void start();
     // Reads the chosen entry's contracts again. True when its answer became
-    // the list (not superseded, not failed).
+    // the list (not superseded, not failed). Offline it tries the backend
+    // (asking for a session first when the client has none): once the list
+    // answers, it is shown and the state is live again.
     QCoro::Task<bool> reload();
+    // Shows the history's projects and the chosen entry's last-seen
+    // contracts, read-only; in place of start() too. Needs a history.
+    QCoro::Task<> openOffline();
     // Chooses an entry of the picker: clears what belonged to the last one
     // and reads its contracts.
     QCoro::Task<> chooseProject(QString id);
@@ -148,9 +171,24 @@ signals:
     // changes shown.
     void syncChangesChanged();
     void changedIdsChanged();
+    // offline(), offlineSince(), offlineOffered() or retrying().
+    void offlineChanged();
 
 private:
     QCoro::Task<> _loadProjects();
+    // The request, which offers reading offline when its failure says the
+    // backend cannot be reached.
+    template <typename T>
+    QCoro::Task<T> _offeringOffline(QCoro::Task<T> request);
+    QCoro::Task<> _offerOffline();
+    // Offline: the chosen entry from the history (and the projects).
+    QCoro::Task<> _readOffline(bool projects);
+    QCoro::Task<bool> _retryOnline();
+    void _selectOffline(Contract contract);
+    // A form completed while offline: kept, nothing sent.
+    void _keepOfflineForm(FailedForm form);
+    void _ensureSyncTargets();
+    void _setTargetsReadOnly(bool readOnly);
     QCoro::Task<> _reloadAfterSync(QString targetName);
     // reload(), recording the list as changed by a sync run of `syncedBy`.
     QCoro::Task<bool> _reload(std::optional<QString> syncedBy);
@@ -198,6 +236,10 @@ private:
     std::optional<SyncChanges> _syncChanges;
     QSet<QString> _changedIds;
     bool _checkingExamples = false;
+    bool _offline = false;
+    bool _offlineOffered = false;
+    bool _retrying = false;
+    std::optional<QDateTime> _offlineSince;
     std::optional<SyncExampleCheck> _syncExamples;
     std::optional<QString> _diffContractId;
     QHash<QString, SyncTargetsState*> _syncTargets;

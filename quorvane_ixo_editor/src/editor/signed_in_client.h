@@ -35,6 +35,12 @@ public:
     const IxoClient& client() const { return _client; }
     // A new session is asked for and not yet answered.
     bool asking() const { return _renewal != nullptr; }
+    // Whether the client carries a session: one made to read the history
+    // while the backend could not be reached carries none yet.
+    bool hasSession() const { return _client.authToken().has_value(); }
+    // Asks for a session as an ended one does (signInWanted): the client to
+    // go on with, or nothing when the user did not sign in or nobody asks.
+    QCoro::Task<std::optional<IxoClient>> signIn() { return _newSession(); }
 
     template <typename T>
     using Request = std::function<QCoro::Task<T>(IxoClient)>;

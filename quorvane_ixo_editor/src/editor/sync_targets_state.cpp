@@ -29,7 +29,16 @@ void SyncTargetsState::_fail(QString text) {
     emit errorChanged();
 }
 
+void SyncTargetsState::setReadOnly(bool readOnly) {
+    if (std::exchange(_readOnly, readOnly) != readOnly) {
+        emit readOnlyChanged();
+    }
+}
+
 QCoro::Task<> SyncTargetsState::load() {
+    if (_readOnly) {
+        co_return;
+    }
     QCoro::Task<std::optional<QList<SyncTarget>>> request =
         attempt(StillWanted(this, _loads),
                 _session->read<QList<SyncTarget>>(
@@ -44,7 +53,7 @@ QCoro::Task<> SyncTargetsState::load() {
 
 QCoro::Task<> SyncTargetsState::create(
     std::function<QCoro::Task<std::optional<SyncTargetFormResult>>()> openForm) {
-    if (_formOpen) {
+    if (_formOpen || _readOnly) {
         co_return;
     }
     const StillWanted wanted(this);
@@ -55,6 +64,15 @@ QCoro::Task<> SyncTargetsState::create(
         _formOpen = false;
     }
     if (!written) {
+        co_return;
+    }
+    if (wanted() && _readOnly) {
+        // Gone offline meanwhile: nothing is sent, and the form is kept.
+        _failedForm = std::move(*written);
+        _failedFormNotice = QStringLiteral(
+            "Offline: nada foi enviado. Salve de novo quando o "
+            "backend responder.");
+        emit errorChanged();
         co_return;
     }
     std::optional<SyncTarget> created;
@@ -107,6 +125,9 @@ std::optional<std::pair<SyncTargetFormResult, QString>> SyncTargetsState::takeFa
 }
 
 QCoro::Task<> SyncTargetsState::remove(SyncTarget target) {
+    if (_readOnly) {
+        co_return;
+    }
     const StillWanted wanted(this);
     const IxoClient client = _session->client();
     std::exception_ptr failure;
@@ -134,6 +155,9 @@ QCoro::Task<> SyncTargetsState::remove(SyncTarget target) {
 }
 
 QCoro::Task<> SyncTargetsState::run(SyncTarget target) {
+    if (_readOnly) {
+        co_return;
+    }
     const StillWanted wanted(this);
     _runningIds.insert(target.id);
     emit runningChanged();

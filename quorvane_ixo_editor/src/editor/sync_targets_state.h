@@ -36,6 +36,10 @@ public:
     // The last failure, until the section's project state goes.
     const std::optional<QString>& error() const { return _error; }
     bool hasFailedForm() const { return _failedForm.has_value(); }
+    // While the editor reads the history offline: nothing is read or sent,
+    // and no form opens.
+    bool readOnly() const { return _readOnly; }
+    void setReadOnly(bool readOnly);
 
     // The transient message of a finished run, named after the target as it
     // was when the run started.
@@ -64,6 +68,7 @@ signals:
     // The failure or the kept form changed.
     void errorChanged();
     void runFinished(const QString& message);
+    void readOnlyChanged();
     void synced(const QString& targetName);
 
 private:
@@ -83,6 +88,7 @@ private:
     std::optional<SyncTargetFormResult> _failedForm;
     QString _failedFormNotice;
     bool _formOpen = false;
+    bool _readOnly = false;
     quint64 _loads = 0;
 };
 

@@ -38,8 +38,8 @@ struct ContractVersion {
     Contract contract;
 };
 
-// The last version seen of each contract of a project, for reading it
-// without the backend, and when its list was last read.
+// The last version seen of each contract of a picker's entry, for reading
+// it without the backend, and when its list was last read.
 struct SeenContracts {
     QList<Contract> contracts;
     std::optional<QDateTime> listLoadedAt;

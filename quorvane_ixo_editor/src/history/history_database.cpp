@@ -59,8 +59,23 @@ constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS project_loads ("
     " project_id TEXT PRIMARY KEY,"
     " loaded_at INTEGER NOT NULL)",
-    "PRAGMA user_version = 1",
 };
+
+// What each version of the file adds to the one before it, run in order
+// from the file's `user_version` on: a file of an earlier version keeps
+// everything it holds and gains what is new. A file of a later version is
+// read as it is.
+constexpr const char* kMigrationTo2[] = {
+    // The last project list read, in its order: the names offered when the
+    // backend cannot be reached.
+    "CREATE TABLE IF NOT EXISTS projects ("
+    " position INTEGER PRIMARY KEY,"
+    " project_id TEXT NOT NULL,"
+    " name TEXT NOT NULL,"
+    " seen_at INTEGER NOT NULL)",
+};
+
+constexpr int kSchemaVersion = 2;
 
 constexpr const char* kColumns =
     "v.id, v.contract_id, v.seen_at, v.how, v.sync_target, v.corporation_id, v.project_id,"
@@ -197,11 +212,8 @@ HistoryDatabase::Opening HistoryDatabase::openFile() {
     // A crash of the program loses nothing committed in WAL mode; a power
     // cut may lose the last versions, never the file.
     query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
-    for (const char* statement : kSchema) {
-        if (!query.exec(QString::fromLatin1(statement))) {
-            _lastError = query.lastError();
-            return unreadable(_lastError) ? Opening::unreadable : Opening::failed;
-        }
+    if (!migrate(query)) {
+        return unreadable(_lastError) ? Opening::unreadable : Opening::failed;
     }
     if (_maxBytes > 0 && query.exec(QStringLiteral("PRAGMA page_size")) && query.next()) {
         const qint64 pageSize = query.value(0).toLongLong();
@@ -213,6 +225,43 @@ HistoryDatabase::Opening HistoryDatabase::openFile() {
     ownerOnly(_path + QStringLiteral("-wal"));
     ownerOnly(_path + QStringLiteral("-shm"));
     return Opening::ok;
+}
+
+bool HistoryDatabase::migrate(QSqlQuery& query) {
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        _lastError = query.lastError();
+        return false;
+    }
+    const int version = query.value(0).toInt();
+    query.finish();
+    QSqlDatabase database = QSqlDatabase::database(_connection, false);
+    if (!database.transaction()) {
+        _lastError = database.lastError();
+        return false;
+    }
+    bool done = true;
+    const auto run = [&](const auto& statements) {
+        for (const char* statement : statements) {
+            done = done && query.exec(QString::fromLatin1(statement));
+        }
+    };
+    // The first version's tables, made anew for a new file (and for one
+    // that lost them).
+    run(kSchema);
+    if (version < 2) {
+        run(kMigrationTo2);
+    }
+    if (version < kSchemaVersion) {
+        done = done && query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    }
+    if (done && database.commit()) {
+        return true;
+    }
+    // The statement's error, for the caller to judge.
+    _lastError =
+        query.lastError().type() != QSqlError::NoError ? query.lastError() : database.lastError();
+    database.rollback();
+    return false;
 }
 
 bool HistoryDatabase::unreadable(const QSqlError& error) {
@@ -249,6 +298,8 @@ void HistoryDatabase::setAside() {
     _latest.clear();
     _textIds.clear();
     _latestLoaded = false;
+    _projects.clear();
+    _projectsLoaded = false;
     if (!_reportedSetAside && report) {
         _reportedSetAside = true;
         report(QStringLiteral("O histórico deste workspace não pôde ser lido; ele foi guardado à "
@@ -488,7 +539,8 @@ int HistoryDatabase::record(const QList<Contract>& contracts, HistorySource how,
             QSqlQuery query(database);
             query.prepare(QStringLiteral(
                 "INSERT OR REPLACE INTO project_loads (project_id, loaded_at) VALUES (?, ?)"));
-            query.addBindValue(*loadedProject);
+            // No entry is the empty text, never NULL, so that it is found again.
+            query.addBindValue(loadedProject->isNull() ? QStringLiteral("") : *loadedProject);
             query.addBindValue(when);
             written = query.exec();
             if (!written) {
@@ -583,6 +635,73 @@ std::optional<ContractVersion> HistoryDatabase::version(qint64 versionId) {
     return versionAt(query);
 }
 
+int HistoryDatabase::recordProjects(const QList<IxoProject>& projects, const QDateTime& at) {
+    if (_stopped || !ensureOpen()) {
+        return 0;
+    }
+    if (_projectsLoaded && _projects == projects) {
+        return 0;
+    }
+    QSqlDatabase database = QSqlDatabase::database(_connection, false);
+    QSqlQuery query(database);
+    bool written = database.transaction() && query.exec(QStringLiteral("DELETE FROM projects"));
+    if (written) {
+        query.prepare(QStringLiteral(
+            "INSERT INTO projects (position, project_id, name, seen_at) VALUES (?, ?, ?, ?)"));
+    }
+    for (qsizetype position = 0; written && position < projects.size(); ++position) {
+        const IxoProject& project = projects[position];
+        query.bindValue(0, position);
+        query.bindValue(1, project.id.isNull() ? QStringLiteral("") : project.id);
+        query.bindValue(2, project.name.isNull() ? QStringLiteral("") : project.name);
+        query.bindValue(3, at.toMSecsSinceEpoch());
+        written = query.exec();
+    }
+    if (written && database.commit()) {
+        _projects = projects;
+        _projectsLoaded = true;
+        return 1;
+    }
+    const QSqlError error =
+        query.lastError().type() != QSqlError::NoError ? query.lastError() : database.lastError();
+    database.rollback();
+    failed(error);
+    return 0;
+}
+
+QList<IxoProject> HistoryDatabase::seenProjects() {
+    QList<IxoProject> projects;
+    if (!ensureOpen()) {
+        return projects;
+    }
+    QSqlQuery query(QSqlDatabase::database(_connection, false));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT project_id, name FROM projects ORDER BY position"))) {
+        failed(query.lastError());
+        return projects;
+    }
+    while (query.next()) {
+        projects.append(IxoProject{query.value(0).toString(), query.value(1).toString()});
+    }
+    _projects = projects;
+    _projectsLoaded = true;
+    return projects;
+}
+
+bool HistoryDatabase::holdsAnything() {
+    if (!ensureOpen()) {
+        return false;
+    }
+    QSqlQuery query(QSqlDatabase::database(_connection, false));
+    if (!query.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM versions) OR EXISTS (SELECT 1 "
+                                   "FROM projects)")) ||
+        !query.next()) {
+        failed(query.lastError());
+        return false;
+    }
+    return query.value(0).toInt() != 0;
+}
+
 SeenContracts HistoryDatabase::lastSeen(const QString& projectId) {
     SeenContracts seen;
     if (!ensureOpen()) {
@@ -591,18 +710,27 @@ SeenContracts HistoryDatabase::lastSeen(const QString& projectId) {
     QSqlQuery query(QSqlDatabase::database(_connection, false));
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT loaded_at FROM project_loads WHERE project_id = ?"));
-    query.addBindValue(projectId);
+    query.addBindValue(projectId.isNull() ? QStringLiteral("") : projectId);
     if (query.exec() && query.next()) {
         seen.listLoadedAt = QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong(), Qt::UTC);
     }
     query.finish();
+    // As the backend reads the entry's list: a project's own contracts, the
+    // common ones for the common entry, every one for no entry.
+    QString which;
+    if (projectId == IxoProject::commonId) {
+        which = QStringLiteral("AND v.project_id IS NULL");
+    } else if (!projectId.isEmpty()) {
+        which = QStringLiteral("AND v.project_id = ?");
+    }
     query.prepare(QStringLiteral("SELECT %1 FROM versions v JOIN (SELECT MAX(id) AS id, MIN(id) AS "
                                  "first FROM versions GROUP BY contract_id) l ON v.id = l.id "
-                                 "WHERE v.how != ? AND (v.project_id = ? OR v.project_id IS NULL) "
-                                 "ORDER BY l.first")
-                      .arg(QLatin1String(kColumns)));
+                                 "WHERE v.how != ? %2 ORDER BY l.first")
+                      .arg(QLatin1String(kColumns), which));
     query.addBindValue(static_cast<int>(HistorySource::deletedHere));
-    query.addBindValue(projectId);
+    if (!projectId.isEmpty() && projectId != IxoProject::commonId) {
+        query.addBindValue(projectId);
+    }
     if (!query.exec()) {
         failed(query.lastError());
         return seen;
@@ -618,8 +746,8 @@ bool HistoryDatabase::clear() {
         return false;
     }
     QSqlQuery query(QSqlDatabase::database(_connection, false));
-    for (const char* statement :
-         {"DELETE FROM versions", "DELETE FROM texts", "DELETE FROM project_loads", "VACUUM"}) {
+    for (const char* statement : {"DELETE FROM versions", "DELETE FROM texts",
+                                  "DELETE FROM project_loads", "DELETE FROM projects", "VACUUM"}) {
         if (!query.exec(QString::fromLatin1(statement))) {
             failed(query.lastError());
             return false;
@@ -629,6 +757,8 @@ bool HistoryDatabase::clear() {
     _textIds.clear();
     _texts.clear();
     _latestLoaded = false;
+    _projects.clear();
+    _projectsLoaded = false;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "history/contract_version.h"
 #include "models/contract.h"
+#include "models/ixo_project.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -51,11 +52,20 @@ public:
                      const QDateTime& at);
     int recordDeleted(const Contract& contract, const QDateTime& at);
 
+    // The project list as last read, in its order, replacing the one before
+    // (1 when it differed from it, else 0).
+    int recordProjects(const QList<IxoProject>& projects, const QDateTime& at);
+    QList<IxoProject> seenProjects();
+    // Whether any contract version or project list is kept.
+    bool holdsAnything();
+
     // The versions of a contract, newest first.
     QList<HistoryEntry> versions(const QString& contractId);
     std::optional<ContractVersion> version(qint64 versionId);
-    // The last version of each contract of the project (its own and the
-    // common ones) but those deleted here, in the order first seen.
+    // The last version of each contract of a picker's entry but those
+    // deleted here, in the order first seen: as the backend lists them, a
+    // project's own contracts, the common ones for IxoProject::commonId, and
+    // every one for an empty id (no entry chosen).
     SeenContracts lastSeen(const QString& projectId);
     // Forgets every version.
     bool clear();
@@ -77,6 +87,8 @@ private:
 
     bool open();
     Opening openFile();
+    // Brings the file's tables to this program's version.
+    bool migrate(QSqlQuery& query);
     void failedToStart(const QString& why);
     static bool unreadable(const QSqlError& error);
     void setAside();
@@ -101,6 +113,9 @@ private:
     bool _latestLoaded = false;
     QString _setAside;
     QHash<QString, Last> _latest;
+    // The project list kept, once read or written.
+    QList<IxoProject> _projects;
+    bool _projectsLoaded = false;
     QHash<QByteArray, qint64> _textIds;
     // Texts read lately, by id: a text many contracts share is read once.
     QHash<qint64, ShapeText> _texts;

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPromise>
 #include <QStandardPaths>
@@ -73,6 +74,10 @@ QString HistoryStore::defaultFolder() {
 
 QString HistoryStore::databasePath(const QString& folder, const QString& workspaceId) {
     return QDir(folder).filePath(fileNameFor(workspaceId));
+}
+
+bool HistoryStore::exists(const QString& folder, const QString& workspaceId) {
+    return QFileInfo(databasePath(folder, workspaceId)).size() > 0;
 }
 
 bool HistoryStore::removeFiles(const QString& folder, const QString& workspaceId) {
@@ -166,6 +171,11 @@ void HistoryStore::recordDeleted(const Contract& contract) {
     });
 }
 
+void HistoryStore::recordProjects(const QList<IxoProject>& projects) {
+    const QDateTime at = QDateTime::currentDateTimeUtc();
+    post([projects, at](HistoryDatabase& database) { database.recordProjects(projects, at); });
+}
+
 QFuture<QList<HistoryEntry>> HistoryStore::versions(const QString& contractId) {
     return run<QList<HistoryEntry>>(
         [contractId](HistoryDatabase& database) { return database.versions(contractId); });
@@ -179,6 +189,15 @@ QFuture<std::optional<ContractVersion>> HistoryStore::version(qint64 versionId) 
 QFuture<SeenContracts> HistoryStore::lastSeen(const QString& projectId) {
     return run<SeenContracts>(
         [projectId](HistoryDatabase& database) { return database.lastSeen(projectId); });
+}
+
+QFuture<QList<IxoProject>> HistoryStore::seenProjects() {
+    return run<QList<IxoProject>>(
+        [](HistoryDatabase& database) { return database.seenProjects(); });
+}
+
+QFuture<bool> HistoryStore::holdsAnything() {
+    return run<bool>([](HistoryDatabase& database) { return database.holdsAnything(); });
 }
 
 QFuture<bool> HistoryStore::clear() {

@@ -2,6 +2,7 @@
 
 #include "history/contract_version.h"
 #include "models/contract.h"
+#include "models/ixo_project.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -42,16 +43,24 @@ public:
     // copies of it once set aside as unreadable.
     static bool removeFiles(const QString& folder, const QString& workspaceId);
 
+    // Whether the workspace has a history file (without opening or making one).
+    static bool exists(const QString& folder, const QString& workspaceId);
+
     QString path() const { return _path; }
 
     void recordLoaded(const QString& projectId, const QList<Contract>& contracts);
     void recordSaved(const Contract& contract);
     void recordSynced(const QString& targetName, const QList<Contract>& contracts);
     void recordDeleted(const Contract& contract);
+    // The project list as read, names and order: what is offered offline.
+    void recordProjects(const QList<IxoProject>& projects);
 
     QFuture<QList<HistoryEntry>> versions(const QString& contractId);
     QFuture<std::optional<ContractVersion>> version(qint64 versionId);
     QFuture<SeenContracts> lastSeen(const QString& projectId);
+    QFuture<QList<IxoProject>> seenProjects();
+    // Whether there is anything to read without the backend.
+    QFuture<bool> holdsAnything();
     QFuture<bool> clear();
     // Done when everything handed over before it is written; gives how many
     // versions were added since the last call.

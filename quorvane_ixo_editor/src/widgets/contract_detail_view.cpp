@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <utility>
 
 namespace ixo {
 
@@ -259,11 +260,12 @@ QHBoxLayout* ContractDetailView::_buildHeader() {
     _title->setObjectName(QStringLiteral("contractTitle"));
     _title->setWordWrap(true);
     _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* edit =
+    auto* edit = _edit =
         new ui::IconButton(QStringLiteral("mode_edit_outline"), QStringLiteral("Editar (F2)"));
     edit->setObjectName(QStringLiteral("editContractButton"));
     edit->setAccessibleName(QStringLiteral("Editar"));  // the tooltip adds the key
-    auto* remove = new ui::IconButton(QStringLiteral("delete_outline"), QStringLiteral("Excluir"));
+    auto* remove = _remove =
+        new ui::IconButton(QStringLiteral("delete_outline"), QStringLiteral("Excluir"));
     remove->setObjectName(QStringLiteral("deleteContractButton"));
     remove->setColor(ui::Theme::colors().error);
     auto* history = new ui::IconButton(QStringLiteral("history"), QStringLiteral("Histórico"));
@@ -381,8 +383,26 @@ void ContractDetailView::_render() {
         _rebuildExampleRows();
     }
     _examplesLoading->setVisible(_loadingExamples);
+    _noExamples->setText(_readOnly ? QStringLiteral("Os exemplos não ficam no histórico: voltam "
+                                                    "quando o backend responder.")
+                                   : QStringLiteral("Nenhum exemplo salvo ainda."));
     _noExamples->setVisible(!_loadingExamples && _examples.isEmpty());
     _exampleRows->setVisible(!_loadingExamples && !_examples.isEmpty());
+    _edit->setEnabled(!_readOnly);
+    _remove->setEnabled(!_readOnly);
+    _addExample->setEnabled(!_readOnly);
+    for (QAbstractButton* button : _exampleRows->findChildren<QAbstractButton*>()) {
+        if (button->objectName() == QLatin1String("editExampleButton") ||
+            button->objectName() == QLatin1String("deleteExampleButton")) {
+            button->setEnabled(!_readOnly);
+        }
+    }
+}
+
+void ContractDetailView::setReadOnly(bool readOnly) {
+    if (std::exchange(_readOnly, readOnly) != readOnly) {
+        _render();
+    }
 }
 
 void ContractDetailView::_rebuildExampleRows() {

@@ -31,6 +31,11 @@ public:
     explicit ContractDetailView(QWidget* parent = nullptr);
 
     void setContract(Contract contract, QList<ContractExample> examples, bool loadingExamples);
+    // Read-only (offline): edit, delete and every example action disabled,
+    // "Histórico" and the copy buttons as ever; the examples, which the
+    // history does not keep, are said to be out of reach.
+    void setReadOnly(bool readOnly);
+    bool readOnly() const { return _readOnly; }
 
     // Shades in both shapes every match of a folded filter text (empty:
     // none) and scrolls to match `current`, counted over the request's
@@ -66,6 +71,7 @@ private:
     Contract _contract;
     QList<ContractExample> _examples;
     bool _loadingExamples = false;
+    bool _readOnly = false;
 
     QList<ContractExample> _shownExamples;
     // The shapes the shown rows were checked against.
@@ -73,6 +79,8 @@ private:
     QByteArray _checkedResponseShape;
     bool _rowsBuilt = false;
     QLabel* _title;
+    ui::IconButton* _edit = nullptr;
+    ui::IconButton* _remove = nullptr;
     QLabel* _path;
     ui::IconButton* _copyPath;
     ui::IconButton* _copyRequest;

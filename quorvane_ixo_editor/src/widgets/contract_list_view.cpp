@@ -190,6 +190,10 @@ ContractListView::ContractListView(QWidget* parent)
     _render();
 }
 
+void ContractListView::setReadOnly(bool readOnly) {
+    _createButton->setEnabled(!readOnly);
+}
+
 void ContractListView::setContracts(QList<Contract> contracts, std::optional<QString> selectedId) {
     _model->setContracts(std::move(contracts));
     _model->setSelectedId(std::move(selectedId));

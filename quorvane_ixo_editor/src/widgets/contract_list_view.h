@@ -50,6 +50,9 @@ public:
     void setSelectedId(std::optional<QString> selectedId);
     // The rows a sync run changed carry a small mark.
     void setChangedIds(QSet<QString> ids);
+    // Read-only (offline): "Novo Contrato" disabled; the filter and the rows
+    // as ever.
+    void setReadOnly(bool readOnly);
 
     // Puts the keyboard focus in the filter, its text selected.
     void focusFilter();

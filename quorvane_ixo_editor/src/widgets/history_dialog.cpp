@@ -20,10 +20,12 @@
 
 namespace ixo {
 
-HistoryDialog::HistoryDialog(HistoryStore* history, Contract contract, QWidget* parent)
+HistoryDialog::HistoryDialog(HistoryStore* history, Contract contract, bool readOnly,
+                             QWidget* parent)
     : ui::Dialog(QStringLiteral("Histórico de ") + contract.name, parent),
       _history(history),
       _contract(std::move(contract)),
+      _readOnly(readOnly),
       _versions(new QListWidget),
       _status(ui::makeLabel(QStringLiteral("Lendo o histórico\u2026"), ui::TextStyle::BodySmall,
                             ui::TextTone::Dim)),
@@ -57,10 +59,15 @@ HistoryDialog::HistoryDialog(HistoryStore* history, Contract contract, QWidget* 
     _restore = addButton(QStringLiteral("Restaurar esta versão"), ui::Button::Kind::Filled,
                          QStringLiteral("restoreVersionButton"));
     _restore->setEnabled(false);
+    if (_readOnly) {
+        _restore->setToolTip(QStringLiteral("Offline: nada pode ser alterado"));
+        _versions->setAccessibleDescription(
+            QStringLiteral("Escolha duas versões para compará-las"));
+    }
     connect(close, &QAbstractButton::clicked, this, [this] { reject(); });
     connect(_restore, &QAbstractButton::clicked, this, [this] {
         const QList<qint64> chosen = _chosen();
-        if (chosen.size() == 1 && _readVersions.contains(chosen.first())) {
+        if (!_readOnly && chosen.size() == 1 && _readVersions.contains(chosen.first())) {
             accept(std::any(_readVersions.value(chosen.first())));
         }
     });
@@ -70,8 +77,8 @@ HistoryDialog::HistoryDialog(HistoryStore* history, Contract contract, QWidget* 
 
 QCoro::Task<std::optional<ContractVersion>> HistoryDialog::show(QWidget* context,
                                                                 HistoryStore* history,
-                                                                Contract contract) {
-    auto* dialog = new HistoryDialog(history, std::move(contract));
+                                                                Contract contract, bool readOnly) {
+    auto* dialog = new HistoryDialog(history, std::move(contract), readOnly);
     co_return co_await ui::ModalHost::show<ContractVersion>(context, dialog);
 }
 
@@ -95,8 +102,11 @@ QCoro::Task<> HistoryDialog::_load() {
         auto* item = new QListWidgetItem(entryText(entry), _versions);
         item->setData(Qt::UserRole, entry.versionId);
     }
-    _status->setText(entries.isEmpty()
-                         ? QStringLiteral("Nenhuma versão guardada deste contrato.")
+    _status->setText(entries.isEmpty() ? QStringLiteral("Nenhuma versão guardada deste contrato.")
+                     : _readOnly
+                         ? QStringLiteral("%1 versões, a mais nova primeiro. Escolha duas para "
+                                          "compará-las; offline, nenhuma pode ser restaurada.")
+                               .arg(entries.size())
                          : QStringLiteral("%1 versões, a mais nova primeiro. Escolha uma para "
                                           "restaurá-la, ou duas para compará-las.")
                                .arg(entries.size()));
@@ -153,7 +163,7 @@ QCoro::Task<> HistoryDialog::_showChosen() {
         versions.append(std::move(*version));
     }
     if (versions.size() == 1) {
-        _restore->setEnabled(true);
+        _restore->setEnabled(!_readOnly);
         _diff->hide();
         _changes->hide();
         co_return;

@@ -28,12 +28,16 @@ class ShapeDiffView;
 class HistoryDialog : public ui::Dialog {
     Q_OBJECT
 public:
-    HistoryDialog(HistoryStore* history, Contract contract, QWidget* parent = nullptr);
+    // `readOnly` (the editor offline): versions are read and compared, none
+    // restored.
+    HistoryDialog(HistoryStore* history, Contract contract, bool readOnly = false,
+                  QWidget* parent = nullptr);
 
     // Opens the dialog over the context's window; completes with the version
     // to restore, or nothing when it was closed.
     static QCoro::Task<std::optional<ContractVersion>> show(QWidget* context, HistoryStore* history,
-                                                            Contract contract);
+                                                            Contract contract,
+                                                            bool readOnly = false);
 
     // "dd/MM/yyyy HH:mm · editado aqui", in local time.
     static QString entryText(const HistoryEntry& entry);
@@ -47,6 +51,7 @@ private:
 
     QPointer<HistoryStore> _history;
     const Contract _contract;
+    const bool _readOnly;
     QListWidget* _versions;
     QLabel* _status;
     ShapeDiffView* _diff;
