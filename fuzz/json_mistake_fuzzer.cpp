@@ -1,12 +1,12 @@
 // Fuzz entry point for the explainer of JSON mistakes, which reads what users
-// type into the JSON inputs. The input is the text, read twice: as the bytes
-// given, and as the input field hands it over (decoded leniently into a
-// QString, checked only when meant as JSON, given back as UTF-8). Beyond not
-// crashing, the program aborts where the explainer contradicts itself or the
-// reader behind the example check: a text said to have a mistake that is
-// JSON or none for one that is not, a mistake said in no words, a place
-// outside the text, a text that reads within a few levels but not within
-// many, or one too deep that never opens that many.
+// type into the JSON inputs. The input is the text, read as the bytes given
+// and as the input field hands it over (decoded leniently into a QString,
+// from UTF-8 and from UTF-16, checked only when meant as JSON, given back as
+// UTF-8). Beyond not crashing, the program aborts where the explainer
+// contradicts itself or the reader behind the example check: a text said to
+// have a mistake that is JSON or none for one that is not, a mistake said in
+// no words, a place outside the text, a text that reads within a few levels
+// but not within many, or one too deep that never opens that many.
 
 #include "json/json_document.h"
 #include "json/json_mistake.h"
@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -116,10 +117,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     checkText(bytes);
 
-    // As the JSON input checks what is typed into it.
+    // As the JSON input checks what is typed into it: the bytes decoded as
+    // UTF-8, and read as UTF-16 (which an input may hold with lone
+    // surrogates).
     const QString typed = QString::fromUtf8(bytes);
     if (JsonMistake::meantAsJson(typed)) {
         checkText(typed.toUtf8());
+    }
+    QString utf16(qsizetype(size / 2), Qt::Uninitialized);
+    std::memcpy(utf16.data(), data, size / 2 * 2);
+    if (JsonMistake::meantAsJson(utf16)) {
+        checkText(utf16.toUtf8());
     }
     return 0;
 }
