@@ -18,7 +18,8 @@ struct JsonMistake {
     qsizetype column = 1;
     // What is wrong, in a few words: "falta uma vírgula".
     QString what;
-    // The text is JSON, but nested deeper than the program reads.
+    // The text opens more lists and objects at once than the program reads;
+    // nothing from there on is checked.
     bool tooDeep = false;
 
     // "JSON inválido na linha 3, coluna 5: falta uma vírgula".
@@ -29,8 +30,9 @@ struct JsonMistake {
     static bool meantAsJson(QStringView text);
 
     // The first mistake of a UTF-8 text, or none when it is one JSON value
-    // nested at most maxDepth levels. A number beyond a double, a key given
-    // twice and a byte order mark at the start are no mistakes.
+    // nested at most maxDepth levels. An integer beyond 64 bits, a key given
+    // twice and a byte order mark at the start are no mistakes; a number
+    // beyond a double is one (the example check cannot read it either).
     static std::optional<JsonMistake> find(QByteArrayView utf8, std::size_t maxDepth = kMaxDepth);
 
     static constexpr std::size_t kMaxDepth = 1024;
