@@ -9,6 +9,8 @@
 
 #include "client/failure_text.h"
 #include "client/ixo_client.h"
+#include "editor/editor_state.h"
+#include "history/history_store.h"
 #include "item_models/contract_list_model.h"
 #include "ixo_editor_page.h"
 #include "widgets/contract_list_view.h"
@@ -20,14 +22,18 @@
 #include "error_banner.h"
 #include "navigator.h"
 #include "snackbar.h"
+#include "text_area.h"
 #include "text_field.h"
 
 #include <QAbstractButton>
+#include <QFuture>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextDocumentFragment>
 #include <QtTest>
 
@@ -166,6 +172,8 @@ private slots:
     void contractLifecycleThroughThePage();
     void syncTargetRunThroughThePage();
     void syncShowsWhatChangedInsideShapes();
+    // Last: it stops the backend.
+    void historyOfAContractEditedTwiceAndSyncedThenReadOffline();
     void cleanupTestCase();
 
 private:
@@ -463,6 +471,176 @@ void EditorE2ETest::syncShowsWhatChangedInsideShapes() {
         QVERIFY2(tip.contains(QStringLiteral("Response: $.corporationId: falta no exemplo")),
                  qPrintable(tip));
         QCOMPARE(h.bannerText(), QString());
+    })
+}
+
+// The history's whole way against the backend: a contract edited twice
+// through the form and changed back by a sync shows four versions with how
+// each was seen; two compared list what breaks clients; the first, restored
+// through the form, reaches the backend byte for byte. With the backend
+// stopped, the project last seen opens read-only and its filter works.
+void EditorE2ETest::historyOfAContractEditedTwiceAndSyncedThenReadOffline() {
+    QVERIFY(_client && !_projectId.isEmpty());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    HistoryStore history(folder.path(), QStringLiteral("e2e"));
+    GUARDED({
+        const IxoClient& client = *_client;
+        const QString target = QStringLiteral("quorvane_bff (este servidor)");
+        QString targetId;
+        for (const SyncTarget& t : await(client.getSyncTargets(_projectId))) {
+            if (t.name == target) {
+                targetId = t.id;
+            }
+        }
+        QVERIFY(!targetId.isEmpty());
+        // The demo's login, which its own target keeps as the schema says. A
+        // run of another target on the same schema, in an earlier test, made
+        // one of the same name: the demo's is the one a run of its target
+        // puts back after a change.
+        QString loginId;
+        for (const Contract& c : await(client.getContracts(_projectId))) {
+            if (c.name != QStringLiteral("Mutation.login") || !loginId.isEmpty()) {
+                continue;
+            }
+            Contract changed = c;
+            changed.responseShape = ShapeText::fromUtf8("{}");
+            await(client.updateContract(c.id, changed));
+            await(client.runSync(targetId));
+            if (withId(await(client.getContracts(_projectId)), c.id)->responseShape ==
+                c.responseShape) {
+                loginId = c.id;
+            }
+        }
+        QVERIFY2(!loginId.isEmpty(), "no Mutation.login is kept by the demo's own target");
+
+        EditorOnBackend h(client);
+        h.page->state()->setHistory(&history);
+        QTRY_VERIFY_WITH_TIMEOUT(h.loaded(), kWaitMs);
+        h.choose(QStringLiteral("projectSelector"), _projectId);
+        QTRY_VERIFY_WITH_TIMEOUT(h.loaded() && withId(h.rows(), loginId), kWaitMs);
+        const Contract loaded = *withId(h.rows(), loginId);
+        const auto select = [&h, &loginId] {
+            h.clickRow(int(idsOf(h.rows()).indexOf(loginId)));
+            QTRY_COMPARE_WITH_TIMEOUT(h.title(), QStringLiteral("Mutation.login"), kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(h.examplesLoaded(), kWaitMs);
+        };
+        select();
+
+        // Two edits of the response shape through the form.
+        const QStringList edits = {QStringLiteral("{\"id\": \"String!\"}"),
+                                   QStringLiteral("{\"id\": \"String!\", \"nota\": \"String\"}")};
+        for (const QString& shape : edits) {
+            h.click(QStringLiteral("editContractButton"));
+            QTRY_VERIFY(h.topDialog());
+            h.find<ui::TextArea>(QStringLiteral("responseShapeField"))->textEdit()->selectAll();
+            h.type(QStringLiteral("responseShapeField"), shape);
+            h.click(QStringLiteral("saveButton"));
+            QTRY_COMPARE_WITH_TIMEOUT(h.dialogCount(), 0, kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(withId(h.rows(), loginId)->responseShape.toOptional() ==
+                                         std::optional<QString>(shape),
+                                     kWaitMs);
+        }
+
+        // The demo's own target puts back what the schema says: the login's
+        // id is an ID! again (a type changed) and "nota" is gone, both of
+        // which break clients; the strip says so after its name.
+        QWidget* row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget* r :
+                     h.window->findChildren<QWidget*>(QStringLiteral("syncTargetRow"))) {
+                    if (r->isVisible() && r->property("syncTargetId").toString() == targetId) {
+                        row = r;
+                    }
+                }
+                return row != nullptr;
+            }(),
+            kWaitMs);
+        QTest::mouseClick(row->findChild<QAbstractButton*>(QStringLiteral("syncTargetRunButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(h.visible(QStringLiteral("syncChangesStrip")), kWaitMs);
+        const QString strip = QTextDocumentFragment::fromHtml(
+                                  h.find<QLabel>(QStringLiteral("syncChangesText"))->text())
+                                  .toPlainText();
+        QVERIFY2(strip.contains(QRegularExpression(
+                     QStringLiteral("Mutation\\.login \\(2 quebram clientes\\)"))),
+                 qPrintable(strip));
+        QTRY_VERIFY_WITH_TIMEOUT(withId(h.rows(), loginId)->responseShape == loaded.responseShape,
+                                 kWaitMs);
+
+        // Four versions, newest first, each with how it was seen.
+        select();
+        h.click(QStringLiteral("historyButton"));
+        QTRY_VERIFY(h.visible(QStringLiteral("historyDialog")));
+        auto* versions = h.find<QListWidget>(QStringLiteral("historyVersionList"));
+        QTRY_COMPARE_WITH_TIMEOUT(versions->count(), 4, kWaitMs);
+        QStringList how;
+        for (int i = 0; i < versions->count(); ++i) {
+            how.append(versions->item(i)->text().section(QStringLiteral(" \u00b7 "), 1));
+        }
+        QCOMPARE(how, (QStringList{QStringLiteral("sincronização ") + target,
+                                   QStringLiteral("editado aqui"), QStringLiteral("editado aqui"),
+                                   QStringLiteral("carregado")}));
+
+        // The second edit beside the sync: what breaks clients, with its path.
+        const auto clickVersion = [versions](int i, Qt::KeyboardModifiers modifiers) {
+            QTest::mouseClick(versions->viewport(), Qt::LeftButton, modifiers,
+                              versions->visualItemRect(versions->item(i)).center());
+        };
+        clickVersion(1, {});
+        clickVersion(0, Qt::ControlModifier);
+        auto* changes = h.find<QLabel>(QStringLiteral("historyChangesText"));
+        QTRY_VERIFY(changes->isVisible());
+        for (const QString& line : {QStringLiteral("quebra clientes — Response: $.id: "),
+                                    QStringLiteral("quebra clientes — Response: $.nota: ")}) {
+            QVERIFY2(changes->text().contains(line), qPrintable(changes->text()));
+        }
+
+        // The first version, restored through the form, reaches the backend
+        // exactly as it was loaded.
+        clickVersion(3, {});
+        QTRY_VERIFY(h.find<QAbstractButton>(QStringLiteral("restoreVersionButton"))->isEnabled());
+        h.click(QStringLiteral("restoreVersionButton"));
+        QTRY_VERIFY(h.visible(QStringLiteral("contractFormDialog")));
+        QCOMPARE(h.find<ui::TextArea>(QStringLiteral("responseShapeField"))->text(),
+                 loaded.responseShape.toOptional().value_or(QString()));
+        h.click(QStringLiteral("saveButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(h.dialogCount(), 0, kWaitMs);
+        const std::optional<Contract> stored =
+            withId(await(client.getContracts(_projectId)), loginId);
+        QVERIFY(stored);
+        QCOMPARE(stored->responseShape.utf8(), loaded.responseShape.utf8());
+        QCOMPARE(stored->requestShape.utf8(), loaded.requestShape.utf8());
+        QCOMPARE(stored->name, loaded.name);
+        QCOMPARE(stored->pathOrOperation, loaded.pathOrOperation);
+
+        // The backend stops: the project last seen opens read-only, and its
+        // filter works.
+        QFuture<int> written = history.flushed();
+        QTRY_VERIFY_WITH_TIMEOUT(written.isFinished(), kWaitMs);
+        const QStringList seen = namesOf(h.rows());
+        _backend.reset();
+        // The offscreen platform makes no window active again once the
+        // dialogs closed; a desktop does, and the shortcut needs it.
+        h.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QTest::keySequence(h.window.get(), QKeySequence(Qt::CTRL | Qt::Key_R));
+        QTRY_VERIFY2_WITH_TIMEOUT(h.visible(QStringLiteral("openOfflineButton")),
+                                  qPrintable(h.bannerText()), kWaitMs);
+        h.click(QStringLiteral("openOfflineButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(h.visible(QStringLiteral("offlineBanner")), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(namesOf(h.rows()), seen, kWaitMs);
+        QVERIFY(!h.find<QWidget>(QStringLiteral("newContractButton"))->isEnabled());
+        QTest::keyClicks(h.list()->filterField(), QStringLiteral("Mutation.login"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QAbstractItemModel* shown = h.list()->listView()->model();
+                return shown->rowCount() >= 1 && shown->index(0, 0).data().toString().contains(
+                                                     QStringLiteral("Mutation.login"));
+            }(),
+            kWaitMs);
+        QVERIFY(h.list()->listView()->model()->rowCount() < seen.size());
     })
 }
 
