@@ -249,19 +249,25 @@ int main(int argc, char** argv) {
     std::printf("answer body: %.2f MB, 10000 contracts\n", body().size() / 1e6);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratioTo = [&](const char* bare, const char* what, const char* target) {
+    // A target of 0: none.
+    const auto ratioTo = [&](const char* bare, const char* what, double target) {
         const auto path = reporter.times.find("BM_ClientPath");
         const auto base = reporter.times.find(bare);
         if (path == reporter.times.end() || base == reporter.times.end() || base->second <= 0) {
             return;
         }
+        const double ratio = path->second / base->second;
         const double cpu = reporter.cpuTimes["BM_ClientPath"] / reporter.cpuTimes[bare];
-        std::printf("client path / %s: %.2f ms vs %.2f ms, ratio %.2f wall, %.2f CPU%s\n", what,
-                    path->second, base->second, path->second / base->second, cpu, target);
+        std::printf("client path / %s: %.2f ms vs %.2f ms, ratio %.2f wall, %.2f CPU", what,
+                    path->second, base->second, ratio, cpu);
+        if (target > 0) {
+            std::printf(" (target at most %.1fx) %s", target, ratio <= target ? "ok" : "OVER");
+        }
+        std::printf("\n");
     };
-    ratioTo("BM_SimdjsonDomParse", "simdjson DOM parse", " (target at most 3x)");
-    ratioTo("BM_SimdjsonDomParseNewParser", "simdjson DOM parse with a new parser", "");
-    ratioTo("BM_NlohmannParse", "nlohmann::json::parse", "");
+    ratioTo("BM_SimdjsonDomParse", "simdjson DOM parse with a kept parser", 1.5);
+    ratioTo("BM_SimdjsonDomParseNewParser", "simdjson DOM parse with a new parser", 0);
+    ratioTo("BM_NlohmannParse", "nlohmann::json::parse", 0);
     benchmark::Shutdown();
     scalingFigures();
     return 0;
