@@ -17,6 +17,7 @@
 // client does.
 
 #include "contracts_answer.h"
+#include "measures.h"
 
 #include "client/answer_reading.h"
 #include "item_models/contract_list_model.h"
@@ -245,8 +246,10 @@ int main(int argc, char** argv) {
         view.setContracts(decode(std::move(received)), std::nullopt);
         QPixmap painted = view.grab();
         rssAfter = residentBytes();
-        // What of the growth the heap keeps though it is free, for the
-        // detail line.
+        // What of the growth stays once the program has handed back what it
+        // kept of the read (after the event loop ran a while) and the heap
+        // what is free, for the detail line.
+        ixo::bench::settle();
         releaseFreeMemory();
         rssInUse = residentBytes();
     }
@@ -387,8 +390,8 @@ int main(int argc, char** argv) {
             static_cast<long long>(growth), static_cast<long long>(answer.size()), ratio, target,
             ratio <= target ? "ok" : "OVER");
         std::printf(
-            "(d) of that growth, %lld bytes stay resident once the heap gives back what is "
-            "free (%.2f times the answer)\n",
+            "(d) of that growth, %lld bytes stay resident once the program and the heap give "
+            "back what is free (%.2f times the answer)\n",
             static_cast<long long>(rssInUse - rssBefore),
             static_cast<double>(rssInUse - rssBefore) / answer.size());
     }

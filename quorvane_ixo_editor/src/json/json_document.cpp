@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -138,6 +140,37 @@ void keep(std::unique_ptr<simdjson::dom::parser> parser) {
     keptParsers.push_back(std::move(parser));
 }
 
+// Hands back the pages of a large parse's buffers past what the parse
+// wrote. On large pages a buffer holds whole 2 MB pages, and the rest of the
+// last one it wrote would stay resident with the document.
+void releaseUnwritten(simdjson::dom::parser& parser) {
+    using simdjson::internal::JSON_VALUE_MASK;
+    const std::uint64_t* tape = parser.doc.tape.get();
+    // The first word is the root's, which gives the index of its last word.
+    const std::size_t words = std::size_t(tape[0] & JSON_VALUE_MASK) + 1;
+    platform::releasePages(parser.doc.tape.get(), words * sizeof(std::uint64_t),
+                           platform::allocatedSize(parser.doc.tape.get()));
+    // Strings are written one after the other: the last one ends the used part.
+    std::size_t strings = 0;
+    for (std::size_t i = words; i-- > 0;) {
+        if ((tape[i] >> 56) == '"') {
+            const std::size_t at = std::size_t(tape[i] & JSON_VALUE_MASK);
+            std::uint32_t length = 0;
+            std::memcpy(&length, parser.doc.string_buf.get() + at, sizeof length);
+            strings = at + sizeof length + length + 1;
+            break;
+        }
+    }
+    platform::releasePages(parser.doc.string_buf.get(), strings,
+                           platform::allocatedSize(parser.doc.string_buf.get()));
+    // The structural indexes are read during the parse only; a few are
+    // written past the count.
+    std::uint32_t* indexes = parser.implementation->structural_indexes.get();
+    platform::releasePages(
+        indexes, (std::size_t(parser.implementation->n_structural_indexes) + 64) * sizeof(*indexes),
+        platform::allocatedSize(indexes));
+}
+
 // Parses text followed by at least `padding` readable bytes.
 simdjson::error_code parseInto(simdjson::dom::parser& parser, const char* text, std::size_t size,
                                std::size_t maxDepth, simdjson::dom::element& root) {
@@ -158,7 +191,11 @@ simdjson::error_code parseInto(simdjson::dom::parser& parser, const char* text, 
             platform::preferLargePages(buffer, 0, platform::allocatedSize(buffer));
         });
     }
-    return parser.parse(text, size, false).get(root);
+    const simdjson::error_code error = parser.parse(text, size, false).get(root);
+    if (!error && size >= JsonDocument::largeFrom) {
+        releaseUnwritten(parser);
+    }
+    return error;
 }
 
 }  // namespace
