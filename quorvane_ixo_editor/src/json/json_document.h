@@ -25,8 +25,8 @@ public:
     // room (else it is copied once), and given its size back afterwards.
     static std::optional<JsonDocument> parse(QByteArray& text, std::size_t maxDepth);
     static constexpr qsizetype padding = simdjson::SIMDJSON_PADDING;
-    // Texts from this size on are read by a parser kept for the next one on
-    // the same thread, into buffers on large pages where the system has them.
+    // Texts from this size on are read into buffers on large pages where the
+    // system has them (the answer's bytes, when the client reads them, too).
     static constexpr std::size_t largeFrom = std::size_t(1) << 20;
 
     // Whether text is one JSON value nested at most maxDepth levels, as the
@@ -39,8 +39,9 @@ public:
     // text (its integers beyond 64 bits are fractional numbers there).
     static JsonDocument copyOf(const Json& value);
 
-    // Keeps a large text's parser for the next large parse on this thread,
-    // with the pages of its buffers handed back.
+    // Keeps the parser of a text from 64 KB on for the next such parse on
+    // this thread; the pages of its buffers are handed back once the event
+    // loop has run a while (at once on a thread without one).
     ~JsonDocument();
     JsonDocument(JsonDocument&&) noexcept = default;
     JsonDocument& operator=(JsonDocument&&) noexcept = default;
