@@ -438,27 +438,35 @@ void TlsTest::clientCertificate() {
     int connections = 0;
     connect(&server, &QSslServer::startedEncryptionHandshake, this,
             [&connections] { ++connections; });
-    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-    quint16 port = server.serverPort();
+    quint16 port = 0;
     QProcess sServer;
     if (byOpenssl) {
-        server.close();  // its port goes to openssl
+        // openssl takes a free port itself and names it ("ACCEPT
+        // 127.0.0.1:<port>"): a port handed over from another server could
+        // be taken by another test in between.
         sServer.setWorkingDirectory(_dir.path());
         sServer.setProcessChannelMode(QProcess::MergedChannels);
-        sServer.start(QStringLiteral("openssl"),
-                      {"s_server", "-accept", "127.0.0.1:" + QString::number(port), "-cert",
-                       "server.pem", "-key", "server.key", "-Verify", "1", "-verify_return_error",
-                       "-CAfile", "clients-ca.pem", "-www", "-quiet"});
+        sServer.start(
+            QStringLiteral("openssl"),
+            {"s_server", "-accept", "127.0.0.1:0", "-cert", "server.pem", "-key", "server.key",
+             "-Verify", "1", "-verify_return_error", "-CAfile", "clients-ca.pem", "-www"});
         QVERIFY(sServer.waitForStarted());
-        // Ready once it accepts connections.
+        QByteArray printed;
         QTRY_VERIFY_WITH_TIMEOUT(
-            [port] {
-                QTcpSocket knock;
-                knock.connectToHost(QHostAddress::LocalHost, port);
-                return knock.waitForConnected(200);
+            [&] {
+                printed += sServer.readAll();
+                const qsizetype at = printed.indexOf("ACCEPT 127.0.0.1:");
+                const qsizetype end = printed.indexOf('\n', at);
+                if (at >= 0 && end > at) {
+                    port = printed.mid(at + 17, end - at - 17).trimmed().toUShort();
+                }
+                return port != 0;
             }(),
             10000);
         connections = 1;
+    } else {
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        port = server.serverPort();
     }
 
     auto trust = std::make_shared<TlsTrust>();
