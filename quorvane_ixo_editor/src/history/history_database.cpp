@@ -224,9 +224,17 @@ struct HistoryDatabase::Statements {
     QSqlQuery insertVersion;
     QSqlQuery readText;
     QSqlQuery loaded;
+    // A record's transaction: prepared once rather than at each record.
+    QSqlQuery begin;
+    QSqlQuery commit;
 
     explicit Statements(const QSqlDatabase& database)
-        : insertText(database), insertVersion(database), readText(database), loaded(database) {
+        : insertText(database),
+          insertVersion(database),
+          readText(database),
+          loaded(database),
+          begin(database),
+          commit(database) {
         insertText.prepare(
             QStringLiteral("INSERT INTO texts (id, hash, size, compressed, body, dictionary) "
                            "VALUES (?, ?, ?, ?, ?, ?)"));
@@ -238,6 +246,8 @@ struct HistoryDatabase::Statements {
             QStringLiteral("SELECT compressed, body, size, dictionary FROM texts WHERE id = ?"));
         loaded.prepare(QStringLiteral(
             "INSERT OR REPLACE INTO project_loads (project_id, loaded_at) VALUES (?, ?)"));
+        begin.prepare(QStringLiteral("BEGIN"));
+        commit.prepare(QStringLiteral("COMMIT"));
     }
 };
 
@@ -884,13 +894,14 @@ int HistoryDatabase::record(const QList<Contract>& contracts, HistorySource how,
         // Hashed and compressed before the transaction, on more threads
         // than this one for a large list.
         NewTexts texts = newTexts(versions);
-        bool written = database.transaction();
+        Statements& statements = this->statements();
+        bool written = statements.begin.exec();
         if (!written) {
-            _lastError = database.lastError();
+            _lastError = statements.begin.lastError();
         }
         written = written && write(versions, texts, how, target, when);
         if (written && loadedProject) {
-            QSqlQuery& query = statements().loaded;
+            QSqlQuery& query = statements.loaded;
             // No entry is the empty text, never NULL, so that it is found again.
             query.bindValue(0, loadedProject->isNull() ? QStringLiteral("") : *loadedProject);
             query.bindValue(1, when);
@@ -899,13 +910,21 @@ int HistoryDatabase::record(const QList<Contract>& contracts, HistorySource how,
                 _lastError = query.lastError();
             }
         }
-        if (written && !database.commit()) {
-            _lastError = database.lastError();
+        if (written && !statements.commit.exec()) {
+            _lastError = statements.commit.lastError();
             written = false;
         }
         if (written) {
-            for (auto it = added.cbegin(); it != added.cend(); ++it) {
-                _latest.insert(it.key(), it.value());
+            const auto count = static_cast<int>(added.size());
+            if (_latest.isEmpty()) {
+                _latest = std::move(added);  // a first list: all of it
+            } else {
+                for (auto it = added.cbegin(); it != added.cend(); ++it) {
+                    _latest.insert(it.key(), it.value());
+                }
+            }
+            if (!texts.added.empty()) {
+                _textIds.reserve(_textIds.size() + qsizetype(texts.added.size()));
             }
             for (const NewTexts::Text& text : texts.added) {
                 _textIds.insert(text.hash, text.id);
@@ -914,7 +933,7 @@ int HistoryDatabase::record(const QList<Contract>& contracts, HistorySource how,
                 _compressions.insert(texts.dictionary, texts.compression);
                 _dictionary = texts.dictionary;
             }
-            return static_cast<int>(added.size());
+            return count;
         }
         database.rollback();
         // Ids of texts of the undone transaction are gone with it.
