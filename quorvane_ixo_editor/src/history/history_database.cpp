@@ -238,10 +238,13 @@ struct HistoryDatabase::Statements {
         insertText.prepare(
             QStringLiteral("INSERT INTO texts (id, hash, size, compressed, body, dictionary) "
                            "VALUES (?, ?, ?, ?, ?, ?)"));
+        // Named: Qt binds a value by its name for less than by its place.
         insertVersion.prepare(QStringLiteral(
             "INSERT INTO versions (contract_id, seen_at, how, sync_target, corporation_id, "
             "project_id, repository_id, name, kind, source, path_or_operation, request_shape, "
-            "response_shape, active) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            "response_shape, active) VALUES (:contract_id, :seen_at, :how, :sync_target, "
+            ":corporation_id, :project_id, :repository_id, :name, :kind, :source, "
+            ":path_or_operation, :request_shape, :response_shape, :active)"));
         readText.prepare(
             QStringLiteral("SELECT compressed, body, size, dictionary FROM texts WHERE id = ?"));
         loaded.prepare(QStringLiteral(
@@ -779,9 +782,16 @@ bool HistoryDatabase::write(const QList<const Contract*>& versions, NewTexts& te
                : reference.id != 0  ? QVariant(reference.id)
                                     : none;
     };
+    // What every version of the record shares, bound once.
+    QSqlQuery& insertVersion = statements().insertVersion;
+    insertVersion.bindValue(QStringLiteral(":seen_at"), at);
+    insertVersion.bindValue(QStringLiteral(":how"), static_cast<int>(how));
+    insertVersion.bindValue(
+        QStringLiteral(":sync_target"),
+        how == HistorySource::synced ? QVariant(target) : QVariant(QMetaType::fromType<QString>()));
     bool written = true;
     for (qsizetype i = 0; written && i < versions.size(); ++i) {
-        written = insert(*versions[i], how, target, at, idOf(texts.references[std::size_t(2 * i)]),
+        written = insert(*versions[i], idOf(texts.references[std::size_t(2 * i)]),
                          idOf(texts.references[std::size_t(2 * i + 1)]));
     }
 
@@ -821,30 +831,33 @@ bool HistoryDatabase::write(const QList<const Contract*>& versions, NewTexts& te
     return written;
 }
 
-bool HistoryDatabase::insert(const Contract& contract, HistorySource how, const QString& target,
-                             qint64 at, const QVariant& request, const QVariant& response) {
+bool HistoryDatabase::insert(const Contract& contract, const QVariant& request,
+                             const QVariant& response) {
+    static const QString id = QStringLiteral(":contract_id");
+    static const QString corporation = QStringLiteral(":corporation_id");
+    static const QString project = QStringLiteral(":project_id");
+    static const QString repository = QStringLiteral(":repository_id");
+    static const QString name = QStringLiteral(":name");
+    static const QString kind = QStringLiteral(":kind");
+    static const QString source = QStringLiteral(":source");
+    static const QString path = QStringLiteral(":path_or_operation");
+    static const QString requestShape = QStringLiteral(":request_shape");
+    static const QString responseShape = QStringLiteral(":response_shape");
+    static const QString active = QStringLiteral(":active");
     QSqlQuery& query = statements().insertVersion;
-    const QVariant values[] = {
-        contract.id,
-        at,
-        static_cast<int>(how),
-        how == HistorySource::synced ? QVariant(target) : QVariant(QMetaType::fromType<QString>()),
-        optionalText(contract.corporationId),
-        optionalText(contract.projectId),
-        optionalText(contract.repositoryId),
-        contract.name.isNull() ? QStringLiteral("") : contract.name,
-        contract.kind == ContractKind::graphql ? 1 : 0,
-        contract.source == ContractSource::introspected ? 1
-        : contract.source == ContractSource::openapi    ? 2
-                                                        : 0,
-        optionalText(contract.pathOrOperation),
-        request,
-        response,
-        contract.active ? 1 : 0,
-    };
-    for (int i = 0; i < int(std::size(values)); ++i) {
-        query.bindValue(i, values[i]);
-    }
+    query.bindValue(id, contract.id);
+    query.bindValue(corporation, optionalText(contract.corporationId));
+    query.bindValue(project, optionalText(contract.projectId));
+    query.bindValue(repository, optionalText(contract.repositoryId));
+    query.bindValue(name, contract.name.isNull() ? QStringLiteral("") : contract.name);
+    query.bindValue(kind, contract.kind == ContractKind::graphql ? 1 : 0);
+    query.bindValue(source, contract.source == ContractSource::introspected ? 1
+                            : contract.source == ContractSource::openapi    ? 2
+                                                                            : 0);
+    query.bindValue(path, optionalText(contract.pathOrOperation));
+    query.bindValue(requestShape, request);
+    query.bindValue(responseShape, response);
+    query.bindValue(active, contract.active ? 1 : 0);
     if (!query.exec()) {
         _lastError = query.lastError();
         return false;

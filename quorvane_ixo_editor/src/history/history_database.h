@@ -110,8 +110,9 @@ private:
     // compressed meanwhile.
     bool write(const QList<const Contract*>& versions, NewTexts& texts, HistorySource how,
                const QString& target, qint64 at);
-    bool insert(const Contract& contract, HistorySource how, const QString& target, qint64 at,
-                const QVariant& request, const QVariant& response);
+    // One version, with the ids of its texts (how and when it was seen are
+    // bound by write()).
+    bool insert(const Contract& contract, const QVariant& request, const QVariant& response);
     std::optional<ShapeText> textOf(const QVariant& id);
     // How the texts of a dictionary (0: none) are read and written; null
     // when it cannot be read.
