@@ -235,10 +235,10 @@ struct HistoryDatabase::Statements {
           loaded(database),
           begin(database),
           commit(database) {
+        // Named: Qt binds a value by its name for less than by its place.
         insertText.prepare(
             QStringLiteral("INSERT INTO texts (id, hash, size, compressed, body, dictionary) "
-                           "VALUES (?, ?, ?, ?, ?, ?)"));
-        // Named: Qt binds a value by its name for less than by its place.
+                           "VALUES (:id, :hash, :size, :compressed, :body, :dictionary)"));
         insertVersion.prepare(QStringLiteral(
             "INSERT INTO versions (contract_id, seen_at, how, sync_target, corporation_id, "
             "project_id, repository_id, name, kind, source, path_or_operation, request_shape, "
@@ -797,6 +797,12 @@ bool HistoryDatabase::write(const QList<const Contract*>& versions, NewTexts& te
 
     const QVariant dictionary = texts.dictionary != 0 ? QVariant(texts.dictionary) : none;
     QSqlQuery& insertText = statements().insertText;
+    static const QString id = QStringLiteral(":id");
+    static const QString hash = QStringLiteral(":hash");
+    static const QString size = QStringLiteral(":size");
+    static const QString packing = QStringLiteral(":compressed");
+    static const QString body = QStringLiteral(":body");
+    static const QString dictionaryId = QStringLiteral(":dictionary");
     for (std::size_t part = 0; written && part < parts.count(); ++part) {
         // Its turn: compressed by now, or compressed here (or a later part
         // while a helper finishes this one).
@@ -808,16 +814,16 @@ bool HistoryDatabase::write(const QList<const Contract*>& versions, NewTexts& te
         for (std::size_t i = parts.begin(part); written && i < parts.end(part); ++i) {
             const NewTexts::Text& text = texts.added[i];
             // The text itself (shared, not copied) when it is kept as it is.
-            QByteArray body = text.packing == kZstd ? text.body : *text.text;
-            if (body.isNull()) {
-                body = QByteArray("", 0);  // a blob, not NULL
+            QByteArray kept = text.packing == kZstd ? text.body : *text.text;
+            if (kept.isNull()) {
+                kept = QByteArray("", 0);  // a blob, not NULL
             }
-            insertText.bindValue(0, text.id);
-            insertText.bindValue(1, text.hash);
-            insertText.bindValue(2, text.text->size());
-            insertText.bindValue(3, int(text.packing));
-            insertText.bindValue(4, body);
-            insertText.bindValue(5, text.packing == kZstd ? dictionary : none);
+            insertText.bindValue(id, text.id);
+            insertText.bindValue(hash, text.hash);
+            insertText.bindValue(size, text.text->size());
+            insertText.bindValue(packing, int(text.packing));
+            insertText.bindValue(body, kept);
+            insertText.bindValue(dictionaryId, text.packing == kZstd ? dictionary : none);
             written = insertText.exec();
             if (!written) {
                 _lastError = insertText.lastError();
