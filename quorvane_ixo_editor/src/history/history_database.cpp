@@ -636,9 +636,10 @@ int HistoryDatabase::helpers(qint64 bytes) {
         return 0;
     }
     if (!_pool) {
-        // This thread works too: one helper less than the cores.
+        // This thread works too: one helper less than the cores, and a few at
+        // most (the writing is this thread's alone).
         _pool = std::make_unique<QThreadPool>();
-        _pool->setMaxThreadCount(QThread::idealThreadCount() - 1);
+        _pool->setMaxThreadCount(qMin(QThread::idealThreadCount() - 1, 3));
         _pool->setThreadPriority(QThread::LowPriority);
     }
     return _pool->maxThreadCount();
