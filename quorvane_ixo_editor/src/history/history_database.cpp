@@ -911,8 +911,8 @@ int HistoryDatabase::record(const QList<Contract>& contracts, HistorySource how,
             versions.append(&contract);
             added.insert(contract.id, Last{contract, deletion});
         }
-        // Hashed and compressed before the transaction, on more threads
-        // than this one for a large list.
+        // Hashed before the transaction (on more threads than this one for
+        // a large list), compressed while it writes.
         NewTexts texts = newTexts(versions);
         Statements& statements = this->statements();
         bool written = statements.begin.exec();

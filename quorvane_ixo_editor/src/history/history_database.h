@@ -27,9 +27,10 @@ namespace ixo {
 // hash) and compressed when that makes it smaller (zstd, against a
 // dictionary made of the texts of the file's first large record; files of
 // earlier versions also hold texts compressed by zlib, read as they are).
-// Texts are hashed and compressed on a few threads before one transaction
-// writes them. It holds the contracts' fields and nothing else: no key,
-// token, password or header value ever reaches it.
+// The texts of a large record are hashed on a few threads, then compressed
+// by them while one transaction writes the versions and the texts. It holds
+// the contracts' fields and nothing else: no key, token, password or header
+// value ever reaches it.
 //
 // A file that cannot be read as the history is set aside (renamed, beside
 // it) and a new one started; a full disk (or `maxBytes` reached) stops the
