@@ -5,6 +5,7 @@
 #include "history/history_store.h"
 #include "history/history_database.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFuture>
@@ -13,10 +14,13 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -97,16 +101,112 @@ void writeFirstVersionFile(const QString& path, int userVersion) {
                      qPrintable(query.lastError().text()));
         }
         if (userVersion >= 2) {
-            // As a later program has it: the tables of this one, and more.
             QVERIFY(query.exec(QStringLiteral(
                 "CREATE TABLE projects (position INTEGER PRIMARY KEY, project_id TEXT NOT NULL,"
                 " name TEXT NOT NULL, seen_at INTEGER NOT NULL)")));
+        }
+        if (userVersion >= 3) {
+            QVERIFY(query.exec(QStringLiteral(
+                "CREATE TABLE dictionaries (id INTEGER PRIMARY KEY, body BLOB NOT NULL)")));
+            QVERIFY(query.exec(QStringLiteral(
+                "ALTER TABLE texts ADD COLUMN dictionary INTEGER REFERENCES dictionaries(id)")));
+        }
+        if (userVersion > 3) {
+            // As a later program has it: the tables of this one, and more.
             QVERIFY(query.exec(QStringLiteral("CREATE TABLE later (x)")));
         }
         QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = %1").arg(userVersion)));
         database.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("first"));
+}
+
+// A shape like a project's: a few hundred bytes, its own by `n`.
+QByteArray shapeNumber(int n) {
+    QByteArray shape = "{\n";
+    for (int i = 0; i < 6; ++i) {
+        shape += "  \"campo" + QByteArray::number(n * 7 + i) + "\": \"" +
+                 (i % 2 ? "String!" : "[Int]") + "\",\n";
+    }
+    return shape + "  \"id\": \"ID!\"\n}";
+}
+
+// A file as the second version of the program wrote it, with one contract
+// ("old", of project p1) whose response is `text`, kept as that version kept
+// texts: compressed by zlib from 128 bytes on when that made it smaller.
+void writeSecondVersionFile(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QSqlDatabase database =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("second"));
+        database.setDatabaseName(path);
+        QVERIFY(database.open());
+        QSqlQuery query(database);
+        for (const char* statement : {
+                 "PRAGMA journal_mode = WAL",
+                 "CREATE TABLE texts (id INTEGER PRIMARY KEY, hash BLOB NOT NULL UNIQUE,"
+                 " size INTEGER NOT NULL, compressed INTEGER NOT NULL, body BLOB NOT NULL)",
+                 "CREATE TABLE versions (id INTEGER PRIMARY KEY, contract_id TEXT NOT NULL,"
+                 " seen_at INTEGER NOT NULL, how INTEGER NOT NULL, sync_target TEXT,"
+                 " corporation_id TEXT, project_id TEXT, repository_id TEXT, name TEXT NOT NULL,"
+                 " kind INTEGER NOT NULL, source INTEGER NOT NULL, path_or_operation TEXT,"
+                 " request_shape INTEGER REFERENCES texts(id),"
+                 " response_shape INTEGER REFERENCES texts(id), active INTEGER NOT NULL)",
+                 "CREATE INDEX versions_of_contract ON versions(contract_id, id)",
+                 "CREATE TABLE project_loads (project_id TEXT PRIMARY KEY,"
+                 " loaded_at INTEGER NOT NULL)",
+                 "CREATE TABLE projects (position INTEGER PRIMARY KEY, project_id TEXT NOT NULL,"
+                 " name TEXT NOT NULL, seen_at INTEGER NOT NULL)",
+                 "INSERT INTO versions VALUES (1, 'old', 1765000000000, 0, NULL, 'corp', 'p1',"
+                 " NULL, 'Antigo', 0, 0, 'GET /antigo', NULL, 1, 1)",
+                 "PRAGMA user_version = 2",
+             }) {
+            QVERIFY2(query.exec(QString::fromLatin1(statement)),
+                     qPrintable(query.lastError().text()));
+        }
+        QByteArray body = text;
+        int compressed = 0;
+        if (text.size() >= 128 && qCompress(text, 6).size() < text.size()) {
+            body = qCompress(text, 6);
+            compressed = 1;
+        }
+        QVERIFY(query.prepare(QStringLiteral(
+            "INSERT INTO texts (id, hash, size, compressed, body) VALUES (1, ?, ?, ?, ?)")));
+        query.addBindValue(QCryptographicHash::hash(text, QCryptographicHash::Blake2b_160));
+        query.addBindValue(text.size());
+        query.addBindValue(compressed);
+        query.addBindValue(body.isNull() ? QByteArray("", 0) : body);
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("second"));
+}
+
+// How the file keeps a text: its `compressed` column, and whether it names
+// a dictionary; nothing when the text is not there.
+std::optional<std::pair<int, bool>> packingOf(const QString& path, const QByteArray& text) {
+    std::optional<std::pair<int, bool>> packing;
+    {
+        QSqlDatabase database =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("packing"));
+        database.setDatabaseName(path);
+        if (database.open()) {
+            // Files before the third version have no dictionaries.
+            const bool dictionaries =
+                database.record(QStringLiteral("texts")).contains(QStringLiteral("dictionary"));
+            QSqlQuery query(database);
+            query.prepare(QStringLiteral("SELECT compressed, %1 FROM texts WHERE hash = ?")
+                              .arg(dictionaries ? QStringLiteral("dictionary IS NOT NULL")
+                                                : QStringLiteral("0")));
+            query.addBindValue(QCryptographicHash::hash(text, QCryptographicHash::Blake2b_160));
+            if (query.exec() && query.next()) {
+                packing = std::pair(query.value(0).toInt(), query.value(1).toBool());
+            }
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("packing"));
+    return packing;
 }
 
 int userVersionOf(const QString& path) {
@@ -145,6 +245,9 @@ private slots:
     void projectsAsLastListed();
     void earlierFileKeepsWhatItHolds_data();
     void earlierFileKeepsWhatItHolds();
+    void earlierAndNewTextsReadBackByteForByte_data();
+    void earlierAndNewTextsReadBackByteForByte();
+    void aLargeListReadsBackExactly();
     void unreadableFileIsSetAside_data();
     void unreadableFileIsSetAside();
     void filesAreTheOwnersOnly();
@@ -364,9 +467,10 @@ void HistoryStoreTest::projectsAsLastListed() {
 void HistoryStoreTest::earlierFileKeepsWhatItHolds_data() {
     QTest::addColumn<int>("written");
     QTest::addColumn<int>("after");
-    QTest::newRow("the first version, brought up to date") << 1 << 2;
+    QTest::newRow("the first version, brought up to date") << 1 << 3;
+    QTest::newRow("the second version, brought up to date") << 2 << 3;
     // A later program's file is read as it is, and never set back.
-    QTest::newRow("a later version, left at its own") << 3 << 3;
+    QTest::newRow("a later version, left at its own") << 4 << 4;
 }
 
 void HistoryStoreTest::earlierFileKeepsWhatItHolds() {
@@ -397,6 +501,111 @@ void HistoryStoreTest::earlierFileKeepsWhatItHolds() {
     }
     QVERIFY(QDir(folder()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files).isEmpty());
     QCOMPARE(userVersionOf(path), after);
+}
+
+void HistoryStoreTest::earlierAndNewTextsReadBackByteForByte_data() {
+    QTest::addColumn<QByteArray>("text");
+    // Whether the new versions' texts (the text with a few bytes more) are
+    // kept compressed: not when too short to gain.
+    QTest::addColumn<bool>("compressed");
+
+    QTest::newRow("empty") << QByteArray("") << false;
+    QTest::newRow("tiny") << QByteArray("{\"a\": 1}") << false;
+    QTest::newRow("non-ASCII, CR LF, lone CR, U+2028, tab")
+        << QByteArray("{\r\n\t\"preço\u2028\": \"ção\u00a0🌐\",\r  \"n\": \"Int!\"\r\n}\r\n")
+               .repeated(8)
+        << true;
+    QByteArray line = "[";
+    for (int i = 0; line.size() < 300 * 1024; ++i) {
+        line += "{\"campo" + QByteArray::number(i) +
+                "\": \"String!\", \"valor\": " + QByteArray::number(i * 7919 % 1000) + "},";
+    }
+    QTest::newRow("300 KB on one line") << line + "{}]" << true;
+}
+
+void HistoryStoreTest::earlierAndNewTextsReadBackByteForByte() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, compressed);
+    const QString path = HistoryStore::databasePath(
+        folder(), QStringLiteral("6f1c2b1e-0a7d-4b8e-9c1f-2d3e4f5a6b7c"));
+    writeSecondVersionFile(path, text);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    const auto packedBefore = packingOf(path, text);
+    QVERIFY(packedBefore);
+
+    // A save first (before the file has a dictionary), then a list that
+    // brings enough texts to make one.
+    const QByteArray alone = text + "\r\n";
+    const QByteArray listed = "\u2028" + text;
+    QList<Contract> list{contract(QStringLiteral("listed"), listed)};
+    for (int i = 0; i < 40; ++i) {
+        list.append(contract(QStringLiteral("f%1").arg(i), shapeNumber(i)));
+    }
+    {
+        auto history = store();
+        const SeenContracts seen = waitFor(history->lastSeen(QStringLiteral("p1")));
+        QCOMPARE(seen.contracts.size(), 1);
+        QCOMPARE(seen.contracts[0].responseShape.utf8Array(), text);
+        history->recordSaved(contract(QStringLiteral("alone"), alone));
+        history->recordLoaded(QStringLiteral("p1"), list);
+        QCOMPARE(waitFor(history->flushed()), 42);
+    }
+
+    // Read back through another store: the dictionary comes from the file.
+    auto history = store();
+    QHash<QString, QByteArray> read;
+    for (const Contract& c : waitFor(history->lastSeen(QString())).contracts) {
+        QVERIFY(c.responseShape.has_value());
+        read.insert(c.id, c.responseShape.utf8Array());
+    }
+    QCOMPARE(read.size(), 43);
+    QCOMPARE(read.value(QStringLiteral("old")), text);
+    QCOMPARE(read.value(QStringLiteral("alone")), alone);
+    QCOMPARE(read.value(QStringLiteral("listed")), listed);
+    for (int i = 0; i < 40; ++i) {
+        QCOMPARE(read.value(QStringLiteral("f%1").arg(i)), shapeNumber(i));
+    }
+    history.reset();
+
+    QCOMPARE(userVersionOf(path), 3);
+    // The earlier text as it was kept; the new ones by zstd, without a
+    // dictionary before there was one, and against it after.
+    QCOMPARE(packingOf(path, text), packedBefore);
+    QCOMPARE(packingOf(path, alone), compressed ? std::pair(2, false) : std::pair(0, false));
+    QCOMPARE(packingOf(path, listed), compressed ? std::pair(2, true) : std::pair(0, false));
+    QCOMPARE(packingOf(path, shapeNumber(0)), std::pair(2, true));
+}
+
+void HistoryStoreTest::aLargeListReadsBackExactly() {
+    // Enough texts to be hashed and compressed on more than one thread, some
+    // shared between contracts, some held by the file already.
+    QList<Contract> contracts;
+    for (int i = 0; i < 3000; ++i) {
+        Contract c = contract(QStringLiteral("c%1").arg(i), shapeNumber(i));
+        c.requestShape = ShapeText::fromUtf8(shapeNumber(100000 + i % 50));
+        if (i % 97 == 0) {
+            c.requestShape = ShapeText();
+        }
+        contracts.append(c);
+    }
+    auto history = store();
+    history->recordLoaded(QStringLiteral("p1"), contracts.mid(0, 200));
+    QCOMPARE(waitFor(history->flushed()), 200);
+    for (int i = 0; i < 200; i += 3) {
+        contracts[i].name += QStringLiteral(" (nova)");
+    }
+    history->recordLoaded(QStringLiteral("p1"), contracts);
+    QCOMPARE(waitFor(history->flushed()), 2800 + 67);
+    history.reset();
+
+    history = store();
+    const QList<Contract> seen = waitFor(history->lastSeen(QStringLiteral("p1"))).contracts;
+    QCOMPARE(seen.size(), contracts.size());
+    for (qsizetype i = 0; i < seen.size(); ++i) {
+        QVERIFY2(seen[i] == contracts[i], qPrintable(seen[i].id));
+    }
 }
 
 void HistoryStoreTest::unreadableFileIsSetAside_data() {

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 using namespace ixo;
 
 Q_DECLARE_METATYPE(ixo::ShapeSide)
@@ -26,6 +28,20 @@ QStringList linesOf(const ShapeComparison& comparison) {
 
 QByteArray nested(int depth, const QByteArray& inner) {
     return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
+}
+
+// An object of many keys ("k0" to "k19", each an order object), found through
+// a table rather than in place; `edit` changes its text of members.
+QByteArray manyKeys(const std::function<void(QList<QByteArray>&)>& edit = {}) {
+    QList<QByteArray> members;
+    for (int i = 0; i < 20; ++i) {
+        members.append("\"k" + QByteArray::number(i) +
+                       "\": {\"id\": \"ID!\", \"itens\": [{\"sku\": \"String!\", \"qtd\": 1}]}");
+    }
+    if (edit) {
+        edit(members);
+    }
+    return "{" + members.join(", ") + "}";
 }
 
 }  // namespace
@@ -223,6 +239,30 @@ void ShapeCompareTest::classification_data() {
     QTest::newRow("keys that are no identifier are quoted")
         << response << QByteArray(R"({"x-y": {"a\"b": 1}})") << QByteArray(R"({"x-y": {}})")
         << QStringList{R"(Response: $["x-y"]: objeto de 1 chave → qualquer objeto (a conferir))"};
+    QTest::newRow("many keys: one changed, one added, one moved")
+        << response << manyKeys() << manyKeys([](QList<QByteArray>& members) {
+               members[12].replace("String!", "Int!");
+               members.insert(5, R"("novo": "Boolean!")");
+               members.append(members.takeAt(3));
+           })
+        << QStringList{"Response: $.k12.itens[].sku: texto → número (quebra clientes)",
+                       "Response: $.novo: campo novo (compatível)"};
+    QTest::newRow("many keys: one given twice counts with its last value")
+        << response
+        << manyKeys([](QList<QByteArray>& members) { members.insert(2, R"("k7": "Int!")"); })
+        << manyKeys([](QList<QByteArray>& members) { members[7] = R"("k7": "Int!")"; })
+        << QStringList{"Response: $.k7: objeto → número (quebra clientes)"};
+    QTest::newRow("numbers and booleans alike but for their values")
+        << response << QByteArray(R"({"p": [1, true, {"q": [2.5, false]}]})")
+        << QByteArray(R"({"p": [-7, false, {"q": [3, true]}]})") << QStringList{};
+    QTest::newRow("null became true inside values otherwise alike")
+        << response << QByteArray(R"({"l": [{"x": null, "y": [1, "a"]}], "z": 1})")
+        << QByteArray(R"({"l": [{"x": true, "y": [1, "a"]}], "z": 1})")
+        << QStringList{"Response: $.l[].x: qualquer valor → booleano (compatível)"};
+    QTest::newRow("a change at the end of values alike up to it")
+        << response << QByteArray(R"({"a": {"b": [1, {"c": "x", "d": "Int"}]}, "e": 1})")
+        << QByteArray(R"({"a": {"b": [1, {"c": "x", "d": "Int!"}]}, "e": 1})")
+        << QStringList{"Response: $.a.b[1].d: número ou null → número (compatível)"};
     QTest::newRow("numbers beyond 64 bits in one version (the careful reader)")
         << response << QByteArray(R"({"a": 1, "big": 123456789012345678901234567890})")
         << QByteArray(R"({"a": "string", "big": 1})")

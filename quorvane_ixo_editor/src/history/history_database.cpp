@@ -5,14 +5,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QRunnable>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QThreadPool>
 #include <QUuid>
 #include <QVariant>
+#include <QWaitCondition>
 
+#include <atomic>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 namespace ixo {
 
@@ -21,7 +29,21 @@ Q_LOGGING_CATEGORY(lcHistory, "ixo.history", QtWarningMsg)
 namespace {
 
 // Texts from this size on are kept compressed when that makes them smaller.
-constexpr qsizetype kCompressFrom = 128;
+constexpr qsizetype kCompressFrom = 64;
+
+// How a text's body is kept (the `compressed` column): as it is, by zlib
+// (qCompress; files of earlier versions), or as a zstd frame against the
+// dictionary of its `dictionary` column (none when NULL).
+enum Packing { kAsIs = 0, kZlib = 1, kZstd = 2 };
+
+// A record's new texts from this many bytes make a dictionary, when they
+// are at least twice the one in use: a first small record (a save) leaves
+// the file without one, the first list read makes one.
+constexpr qsizetype kDictionaryFrom = 4 * 1024;
+
+// Records from this many bytes of texts are hashed and compressed on more
+// than one thread.
+constexpr qint64 kSharedFrom = 256 * 1024;
 
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteFull = 13;
@@ -75,7 +97,17 @@ constexpr const char* kMigrationTo2[] = {
     " seen_at INTEGER NOT NULL)",
 };
 
-constexpr int kSchemaVersion = 2;
+// Texts compressed by zstd against a dictionary: the dictionaries, each kept
+// once, and which one each text needs. Texts written before stay as they
+// are (as they are, or by zlib).
+constexpr const char* kMigrationTo3[] = {
+    "CREATE TABLE IF NOT EXISTS dictionaries ("
+    " id INTEGER PRIMARY KEY,"
+    " body BLOB NOT NULL)",
+    "ALTER TABLE texts ADD COLUMN dictionary INTEGER REFERENCES dictionaries(id)",
+};
+
+constexpr int kSchemaVersion = 3;
 
 constexpr const char* kColumns =
     "v.id, v.contract_id, v.seen_at, v.how, v.sync_target, v.corporation_id, v.project_id,"
@@ -101,23 +133,152 @@ void ownerOnly(const QString& path) {
     }
 }
 
+// Items shared out to the threads working on them in parts of a few, so
+// that a thread that got large texts takes fewer; each part is marked once
+// done, for whoever waits for it.
+class Parts {
+public:
+    explicit Parts(std::size_t items)
+        : _items(items), _count((items + kStep - 1) / kStep), _done(_count, false) {}
+
+    std::size_t count() const { return _count; }
+    std::size_t begin(std::size_t part) const { return part * kStep; }
+    std::size_t end(std::size_t part) const { return qMin((part + 1) * kStep, _items); }
+
+    // Takes the next part no one took yet; false when none is left.
+    bool take(std::size_t& part) {
+        part = _next.fetch_add(1, std::memory_order_relaxed);
+        return part < _count;
+    }
+    // Leaves the parts not taken yet undone: no one takes them any more.
+    void stop() { _next.store(_count, std::memory_order_relaxed); }
+
+    void finished(std::size_t part) {
+        const QMutexLocker locker(&_mutex);
+        _done[part] = true;
+        _changed.wakeAll();
+    }
+    bool done(std::size_t part) {
+        const QMutexLocker locker(&_mutex);
+        return _done[part];
+    }
+    void waitFor(std::size_t part) {
+        QMutexLocker locker(&_mutex);
+        while (!_done[part]) {
+            _changed.wait(&_mutex);
+        }
+    }
+
+private:
+    static constexpr std::size_t kStep = 8;
+    std::size_t _items;
+    std::size_t _count;
+    std::atomic<std::size_t> _next{0};
+    QMutex _mutex;
+    QWaitCondition _changed;
+    std::vector<bool> _done;
+};
+
+// Threads of a pool working beside this one: each runs `share` with a
+// compression context of its own. join() waits for those that started; one
+// that had not started by then would find nothing left and is not waited for.
+class Team {
+public:
+    Team(QThreadPool* pool, int helpers, std::function<void(TextCompression::Context&)> share)
+        : _pool(pool), _share(std::move(share)) {
+        for (int i = 0; i < helpers; ++i) {
+            std::unique_ptr<QRunnable> helper(QRunnable::create([this] {
+                TextCompression::Context context;
+                _share(context);
+                _finished.release();
+            }));
+            helper->setAutoDelete(false);
+            _pool->start(helper.get());
+            _helpers.push_back(std::move(helper));
+        }
+    }
+    ~Team() { join(); }
+    Team(const Team&) = delete;
+    Team& operator=(const Team&) = delete;
+
+    void join() {
+        int working = 0;
+        for (const std::unique_ptr<QRunnable>& helper : _helpers) {
+            working += _pool->tryTake(helper.get()) ? 0 : 1;
+        }
+        _finished.acquire(working);
+        _helpers.clear();
+    }
+
+private:
+    QThreadPool* _pool;
+    std::function<void(TextCompression::Context&)> _share;
+    QSemaphore _finished;
+    std::vector<std::unique_ptr<QRunnable>> _helpers;
+};
+
 }  // namespace
 
 struct HistoryDatabase::Statements {
     QSqlQuery insertText;
     QSqlQuery insertVersion;
     QSqlQuery readText;
+    QSqlQuery loaded;
+    // A record's transaction: prepared once rather than at each record.
+    QSqlQuery begin;
+    QSqlQuery commit;
 
     explicit Statements(const QSqlDatabase& database)
-        : insertText(database), insertVersion(database), readText(database) {
+        : insertText(database),
+          insertVersion(database),
+          readText(database),
+          loaded(database),
+          begin(database),
+          commit(database) {
+        // Named: Qt binds a value by its name for less than by its place.
         insertText.prepare(
-            QStringLiteral("INSERT INTO texts (hash, size, compressed, body) VALUES (?, ?, ?, ?)"));
+            QStringLiteral("INSERT INTO texts (id, hash, size, compressed, body, dictionary) "
+                           "VALUES (:id, :hash, :size, :compressed, :body, :dictionary)"));
         insertVersion.prepare(QStringLiteral(
             "INSERT INTO versions (contract_id, seen_at, how, sync_target, corporation_id, "
             "project_id, repository_id, name, kind, source, path_or_operation, request_shape, "
-            "response_shape, active) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        readText.prepare(QStringLiteral("SELECT compressed, body FROM texts WHERE id = ?"));
+            "response_shape, active) VALUES (:contract_id, :seen_at, :how, :sync_target, "
+            ":corporation_id, :project_id, :repository_id, :name, :kind, :source, "
+            ":path_or_operation, :request_shape, :response_shape, :active)"));
+        readText.prepare(
+            QStringLiteral("SELECT compressed, body, size, dictionary FROM texts WHERE id = ?"));
+        loaded.prepare(QStringLiteral(
+            "INSERT OR REPLACE INTO project_loads (project_id, loaded_at) VALUES (?, ?)"));
+        begin.prepare(QStringLiteral("BEGIN"));
+        commit.prepare(QStringLiteral("COMMIT"));
     }
+};
+
+// The texts a record adds: each new one once, with its hash and, once
+// compressed, what is written of it; and for each version, where its texts
+// are (a text the file holds by its id, a new one by its place here).
+struct HistoryDatabase::NewTexts {
+    struct Text {
+        const QByteArray* text;
+        QByteArray hash;
+        QByteArray body;
+        Packing packing = kAsIs;
+        qint64 id = 0;  // once written
+    };
+    struct Reference {
+        qint64 id = 0;         // a text the file holds
+        qsizetype added = -1;  // or one of `added`
+    };
+    std::vector<Text> added;
+    // Two for each version: its request's and its response's, none (no id,
+    // nothing added) for no text.
+    std::vector<Reference> references;
+    qint64 bytes = 0;  // of the new texts
+    // The dictionary the new texts are compressed with, and whether it is
+    // new (then written with them).
+    std::shared_ptr<TextCompression> compression;
+    qint64 dictionary = 0;
+    bool newDictionary = false;
 };
 
 HistoryDatabase::Statements& HistoryDatabase::statements() {
@@ -251,6 +412,9 @@ bool HistoryDatabase::migrate(QSqlQuery& query) {
     if (version < 2) {
         run(kMigrationTo2);
     }
+    if (version < 3) {
+        run(kMigrationTo3);
+    }
     if (version < kSchemaVersion) {
         done = done && query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     }
@@ -297,6 +461,10 @@ void HistoryDatabase::setAside() {
     }
     _latest.clear();
     _textIds.clear();
+    // Ids of the file set aside: the new one numbers its texts anew.
+    _texts.clear();
+    _compressions.clear();
+    _dictionaryKnown = false;
     _latestLoaded = false;
     _projects.clear();
     _projectsLoaded = false;
@@ -343,6 +511,15 @@ bool HistoryDatabase::loadLatest() {
     }
     while (query.next()) {
         _textIds.insert(query.value(0).toByteArray(), query.value(1).toLongLong());
+    }
+    if (!_dictionaryKnown) {
+        // New texts are compressed with the newest dictionary.
+        if (!query.exec(QStringLiteral("SELECT MAX(id) FROM dictionaries")) || !query.next()) {
+            failed(query.lastError());
+            return false;
+        }
+        _dictionary = query.value(0).toLongLong();
+        _dictionaryKnown = true;
     }
     const QString latest =
         QStringLiteral(
@@ -401,11 +578,24 @@ std::optional<ShapeText> HistoryDatabase::textOf(const QVariant& id) {
         query.finish();
         return std::nullopt;
     }
+    const int packing = query.value(0).toInt();
     QByteArray body = query.value(1).toByteArray();
-    if (query.value(0).toInt() != 0) {
-        body = qUncompress(body);
-    }
+    const qint64 size = query.value(2).toLongLong();
+    const qint64 dictionary = query.value(3).toLongLong();  // 0 for NULL: none
     query.finish();
+    if (packing == kZlib) {
+        body = qUncompress(body);
+    } else if (packing != kAsIs) {
+        const std::shared_ptr<TextCompression> compression =
+            packing == kZstd ? this->compression(dictionary) : nullptr;
+        std::optional<QByteArray> unpacked =
+            compression ? _context.decompress(*compression, body, size) : std::nullopt;
+        if (!unpacked) {
+            qCWarning(lcHistory) << "history text" << key << "cannot be read, packing" << packing;
+            return std::nullopt;
+        }
+        body = std::move(*unpacked);
+    }
     const ShapeText text = ShapeText::fromUtf8(std::move(body));
     // Texts shared by many contracts are read once for a whole list.
     if (_texts.size() > 4096) {
@@ -415,77 +605,266 @@ std::optional<ShapeText> HistoryDatabase::textOf(const QVariant& id) {
     return text;
 }
 
-std::optional<qint64> HistoryDatabase::textId(const ShapeText& text) {
-    const QByteArray hash = QCryptographicHash::hash(text.utf8(), QCryptographicHash::Blake2b_160);
-    if (const auto known = _textIds.constFind(hash); known != _textIds.constEnd()) {
+std::shared_ptr<TextCompression> HistoryDatabase::compression(qint64 dictionary) {
+    if (const auto known = _compressions.constFind(dictionary); known != _compressions.constEnd()) {
         return *known;
     }
-    QByteArray body = text.utf8Array();
-    bool compressed = false;
-    if (body.size() >= kCompressFrom) {
-        QByteArray smaller = qCompress(body, 6);
-        if (smaller.size() < body.size()) {
-            body = std::move(smaller);
-            compressed = true;
+    QByteArray content;
+    if (dictionary != 0) {
+        QSqlQuery query(QSqlDatabase::database(_connection, false));
+        query.prepare(QStringLiteral("SELECT body FROM dictionaries WHERE id = ?"));
+        query.addBindValue(dictionary);
+        if (!query.exec() || !query.next()) {
+            return nullptr;
+        }
+        content = query.value(0).toByteArray();
+        if (content.isEmpty()) {
+            return nullptr;
         }
     }
-    if (body.isNull()) {
-        body = QByteArray("", 0);  // a blob, not NULL
+    auto made = std::make_shared<TextCompression>(std::move(content));
+    if (!made->usable()) {
+        qCWarning(lcHistory) << "history dictionary" << dictionary << "cannot be read";
+        return nullptr;
     }
-    QSqlQuery& query = statements().insertText;
-    query.bindValue(0, hash);
-    query.bindValue(1, text.utf8().size());
-    query.bindValue(2, compressed ? 1 : 0);
-    query.bindValue(3, body);
-    if (!query.exec()) {
-        _lastError = query.lastError();
-        return std::nullopt;
-    }
-    const qint64 id = query.lastInsertId().toLongLong();
-    _textIds.insert(hash, id);
-    return id;
+    _compressions.insert(dictionary, made);
+    return made;
 }
 
-bool HistoryDatabase::insert(const Contract& contract, HistorySource how, const QString& target,
-                             qint64 at) {
-    QVariant request(QMetaType::fromType<qint64>());
-    QVariant response(QMetaType::fromType<qint64>());
-    if (contract.requestShape) {
-        const std::optional<qint64> id = textId(contract.requestShape);
-        if (!id) {
+int HistoryDatabase::helpers(qint64 bytes) {
+    if (bytes < kSharedFrom || QThread::idealThreadCount() < 2) {
+        return 0;
+    }
+    if (!_pool) {
+        // This thread works too: one helper less than the cores, and a few at
+        // most (the writing is this thread's alone).
+        _pool = std::make_unique<QThreadPool>();
+        _pool->setMaxThreadCount(qMin(QThread::idealThreadCount() - 1, 3));
+        _pool->setThreadPriority(QThread::LowPriority);
+    }
+    return _pool->maxThreadCount();
+}
+
+HistoryDatabase::NewTexts HistoryDatabase::newTexts(const QList<const Contract*>& versions) {
+    NewTexts texts;
+    // Each version's request and response text, null where it has none.
+    std::vector<const QByteArray*> shapes;
+    shapes.reserve(std::size_t(versions.size()) * 2);
+    qint64 bytes = 0;
+    for (const Contract* contract : versions) {
+        for (const ShapeText* shape : {&contract->requestShape, &contract->responseShape}) {
+            shapes.push_back(shape->has_value() ? &shape->utf8Array() : nullptr);
+            bytes += shape->utf8().size();
+        }
+    }
+    std::vector<QByteArray> hashes(shapes.size());
+    {
+        Parts parts(shapes.size());
+        const auto hash = [&](TextCompression::Context&) {
+            std::size_t part = 0;
+            while (parts.take(part)) {
+                for (std::size_t i = parts.begin(part); i < parts.end(part); ++i) {
+                    if (shapes[i]) {
+                        hashes[i] =
+                            QCryptographicHash::hash(*shapes[i], QCryptographicHash::Blake2b_160);
+                    }
+                }
+            }
+        };
+        const int helping = helpers(bytes);
+        Team team(_pool.get(), helping, hash);
+        hash(_context);
+    }
+
+    // Each text the file does not hold yet, once.
+    texts.references.resize(shapes.size());
+    QHash<QByteArray, qsizetype> added;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        if (!shapes[i]) {
+            continue;
+        }
+        if (const auto known = _textIds.constFind(hashes[i]); known != _textIds.constEnd()) {
+            texts.references[i].id = *known;
+        } else if (const auto again = added.constFind(hashes[i]); again != added.constEnd()) {
+            texts.references[i].added = *again;
+        } else {
+            const auto at = qsizetype(texts.added.size());
+            added.insert(hashes[i], at);
+            texts.references[i].added = at;
+            texts.added.push_back(NewTexts::Text{shapes[i], std::move(hashes[i]), {}, kAsIs, 0});
+            texts.bytes += shapes[i]->size();
+        }
+    }
+    if (texts.added.empty()) {
+        return texts;
+    }
+
+    // A new dictionary when these texts make one at least twice the one in
+    // use (none, or one of a small first record).
+    texts.dictionary = _dictionary;
+    texts.compression = compression(_dictionary);
+    const qsizetype inUse = texts.compression ? texts.compression->dictionary().size() : 0;
+    if (texts.bytes >= kDictionaryFrom && inUse < TextCompression::kDictionaryBytes) {
+        std::vector<QByteArrayView> candidates;
+        for (const NewTexts::Text& text : texts.added) {
+            if (text.text->size() >= kCompressFrom) {
+                candidates.push_back(*text.text);
+            }
+        }
+        QByteArray sample = TextCompression::sampleOf(candidates);
+        if (sample.size() >= kDictionaryFrom && sample.size() >= 2 * inUse) {
+            auto made = std::make_shared<TextCompression>(std::move(sample));
+            if (made->usable()) {
+                texts.compression = std::move(made);
+                texts.newDictionary = true;
+                texts.dictionary = 0;  // its id once written
+            }
+        }
+    }
+    if (!texts.compression) {
+        // The dictionary in use cannot be read: new texts go without one.
+        texts.dictionary = 0;
+        texts.compression = compression(0);
+    }
+
+    return texts;
+}
+
+bool HistoryDatabase::write(const QList<const Contract*>& versions, NewTexts& texts,
+                            HistorySource how, const QString& target, qint64 at) {
+    const QVariant none(QMetaType::fromType<qint64>());
+    if (!texts.added.empty()) {
+        QSqlQuery query(QSqlDatabase::database(_connection, false));
+        if (texts.newDictionary) {
+            query.prepare(QStringLiteral("INSERT INTO dictionaries (body) VALUES (?)"));
+            query.addBindValue(texts.compression->dictionary());
+            if (!query.exec()) {
+                _lastError = query.lastError();
+                return false;
+            }
+            texts.dictionary = query.lastInsertId().toLongLong();
+        }
+        // The new texts' ids, after the file's last, known before they are
+        // written: the versions go first, while the texts are compressed.
+        if (!query.exec(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM texts")) ||
+            !query.next()) {
+            _lastError = query.lastError();
             return false;
         }
-        request = *id;
-    }
-    if (contract.responseShape) {
-        const std::optional<qint64> id = textId(contract.responseShape);
-        if (!id) {
-            return false;
+        const qint64 last = query.value(0).toLongLong();
+        for (std::size_t i = 0; i < texts.added.size(); ++i) {
+            texts.added[i].id = last + 1 + qint64(i);
         }
-        response = *id;
     }
-    QSqlQuery& query = statements().insertVersion;
-    const QVariant values[] = {
-        contract.id,
-        at,
-        static_cast<int>(how),
-        how == HistorySource::synced ? QVariant(target) : QVariant(QMetaType::fromType<QString>()),
-        optionalText(contract.corporationId),
-        optionalText(contract.projectId),
-        optionalText(contract.repositoryId),
-        contract.name.isNull() ? QStringLiteral("") : contract.name,
-        contract.kind == ContractKind::graphql ? 1 : 0,
-        contract.source == ContractSource::introspected ? 1
-        : contract.source == ContractSource::openapi    ? 2
-                                                        : 0,
-        optionalText(contract.pathOrOperation),
-        request,
-        response,
-        contract.active ? 1 : 0,
+
+    // Compressed by the pool's threads meanwhile, and by this one once the
+    // versions are written.
+    Parts parts(texts.added.size());
+    const auto compress = [&texts, &parts](TextCompression::Context& context, std::size_t part) {
+        for (std::size_t i = parts.begin(part); i < parts.end(part); ++i) {
+            NewTexts::Text& text = texts.added[i];
+            if (text.text->size() >= kCompressFrom && texts.compression) {
+                text.body = context.compress(*texts.compression, *text.text);
+            }
+            text.packing = text.body.isNull() ? kAsIs : kZstd;
+        }
+        parts.finished(part);
     };
-    for (int i = 0; i < int(std::size(values)); ++i) {
-        query.bindValue(i, values[i]);
+    const int helping = helpers(texts.bytes);
+    Team team(_pool.get(), helping, [&](TextCompression::Context& context) {
+        std::size_t part = 0;
+        while (parts.take(part)) {
+            compress(context, part);
+        }
+    });
+
+    const auto idOf = [&](const NewTexts::Reference& reference) {
+        return reference.added >= 0 ? QVariant(texts.added[std::size_t(reference.added)].id)
+               : reference.id != 0  ? QVariant(reference.id)
+                                    : none;
+    };
+    // What every version of the record shares, bound once.
+    QSqlQuery& insertVersion = statements().insertVersion;
+    insertVersion.bindValue(QStringLiteral(":seen_at"), at);
+    insertVersion.bindValue(QStringLiteral(":how"), static_cast<int>(how));
+    insertVersion.bindValue(
+        QStringLiteral(":sync_target"),
+        how == HistorySource::synced ? QVariant(target) : QVariant(QMetaType::fromType<QString>()));
+    bool written = true;
+    for (qsizetype i = 0; written && i < versions.size(); ++i) {
+        written = insert(*versions[i], idOf(texts.references[std::size_t(2 * i)]),
+                         idOf(texts.references[std::size_t(2 * i + 1)]));
     }
+
+    const QVariant dictionary = texts.dictionary != 0 ? QVariant(texts.dictionary) : none;
+    QSqlQuery& insertText = statements().insertText;
+    static const QString id = QStringLiteral(":id");
+    static const QString hash = QStringLiteral(":hash");
+    static const QString size = QStringLiteral(":size");
+    static const QString packing = QStringLiteral(":compressed");
+    static const QString body = QStringLiteral(":body");
+    static const QString dictionaryId = QStringLiteral(":dictionary");
+    for (std::size_t part = 0; written && part < parts.count(); ++part) {
+        // Its turn: compressed by now, or compressed here (or a later part
+        // while a helper finishes this one).
+        std::size_t next = 0;
+        while (!parts.done(part) && parts.take(next)) {
+            compress(_context, next);
+        }
+        parts.waitFor(part);
+        for (std::size_t i = parts.begin(part); written && i < parts.end(part); ++i) {
+            const NewTexts::Text& text = texts.added[i];
+            // The text itself (shared, not copied) when it is kept as it is.
+            QByteArray kept = text.packing == kZstd ? text.body : *text.text;
+            if (kept.isNull()) {
+                kept = QByteArray("", 0);  // a blob, not NULL
+            }
+            insertText.bindValue(id, text.id);
+            insertText.bindValue(hash, text.hash);
+            insertText.bindValue(size, text.text->size());
+            insertText.bindValue(packing, int(text.packing));
+            insertText.bindValue(body, kept);
+            insertText.bindValue(dictionaryId, text.packing == kZstd ? dictionary : none);
+            written = insertText.exec();
+            if (!written) {
+                _lastError = insertText.lastError();
+            }
+        }
+    }
+    if (!written) {
+        parts.stop();
+    }
+    team.join();
+    return written;
+}
+
+bool HistoryDatabase::insert(const Contract& contract, const QVariant& request,
+                             const QVariant& response) {
+    static const QString id = QStringLiteral(":contract_id");
+    static const QString corporation = QStringLiteral(":corporation_id");
+    static const QString project = QStringLiteral(":project_id");
+    static const QString repository = QStringLiteral(":repository_id");
+    static const QString name = QStringLiteral(":name");
+    static const QString kind = QStringLiteral(":kind");
+    static const QString source = QStringLiteral(":source");
+    static const QString path = QStringLiteral(":path_or_operation");
+    static const QString requestShape = QStringLiteral(":request_shape");
+    static const QString responseShape = QStringLiteral(":response_shape");
+    static const QString active = QStringLiteral(":active");
+    QSqlQuery& query = statements().insertVersion;
+    query.bindValue(id, contract.id);
+    query.bindValue(corporation, optionalText(contract.corporationId));
+    query.bindValue(project, optionalText(contract.projectId));
+    query.bindValue(repository, optionalText(contract.repositoryId));
+    query.bindValue(name, contract.name.isNull() ? QStringLiteral("") : contract.name);
+    query.bindValue(kind, contract.kind == ContractKind::graphql ? 1 : 0);
+    query.bindValue(source, contract.source == ContractSource::introspected ? 1
+                            : contract.source == ContractSource::openapi    ? 2
+                                                                            : 0);
+    query.bindValue(path, optionalText(contract.pathOrOperation));
+    query.bindValue(requestShape, request);
+    query.bindValue(responseShape, response);
+    query.bindValue(active, contract.active ? 1 : 0);
     if (!query.exec()) {
         _lastError = query.lastError();
         return false;
@@ -514,11 +893,8 @@ int HistoryDatabase::record(const QList<Contract>& contracts, HistorySource how,
         const qint64 when = at.toMSecsSinceEpoch();
         // What this record adds to the last versions, applied once it is in.
         QHash<QString, Last> added;
-        bool written = database.transaction();
+        QList<const Contract*> versions;
         for (const Contract& contract : contracts) {
-            if (!written) {
-                break;
-            }
             const bool deletion = how == HistorySource::deletedHere;
             auto last = _latest.find(contract.id);
             if (last != _latest.end() && last->deleted == deletion && last->contract == contract) {
@@ -532,30 +908,52 @@ int HistoryDatabase::record(const QList<Contract>& contracts, HistorySource how,
                                                                    already->contract == contract) {
                 continue;
             }
-            written = insert(contract, how, target, when);
+            versions.append(&contract);
             added.insert(contract.id, Last{contract, deletion});
         }
+        // Hashed before the transaction (on more threads than this one for
+        // a large list), compressed while it writes.
+        NewTexts texts = newTexts(versions);
+        Statements& statements = this->statements();
+        bool written = statements.begin.exec();
+        if (!written) {
+            _lastError = statements.begin.lastError();
+        }
+        written = written && write(versions, texts, how, target, when);
         if (written && loadedProject) {
-            QSqlQuery query(database);
-            query.prepare(QStringLiteral(
-                "INSERT OR REPLACE INTO project_loads (project_id, loaded_at) VALUES (?, ?)"));
+            QSqlQuery& query = statements.loaded;
             // No entry is the empty text, never NULL, so that it is found again.
-            query.addBindValue(loadedProject->isNull() ? QStringLiteral("") : *loadedProject);
-            query.addBindValue(when);
+            query.bindValue(0, loadedProject->isNull() ? QStringLiteral("") : *loadedProject);
+            query.bindValue(1, when);
             written = query.exec();
             if (!written) {
                 _lastError = query.lastError();
             }
         }
-        if (written && !database.commit()) {
-            _lastError = database.lastError();
+        if (written && !statements.commit.exec()) {
+            _lastError = statements.commit.lastError();
             written = false;
         }
         if (written) {
-            for (auto it = added.cbegin(); it != added.cend(); ++it) {
-                _latest.insert(it.key(), it.value());
+            const auto count = static_cast<int>(added.size());
+            if (_latest.isEmpty()) {
+                _latest = std::move(added);  // a first list: all of it
+            } else {
+                for (auto it = added.cbegin(); it != added.cend(); ++it) {
+                    _latest.insert(it.key(), it.value());
+                }
             }
-            return static_cast<int>(added.size());
+            if (!texts.added.empty()) {
+                _textIds.reserve(_textIds.size() + qsizetype(texts.added.size()));
+            }
+            for (const NewTexts::Text& text : texts.added) {
+                _textIds.insert(text.hash, text.id);
+            }
+            if (texts.newDictionary) {
+                _compressions.insert(texts.dictionary, texts.compression);
+                _dictionary = texts.dictionary;
+            }
+            return count;
         }
         database.rollback();
         // Ids of texts of the undone transaction are gone with it.
@@ -746,8 +1144,9 @@ bool HistoryDatabase::clear() {
         return false;
     }
     QSqlQuery query(QSqlDatabase::database(_connection, false));
-    for (const char* statement : {"DELETE FROM versions", "DELETE FROM texts",
-                                  "DELETE FROM project_loads", "DELETE FROM projects", "VACUUM"}) {
+    for (const char* statement :
+         {"DELETE FROM versions", "DELETE FROM texts", "DELETE FROM dictionaries",
+          "DELETE FROM project_loads", "DELETE FROM projects", "VACUUM"}) {
         if (!query.exec(QString::fromLatin1(statement))) {
             failed(query.lastError());
             return false;
@@ -756,6 +1155,8 @@ bool HistoryDatabase::clear() {
     _latest.clear();
     _textIds.clear();
     _texts.clear();
+    _compressions.clear();
+    _dictionary = 0;
     _latestLoaded = false;
     _projects.clear();
     _projectsLoaded = false;

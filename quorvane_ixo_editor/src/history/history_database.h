@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/contract_version.h"
+#include "history/text_compression.h"
 #include "models/contract.h"
 #include "models/ixo_project.h"
 
@@ -16,14 +17,20 @@
 #include <optional>
 
 class QSqlQuery;
+class QThreadPool;
 
 namespace ixo {
 
 // One workspace's history of contracts in an SQLite file, used from one
 // thread (HistoryStore's): every version of every contract seen, the texts
-// exactly as received, each distinct text kept once (by its 160-bit BLAKE2b hash) and
-// compressed when that makes it smaller. It holds the contracts' fields and
-// nothing else: no key, token, password or header value ever reaches it.
+// exactly as received, each distinct text kept once (by its 160-bit BLAKE2b
+// hash) and compressed when that makes it smaller (zstd, against a
+// dictionary made of the texts of the file's first large record; files of
+// earlier versions also hold texts compressed by zlib, read as they are).
+// The texts of a large record are hashed on a few threads, then compressed
+// by them while one transaction writes the versions and the texts. It holds
+// the contracts' fields and nothing else: no key, token, password or header
+// value ever reaches it.
 //
 // A file that cannot be read as the history is set aside (renamed, beside
 // it) and a new one started; a full disk (or `maxBytes` reached) stops the
@@ -96,9 +103,24 @@ private:
     bool loadLatest();
     int record(const QList<Contract>& contracts, HistorySource how, const QString& target,
                const QDateTime& at, const QString* loadedProject);
-    bool insert(const Contract& contract, HistorySource how, const QString& target, qint64 at);
-    std::optional<qint64> textId(const ShapeText& text);
+    struct NewTexts;
+    // The texts of these versions that the file does not hold yet, hashed,
+    // and the dictionary they are to be compressed with.
+    NewTexts newTexts(const QList<const Contract*>& versions);
+    // Writes the versions with the ids of their texts, and the new texts,
+    // compressed meanwhile.
+    bool write(const QList<const Contract*>& versions, NewTexts& texts, HistorySource how,
+               const QString& target, qint64 at);
+    // One version, with the ids of its texts (how and when it was seen are
+    // bound by write()).
+    bool insert(const Contract& contract, const QVariant& request, const QVariant& response);
     std::optional<ShapeText> textOf(const QVariant& id);
+    // How the texts of a dictionary (0: none) are read and written; null
+    // when it cannot be read.
+    std::shared_ptr<TextCompression> compression(qint64 dictionary);
+    // How many of the pool's threads help with texts of that many bytes
+    // (none for a few), the pool made at the first need.
+    int helpers(qint64 bytes);
     ContractVersion versionAt(const QSqlQuery& query);
     // Whether a failed statement means a file that is not the history (then
     // it is set aside) or a full disk (then recording stops).
@@ -119,6 +141,15 @@ private:
     QHash<QByteArray, qint64> _textIds;
     // Texts read lately, by id: a text many contracts share is read once.
     QHash<qint64, ShapeText> _texts;
+    // Dictionaries read or made, by id (0: texts compressed without one),
+    // and the one new texts are compressed with.
+    QHash<qint64, std::shared_ptr<TextCompression>> _compressions;
+    qint64 _dictionary = 0;
+    bool _dictionaryKnown = false;
+    // This thread's; the pool's threads have their own.
+    TextCompression::Context _context;
+    // Helpers for hashing and compressing large records, made at the first.
+    std::unique_ptr<QThreadPool> _pool;
     QSqlError _lastError;
     // The statements every record runs, prepared once for the open file.
     struct Statements;

@@ -104,12 +104,13 @@ struct Position {
     int layer = 0;
     std::string_view name;  // the type's name, where it has one
     bool object = false;    // node is the object a "__type" spoke about
+    bool unionKey = false;  // node is an object with a "__union"
 
     bool listLayer() const { return type && layer < type->lists; }
     bool innermost() const { return type && layer == type->lists; }
     // A type the shape names without spelling it out ("Money", "OrderItem").
     bool unspelled() const { return innermost() && !object && type->inner == kAny; }
-    bool unionObject() const { return object && memberOf(node, kUnionKey).has_value(); }
+    bool unionObject() const { return object && unionKey; }
 
     static std::optional<N> memberOf(N object, std::string_view name) {
         std::optional<N> found;
@@ -150,12 +151,12 @@ struct Position {
                    : node.kind() == kObject;
     }
 
-    Position next() const { return Position{node, type, layer + 1, name, object}; }
+    Position next() const { return Position{node, type, layer + 1, name, object, unionKey}; }
 };
 
 template <typename N>
 Position<N> positionOf(N node, TypeTexts& types) {
-    Position<N> at{node, std::nullopt, 0, {}, false};
+    Position<N> at{node, std::nullopt, 0, {}, false, false};
     if (node.kind() == kText) {
         at.type = types.read(node.text());
         at.name = baseName(node.text());
@@ -164,6 +165,8 @@ Position<N> positionOf(N node, TypeTexts& types) {
         node.members([&](std::string_view key, N value) {
             if (key == kTypeKey && value.kind() == kText) {
                 type = value.text();
+            } else if (key == kUnionKey) {
+                at.unionKey = true;
             }
         });
         if (type) {
@@ -176,12 +179,77 @@ Position<N> positionOf(N node, TypeTexts& types) {
     return at;
 }
 
+// Whether two values say the same to the comparison: the same kinds, the
+// same texts, the same keys in the same order with values alike in turn, and
+// lists of alike elements (numbers and booleans only by their kind, as the
+// comparison reads them). Such values hold no change, however large: most of
+// two versions of a shape are alike, and this walk is far cheaper than the
+// comparison's. Values of different readers are never taken as alike.
+[[gnu::flatten]] bool alike(simdjson::dom::element a, simdjson::dom::element b) {
+    using Type = simdjson::dom::element_type;
+    const Type type = a.type();
+    if (type != b.type()) {
+        const auto number = [](Type t) {
+            return t == Type::INT64 || t == Type::UINT64 || t == Type::DOUBLE;
+        };
+        return number(type) && number(b.type());
+    }
+    switch (type) {
+        case Type::STRING:
+            return sameKey(a.get_string().value_unsafe(), b.get_string().value_unsafe());
+        case Type::OBJECT: {
+            const simdjson::dom::object was = a.get_object().value_unsafe();
+            const simdjson::dom::object is = b.get_object().value_unsafe();
+            auto one = was.begin();
+            auto two = is.begin();
+            const auto wasEnd = was.end();
+            const auto isEnd = is.end();
+            for (; one != wasEnd && two != isEnd; ++one, ++two) {
+                if (!sameKey(one.key(), two.key()) || !alike(one.value(), two.value())) {
+                    return false;
+                }
+            }
+            return one == wasEnd && two == isEnd;
+        }
+        case Type::ARRAY: {
+            const simdjson::dom::array was = a.get_array().value_unsafe();
+            const simdjson::dom::array is = b.get_array().value_unsafe();
+            auto one = was.begin();
+            auto two = is.begin();
+            const auto wasEnd = was.end();
+            const auto isEnd = is.end();
+            for (; one != wasEnd && two != isEnd; ++one, ++two) {
+                if (!alike(*one, *two)) {
+                    return false;
+                }
+            }
+            return one == wasEnd && two == isEnd;
+        }
+        default:
+            return true;  // numbers of one type, booleans, null
+    }
+}
+
+bool alike(FastNode a, FastNode b) {
+    return alike(a.element, b.element);
+}
+
+// The careful reader keeps numbers' values: alike only when equal too.
+bool alike(CarefulNode a, CarefulNode b) {
+    return *a.value == *b.value;
+}
+
+template <typename B, typename A>
+bool alike(B, A) {
+    return false;
+}
+
 // How the inside of a list or an object is said.
 enum class Inside { any, each, tuple, keys };
 
 // The keys of a shape object (but for "__type" and "__union"), each marked
 // whether it is the last time the object gives it; found in place for a few
-// keys, through the checker's index for many.
+// keys, through a table of their hashes for many.
 template <typename N>
 class Keys {
 public:
@@ -192,9 +260,9 @@ public:
     };
     std::vector<Member> members;
 
-    void read(N node, bool object, TypeTexts& types) {
+    void read(N node, bool object) {
         members.clear();
-        _index.reset();
+        _table.clear();
         if (!object) {
             return;
         }
@@ -203,15 +271,26 @@ public:
                 members.push_back(Member{key, value, true});
             }
         });
-        if (members.size() > kSearchedInPlace) {
-            _index.emplace(node, types);
-            for (std::size_t i = 0; i < members.size(); ++i) {
-                members[i].last = _index->members[i].last;
+        const std::size_t count = members.size();
+        if (count > kSearchedInPlace) {
+            std::size_t size = 1;
+            while (size < 2 * count) {
+                size *= 2;
+            }
+            _table.assign(size, Slot{});
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint64_t hash = keyHash(members[i].key);
+                Slot& slot = slotOf(members[i].key, hash);
+                if (slot.member != 0) {
+                    members[slot.member - 1].last = false;  // given again: the later counts
+                }
+                slot.tag = static_cast<std::uint32_t>(hash >> 32);
+                slot.member = std::uint32_t(i + 1);
             }
             return;
         }
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            for (std::size_t j = i + 1; j < members.size(); ++j) {
+        for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t j = i + 1; j < count; ++j) {
                 if (sameKey(members[j].key, members[i].key)) {
                     members[i].last = false;
                     break;
@@ -220,11 +299,16 @@ public:
         }
     }
 
-    // The member of that key (its last one), or null.
-    const Member* find(std::string_view key) const {
-        if (_index) {
-            const std::optional<std::size_t> at = _index->find(key);
-            return at ? &members[*at] : nullptr;
+    // The member of that key (its last one), or null. Two versions mostly
+    // give their keys in the same order: `hint` is where it is looked for
+    // first (the place after the last one found).
+    const Member* find(std::string_view key, std::size_t hint) const {
+        if (hint < members.size() && members[hint].last && sameKey(members[hint].key, key)) {
+            return &members[hint];
+        }
+        if (!_table.empty()) {
+            const std::uint32_t member = slotOf(key, keyHash(key)).member;
+            return member == 0 ? nullptr : &members[member - 1];
         }
         for (std::size_t i = members.size(); i-- > 0;) {
             if (sameKey(members[i].key, key)) {
@@ -234,8 +318,34 @@ public:
         return nullptr;
     }
 
+    std::size_t after(const Member* member) const {
+        return static_cast<std::size_t>(member - members.data()) + 1;
+    }
+
 private:
-    std::optional<ObjectShape<N>> _index;
+    // Open addressing, a power of two long: member numbers plus one (0: a
+    // free slot), each with the upper half of its key's hash, so that a probe
+    // reads a key only when that half matches.
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t member = 0;
+    };
+    std::vector<Slot> _table;
+
+    // The slot of the key: the one holding it, or the free one it would take.
+    Slot& slotOf(std::string_view key, std::uint64_t hash) {
+        const std::size_t mask = _table.size() - 1;
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        std::size_t at = static_cast<std::size_t>(hash) & mask;
+        while (_table[at].member != 0 &&
+               (_table[at].tag != tag || !sameKey(members[_table[at].member - 1].key, key))) {
+            at = (at + 1) & mask;
+        }
+        return _table[at];
+    }
+    const Slot& slotOf(std::string_view key, std::uint64_t hash) const {
+        return const_cast<Keys*>(this)->slotOf(key, hash);
+    }
 };
 
 struct Step {
@@ -386,6 +496,9 @@ private:
         if (wasInside == Inside::tuple && isInside == Inside::tuple &&
             wasElements.size() == isElements.size()) {
             for (std::size_t i = 0; i < wasElements.size(); ++i) {
+                if (alike(wasElements[i], isElements[i])) {
+                    continue;
+                }
                 _path.push_back(Step{Step::index, {}, i});
                 compare(positionOf(wasElements[i], _beforeTypes),
                         positionOf(isElements[i], _afterTypes));
@@ -434,8 +547,8 @@ private:
         }
         Keys<B>& was = *_wasKeys[_depth];
         Keys<A>& is = *_isKeys[_depth];
-        was.read(before.node, wasObject, _beforeTypes);
-        is.read(after.node, isObject, _afterTypes);
+        was.read(before.node, wasObject);
+        is.read(after.node, isObject);
         const bool wasKeys = keysSaid(before, was);
         const bool isKeys = keysSaid(after, is);
         if (!wasKeys || !isKeys) {
@@ -446,12 +559,20 @@ private:
             }
             return;
         }
+        std::size_t hint = 0;
         for (const auto& member : was.members) {
             if (!member.last) {
                 continue;
             }
+            const auto* found = is.find(member.key, hint);
+            if (found != nullptr) {
+                hint = is.after(found);
+                if (alike(member.value, found->value)) {
+                    continue;
+                }
+            }
             _path.push_back(Step{Step::key, member.key, 0});
-            if (const auto* found = is.find(member.key)) {
+            if (found != nullptr) {
                 ++_depth;
                 compare(positionOf(member.value, _beforeTypes),
                         positionOf(found->value, _afterTypes));
@@ -465,8 +586,13 @@ private:
             }
             _path.pop_back();
         }
+        hint = 0;
         for (const auto& member : is.members) {
-            if (!member.last || was.find(member.key) != nullptr) {
+            if (!member.last) {
+                continue;
+            }
+            if (const auto* found = was.find(member.key, hint)) {
+                hint = was.after(found);
                 continue;
             }
             _path.push_back(Step{Step::key, member.key, 0});
