@@ -72,6 +72,84 @@ bool isDescriptor(std::string_view key, S value) {
     return (key == kTypeKey || key == kUnionKey) && value.kind() == kText;
 }
 
+// The keys of one object found by name: in place for a few, through an
+// open-addressed table of their hashes for many. Indexing marks each member
+// (anything with `key` and `last`) whether it is the last time the object
+// gives its key; a key given again is found at its last place.
+class KeyTable {
+public:
+    template <typename Member>
+    void index(std::vector<Member>& members) {
+        _slots.clear();
+        const std::size_t count = members.size();
+        if (count > kSearchedInPlace) {
+            std::size_t size = 1;
+            while (size < 2 * count) {
+                size *= 2;
+            }
+            _slots.assign(size, Slot{});
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint64_t hash = keyHash(members[i].key);
+                Slot& slot = _slots[slotOf(members, members[i].key, hash)];
+                if (slot.member != 0) {
+                    members[slot.member - 1].last = false;  // given again: the later counts
+                }
+                slot.tag = static_cast<std::uint32_t>(hash >> 32);
+                slot.member = std::uint32_t(i + 1);
+            }
+            return;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t j = i + 1; j < count; ++j) {
+                if (sameKey(members[j].key, members[i].key)) {
+                    members[i].last = false;
+                    break;
+                }
+            }
+        }
+    }
+
+    // The place of the key's last member, or none.
+    template <typename Member>
+    std::optional<std::size_t> find(const std::vector<Member>& members,
+                                    std::string_view key) const {
+        if (!_slots.empty()) {
+            const std::uint32_t member = _slots[slotOf(members, key, keyHash(key))].member;
+            return member == 0 ? std::nullopt : std::optional<std::size_t>(member - 1);
+        }
+        for (std::size_t i = members.size(); i-- > 0;) {
+            if (sameKey(members[i].key, key)) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    // A power of two long: member numbers plus one (0: a free slot), each
+    // with the upper half of its key's hash, so that a probe reads a
+    // member's key only when that half matches.
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t member = 0;
+    };
+    std::vector<Slot> _slots;
+
+    // The slot of the key: the one holding it, or the free one it would take.
+    template <typename Member>
+    std::size_t slotOf(const std::vector<Member>& members, std::string_view key,
+                       std::uint64_t hash) const {
+        const std::size_t mask = _slots.size() - 1;
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        std::size_t at = static_cast<std::size_t>(hash) & mask;
+        while (_slots[at].member != 0 &&
+               (_slots[at].tag != tag || !sameKey(members[_slots[at].member - 1].key, key))) {
+            at = (at + 1) & mask;
+        }
+        return at;
+    }
+};
+
 // What a shape object says: its keys (but for the words "__type" and
 // "__union"), searched by name, and those words.
 template <typename S>
@@ -85,15 +163,7 @@ struct ObjectShape {
         std::optional<TypeText> type;
     };
     std::vector<Member> members;
-    // For many keys: an open-addressed table of member numbers plus one (0:
-    // a free slot), a power of two long, probed from the key's hash on.
-    // Each slot keeps the upper half of its key's hash too, so that a probe
-    // reads a member's key only when that half matches.
-    struct Slot {
-        std::uint32_t tag = 0;
-        std::uint32_t member = 0;
-    };
-    std::vector<Slot> table;
+    KeyTable keys;
     std::optional<std::string_view> type;
     bool isUnion = false;
 
@@ -121,60 +191,11 @@ struct ObjectShape {
                     break;
             }
         }
-        const std::size_t count = members.size();
-        if (count > kSearchedInPlace) {
-            std::size_t size = 1;
-            while (size < 2 * count) {
-                size *= 2;
-            }
-            table.assign(size, Slot{});
-            for (std::size_t i = 0; i < count; ++i) {
-                const std::uint64_t hash = keyHash(members[i].key);
-                Slot& slot = slotOf(members[i].key, hash);
-                if (slot.member != 0) {
-                    members[slot.member - 1].last = false;  // given again: the later counts
-                }
-                slot.tag = static_cast<std::uint32_t>(hash >> 32);
-                slot.member = std::uint32_t(i + 1);
-            }
-            return;
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            for (std::size_t j = i + 1; j < count; ++j) {
-                if (sameKey(members[j].key, members[i].key)) {
-                    members[i].last = false;
-                    break;
-                }
-            }
-        }
+        keys.index(members);
     }
 
     // The member of that key (its last one), or none.
-    std::optional<std::size_t> find(std::string_view key) const {
-        if (!table.empty()) {
-            const std::uint32_t slot =
-                const_cast<ObjectShape*>(this)->slotOf(key, keyHash(key)).member;
-            return slot == 0 ? std::nullopt : std::optional<std::size_t>(slot - 1);
-        }
-        for (std::size_t i = members.size(); i-- > 0;) {
-            if (sameKey(members[i].key, key)) {
-                return i;
-            }
-        }
-        return std::nullopt;
-    }
-
-    // The slot of the key: the one holding it, or the free one it would take.
-    Slot& slotOf(std::string_view key, std::uint64_t hash) {
-        const std::size_t mask = table.size() - 1;
-        const auto tag = static_cast<std::uint32_t>(hash >> 32);
-        std::size_t at = static_cast<std::size_t>(hash) & mask;
-        while (table[at].member != 0 &&
-               (table[at].tag != tag || !sameKey(members[table[at].member - 1].key, key))) {
-            at = (at + 1) & mask;
-        }
-        return table[at];
-    }
+    std::optional<std::size_t> find(std::string_view key) const { return keys.find(members, key); }
 };
 
 // The shape objects of one shape document, each read once, found by their

@@ -249,7 +249,7 @@ enum class Inside { any, each, tuple, keys };
 
 // The keys of a shape object (but for "__type" and "__union"), each marked
 // whether it is the last time the object gives it; found in place for a few
-// keys, through a table of their hashes for many.
+// keys, through a table of their hashes for many (KeyTable).
 template <typename N>
 class Keys {
 public:
@@ -262,41 +262,14 @@ public:
 
     void read(N node, bool object) {
         members.clear();
-        _table.clear();
-        if (!object) {
-            return;
-        }
-        node.members([&](std::string_view key, N value) {
-            if (!isDescriptor(key, value)) {
-                members.push_back(Member{key, value, true});
-            }
-        });
-        const std::size_t count = members.size();
-        if (count > kSearchedInPlace) {
-            std::size_t size = 1;
-            while (size < 2 * count) {
-                size *= 2;
-            }
-            _table.assign(size, Slot{});
-            for (std::size_t i = 0; i < count; ++i) {
-                const std::uint64_t hash = keyHash(members[i].key);
-                Slot& slot = slotOf(members[i].key, hash);
-                if (slot.member != 0) {
-                    members[slot.member - 1].last = false;  // given again: the later counts
+        if (object) {
+            node.members([&](std::string_view key, N value) {
+                if (!isDescriptor(key, value)) {
+                    members.push_back(Member{key, value, true});
                 }
-                slot.tag = static_cast<std::uint32_t>(hash >> 32);
-                slot.member = std::uint32_t(i + 1);
-            }
-            return;
+            });
         }
-        for (std::size_t i = 0; i < count; ++i) {
-            for (std::size_t j = i + 1; j < count; ++j) {
-                if (sameKey(members[j].key, members[i].key)) {
-                    members[i].last = false;
-                    break;
-                }
-            }
-        }
+        _keys.index(members);
     }
 
     // The member of that key (its last one), or null. Two versions mostly
@@ -306,16 +279,8 @@ public:
         if (hint < members.size() && members[hint].last && sameKey(members[hint].key, key)) {
             return &members[hint];
         }
-        if (!_table.empty()) {
-            const std::uint32_t member = slotOf(key, keyHash(key)).member;
-            return member == 0 ? nullptr : &members[member - 1];
-        }
-        for (std::size_t i = members.size(); i-- > 0;) {
-            if (sameKey(members[i].key, key)) {
-                return &members[i];
-            }
-        }
-        return nullptr;
+        const std::optional<std::size_t> at = _keys.find(members, key);
+        return at ? &members[*at] : nullptr;
     }
 
     std::size_t after(const Member* member) const {
@@ -323,29 +288,7 @@ public:
     }
 
 private:
-    // Open addressing, a power of two long: member numbers plus one (0: a
-    // free slot), each with the upper half of its key's hash, so that a probe
-    // reads a key only when that half matches.
-    struct Slot {
-        std::uint32_t tag = 0;
-        std::uint32_t member = 0;
-    };
-    std::vector<Slot> _table;
-
-    // The slot of the key: the one holding it, or the free one it would take.
-    Slot& slotOf(std::string_view key, std::uint64_t hash) {
-        const std::size_t mask = _table.size() - 1;
-        const auto tag = static_cast<std::uint32_t>(hash >> 32);
-        std::size_t at = static_cast<std::size_t>(hash) & mask;
-        while (_table[at].member != 0 &&
-               (_table[at].tag != tag || !sameKey(members[_table[at].member - 1].key, key))) {
-            at = (at + 1) & mask;
-        }
-        return _table[at];
-    }
-    const Slot& slotOf(std::string_view key, std::uint64_t hash) const {
-        return const_cast<Keys*>(this)->slotOf(key, hash);
-    }
+    KeyTable _keys;
 };
 
 struct Step {
