@@ -66,6 +66,21 @@ QByteArray randomBytes(qsizetype size) {
     return bytes;
 }
 
+// The tables as the first version of the program made them.
+constexpr const char* kFirstVersionTables[] = {
+    "PRAGMA journal_mode = WAL",
+    "CREATE TABLE texts (id INTEGER PRIMARY KEY, hash BLOB NOT NULL UNIQUE,"
+    " size INTEGER NOT NULL, compressed INTEGER NOT NULL, body BLOB NOT NULL)",
+    "CREATE TABLE versions (id INTEGER PRIMARY KEY, contract_id TEXT NOT NULL,"
+    " seen_at INTEGER NOT NULL, how INTEGER NOT NULL, sync_target TEXT,"
+    " corporation_id TEXT, project_id TEXT, repository_id TEXT, name TEXT NOT NULL,"
+    " kind INTEGER NOT NULL, source INTEGER NOT NULL, path_or_operation TEXT,"
+    " request_shape INTEGER REFERENCES texts(id),"
+    " response_shape INTEGER REFERENCES texts(id), active INTEGER NOT NULL)",
+    "CREATE INDEX versions_of_contract ON versions(contract_id, id)",
+    "CREATE TABLE project_loads (project_id TEXT PRIMARY KEY, loaded_at INTEGER NOT NULL)",
+};
+
 // The tables as the first version of the program made them, with one
 // contract, its texts and its project's load in them: a file from before
 // project names were kept (or, for a later version, with what that adds).
@@ -77,19 +92,11 @@ void writeFirstVersionFile(const QString& path, int userVersion) {
         database.setDatabaseName(path);
         QVERIFY(database.open());
         QSqlQuery query(database);
+        for (const char* statement : kFirstVersionTables) {
+            QVERIFY2(query.exec(QString::fromLatin1(statement)),
+                     qPrintable(query.lastError().text()));
+        }
         for (const char* statement : {
-                 "PRAGMA journal_mode = WAL",
-                 "CREATE TABLE texts (id INTEGER PRIMARY KEY, hash BLOB NOT NULL UNIQUE,"
-                 " size INTEGER NOT NULL, compressed INTEGER NOT NULL, body BLOB NOT NULL)",
-                 "CREATE TABLE versions (id INTEGER PRIMARY KEY, contract_id TEXT NOT NULL,"
-                 " seen_at INTEGER NOT NULL, how INTEGER NOT NULL, sync_target TEXT,"
-                 " corporation_id TEXT, project_id TEXT, repository_id TEXT, name TEXT NOT NULL,"
-                 " kind INTEGER NOT NULL, source INTEGER NOT NULL, path_or_operation TEXT,"
-                 " request_shape INTEGER REFERENCES texts(id),"
-                 " response_shape INTEGER REFERENCES texts(id), active INTEGER NOT NULL)",
-                 "CREATE INDEX versions_of_contract ON versions(contract_id, id)",
-                 "CREATE TABLE project_loads (project_id TEXT PRIMARY KEY,"
-                 " loaded_at INTEGER NOT NULL)",
                  "INSERT INTO texts VALUES (1, x'01', 13, 0, CAST('{\"id\": \"ID!\"}' AS BLOB))",
                  "INSERT INTO texts VALUES (2, x'02', 17, 0, CAST('{\"total\": \"Int!\"}' AS "
                  "BLOB))",
@@ -142,19 +149,11 @@ void writeSecondVersionFile(const QString& path, const QByteArray& text) {
         database.setDatabaseName(path);
         QVERIFY(database.open());
         QSqlQuery query(database);
+        for (const char* statement : kFirstVersionTables) {
+            QVERIFY2(query.exec(QString::fromLatin1(statement)),
+                     qPrintable(query.lastError().text()));
+        }
         for (const char* statement : {
-                 "PRAGMA journal_mode = WAL",
-                 "CREATE TABLE texts (id INTEGER PRIMARY KEY, hash BLOB NOT NULL UNIQUE,"
-                 " size INTEGER NOT NULL, compressed INTEGER NOT NULL, body BLOB NOT NULL)",
-                 "CREATE TABLE versions (id INTEGER PRIMARY KEY, contract_id TEXT NOT NULL,"
-                 " seen_at INTEGER NOT NULL, how INTEGER NOT NULL, sync_target TEXT,"
-                 " corporation_id TEXT, project_id TEXT, repository_id TEXT, name TEXT NOT NULL,"
-                 " kind INTEGER NOT NULL, source INTEGER NOT NULL, path_or_operation TEXT,"
-                 " request_shape INTEGER REFERENCES texts(id),"
-                 " response_shape INTEGER REFERENCES texts(id), active INTEGER NOT NULL)",
-                 "CREATE INDEX versions_of_contract ON versions(contract_id, id)",
-                 "CREATE TABLE project_loads (project_id TEXT PRIMARY KEY,"
-                 " loaded_at INTEGER NOT NULL)",
                  "CREATE TABLE projects (position INTEGER PRIMARY KEY, project_id TEXT NOT NULL,"
                  " name TEXT NOT NULL, seen_at INTEGER NOT NULL)",
                  "INSERT INTO versions VALUES (1, 'old', 1765000000000, 0, NULL, 'corp', 'p1',"
