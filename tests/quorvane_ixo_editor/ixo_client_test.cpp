@@ -155,6 +155,8 @@ private slots:
     void stalledAnswersFail();
     void oversizedAnswersFail_data();
     void oversizedAnswersFail();
+    void answersInPiecesReadExactly_data();
+    void answersInPiecesReadExactly();
 };
 
 void IxoClientTest::requestBytesOnTheWire() {
@@ -932,6 +934,44 @@ void IxoClientTest::oversizedAnswersFail() {
         QCOMPARE(outcome.text,
                  QString("The answer of quorvane_bff is larger than 4000 bytes; it was not read"));
     }
+}
+
+// The client copies the answer out as its pieces arrive: a body of any size,
+// with or without a length, in large or tiny pieces, decodes exactly.
+void IxoClientTest::answersInPiecesReadExactly_data() {
+    QTest::addColumn<FakeAnswer>("answer");
+    QTest::addColumn<QString>("name");
+    QString large;
+    while (large.size() < 3'000'000) {
+        large += QStringLiteral("a\u00e7\u00e3o \u2713 \U0001F600 \\\" \r\n\u2028 ");
+    }
+    const auto body = [](const QString& name) {
+        return QByteArray::fromStdString(
+            nlohmann::json{{"data", {{"projects", {{{"id", "p"}, {"name", name.toStdString()}}}}}}}
+                .dump());
+    };
+    const QString small = QStringLiteral("Pagamentos \u00e7 \U0001F600");
+    QTest::newRow("3 MB with its length") << FakeAnswer::json(body(large)) << large;
+    FakeAnswer streamed;
+    streamed.headers = {{"Content-Type", "application/json"}, {"Transfer-Encoding", "chunked"}};
+    streamed.body = chunked(body(large), 65'536);
+    QTest::newRow("3 MB in pieces without a length") << streamed << large;
+    streamed.body = chunked(body(small), 7);
+    QTest::newRow("small, in 7-byte pieces") << streamed << small;
+    FakeAnswer compressed = FakeAnswer::json(gzip(body(large)));
+    compressed.headers = {{"Content-Type", "application/json"}, {"Content-Encoding", "gzip"}};
+    QTest::newRow("3 MB compressed") << compressed << large;
+}
+
+void IxoClientTest::answersInPiecesReadExactly() {
+    QFETCH(FakeAnswer, answer);
+    QFETCH(QString, name);
+    FakeBackend backend;
+    backend.on("projects", answer);
+    const QList<IxoProject> projects =
+        ixo::test::await(IxoClient(backend.url(), "k").withSession(IxoSession{}).getProjects());
+    QCOMPARE(projects.size(), 1);
+    QVERIFY(projects.first().name == name);
 }
 
 QTEST_GUILESS_MAIN(IxoClientTest)

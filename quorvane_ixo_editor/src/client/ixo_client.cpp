@@ -1,5 +1,6 @@
 #include "client/ixo_client.h"
 
+#include "client/answer_body.h"
 #include "client/answer_reading.h"
 #include "client/documents.h"
 #include "client/load_stages.h"
@@ -11,7 +12,6 @@
 #include "client/tls_failure.h"
 #include "client/trusting_connection.h"
 #include "json/json_reading.h"
-#include "platform/memory_pages.h"
 
 #include <nlohmann/json.hpp>
 
@@ -85,9 +85,6 @@ bool closedEarly(const QNetworkReply& reply) {
            reply.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
 
-// Why a reply was given up on by the client itself.
-enum class GivenUp { no, tooLarge };
-
 // {"query": document, "variables": variables}, variables being the compact
 // text of an object.
 QByteArray requestBody(const QString& document, const QByteArray& variables) {
@@ -113,30 +110,6 @@ QNetworkRequest newRequest(const QUrl& endpoint, const IxoClient::Headers& heade
         request.setRawHeader(name, value);
     }
     return request;
-}
-
-// Gives the answer up as soon as it is known to exceed the cap: by its
-// Content-Length, or by what has arrived so far. The flag is shared with the
-// handlers, which may outlive the caller until the reply is deleted.
-std::shared_ptr<GivenUp> giveUpBeyond(QNetworkReply* reply, qint64 cap) {
-    const auto givenUp = std::make_shared<GivenUp>(GivenUp::no);
-    const auto checkSize = [reply, cap, givenUp](qint64 received) {
-        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-        const bool over = received > cap || (declared.isValid() && declared.toLongLong() > cap);
-        if (over && *givenUp == GivenUp::no && reply->isRunning()) {
-            *givenUp = GivenUp::tooLarge;
-            // May finish the reply, and resume the awaiting coroutine, at
-            // once: nothing is touched after it.
-            reply->abort();
-        }
-    };
-    // Qt spaces out downloadProgress; readyRead comes with every piece.
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [checkSize] { checkSize(0); });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply,
-                     [checkSize, reply] { checkSize(reply->bytesAvailable()); });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [checkSize](qint64 received, qint64) { checkSize(received); });
-    return givenUp;
 }
 
 // The error Qt gives a reply for its HTTP status alone (the statuses it
@@ -193,9 +166,9 @@ NetworkError::Reach reachOf(QNetworkReply::NetworkError error) {
 // The HTTP status of a finished reply; NetworkError when there is no HTTP
 // answer to read, or when Qt could not make the answer's body out (a
 // compressed body beyond its safety limit, or broken).
-int answeredStatus(const QNetworkReply& reply, GivenUp givenUp, qint64 cap,
+int answeredStatus(const QNetworkReply& reply, bool tooLarge, qint64 cap,
                    std::chrono::milliseconds silence) {
-    if (givenUp == GivenUp::tooLarge || reply.bytesAvailable() > cap) {
+    if (tooLarge) {
         throw NetworkError(
             QStringLiteral("The answer of quorvane_bff is larger than %1; it was not read")
                 .arg(sizeText(cap))
@@ -238,20 +211,6 @@ int answeredStatus(const QNetworkReply& reply, GivenUp givenUp, qint64 cap,
                                .toStdString());
     }
     return status.toInt();
-}
-
-// The answer's bytes, with room for the JSON parser's padding after them, so
-// that it parses the answer where it lies. A large answer is copied onto
-// large pages: faulting in its 4 KB pages one by one took longer than the
-// parse of them.
-QByteArray readPadded(QNetworkReply& reply) {
-    const qint64 available = reply.bytesAvailable();
-    QByteArray answer(available + JsonDocument::padding, Qt::Uninitialized);
-    if (std::size_t(available) >= JsonDocument::largeFrom) {
-        platform::preferLargePages(answer.data(), 0, std::size_t(answer.size()));
-    }
-    answer.resize(std::max<qint64>(reply.read(answer.data(), available), 0));
-    return answer;
 }
 
 // A header value that Qt sends even when it is empty (a null QByteArray
@@ -349,7 +308,8 @@ QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, QByt
         sending == Sending::once ? SentOnceBody::Rewind::never : SentOnceBody::Rewind::always);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(self._client->post(request, body));
     body->setParent(reply.get());
-    const auto givenUp = giveUpBeyond(reply.get(), self._maxAnswerBytes);
+    const std::shared_ptr<AnswerBody> answerBody =
+        AnswerBody::watch(reply.get(), self._maxAnswerBytes);
     markLoadStage(LoadStage::requestSent);
     co_await reply.get();
     markLoadStage(LoadStage::answerReceived);
@@ -366,10 +326,12 @@ QCoro::Task<JsonDocument> IxoClient::post(IxoClient self, QString document, QByt
             }
         }
     }
-    const int status = answeredStatus(*reply, *givenUp, self._maxAnswerBytes, silence);
+    answerBody->finish(*reply);
+    const int status =
+        answeredStatus(*reply, answerBody->tooLarge(), self._maxAnswerBytes, silence);
     log.answered(status);
     JsonDocument answer =
-        AnswerReading::data(status, reply->rawHeader("Content-Type"), readPadded(*reply));
+        AnswerReading::data(status, reply->rawHeader("Content-Type"), answerBody->take());
     markLoadStage(LoadStage::answerParsed);
     co_return answer;
 }
