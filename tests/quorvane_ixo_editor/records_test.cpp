@@ -1,3 +1,4 @@
+#include "client/answer_reading.h"
 #include "json/decoding_error.h"
 #include "json/json_document.h"
 #include "models/contract.h"
@@ -49,6 +50,7 @@ private slots:
     void contractActive();
     void shapesGoBackByteForByte_data();
     void shapesGoBackByteForByte();
+    void shapesOfAListOutliveIt();
     void otherIdentifiers_data();
     void otherIdentifiers();
     void exampleStatusCode_data();
@@ -163,6 +165,51 @@ void RecordsTest::shapesGoBackByteForByte() {
     typed.requestShape = shown;
     QCOMPARE(typed.requestShape.utf8().toByteArray(), utf8);
     QCOMPARE(QByteArray::fromStdString(typed.toJson().at("requestShape").get<std::string>()), utf8);
+}
+
+// The shapes of a list share a few blocks: each one stays exact, ends in a
+// '\0' as any QByteArray does, and outlives the list and its neighbours; a
+// change to one touches no other.
+void RecordsTest::shapesOfAListOutliveIt() {
+    std::vector<std::string> shapes;
+    nlohmann::json contracts = nlohmann::json::array();
+    for (int i = 0; i < 3000; ++i) {
+        // Sizes from empty to past a block's largest share, 1.5 MB.
+        const std::size_t size = i == 1500 ? 1'500'000 : std::size_t(i * 37 % 5000);
+        std::string shape(size, char('a' + i % 26));
+        if (size > 2) {
+            shape[1] = '\xc3';
+            shape[2] = '\xa7';  // a multi-byte character
+        }
+        shapes.push_back(shape);
+        contracts.push_back({{"id", std::to_string(i)}, {"name", "n"}, {"responseShape", shape}});
+    }
+    QByteArray answer =
+        QByteArray::fromStdString(nlohmann::json{{"data", {{"contracts", contracts}}}}.dump());
+    QList<Contract> list;
+    {
+        const std::optional<JsonDocument> document = JsonDocument::parse(answer, 64);
+        QVERIFY(document);
+        list = AnswerReading::list<Contract>(AnswerReading::object(document->root(), "data"),
+                                             "contracts");
+    }
+    QCOMPARE(list.size(), 3000);
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray& utf8 = list[i].responseShape.utf8Array();
+        QCOMPARE(utf8.size(), qsizetype(shapes[i].size()));
+        QVERIFY(utf8 == QByteArrayView(shapes[i]));
+        QCOMPARE(utf8.constData()[utf8.size()], '\0');
+    }
+    // Two neighbours kept, the list and the rest of their block gone.
+    QByteArray first = list[100].responseShape.utf8Array();
+    const ShapeText second = list[101].responseShape;
+    list.clear();
+    first.append("tail");
+    QVERIFY(first == QByteArrayView(shapes[100] + "tail"));
+    QVERIFY(second.utf8() == QByteArrayView(shapes[101]));
+    QCOMPARE(second.utf8().data()[second.utf8().size()], '\0');
+    first.prepend("head");
+    QVERIFY(second.utf8() == QByteArrayView(shapes[101]));
 }
 
 void RecordsTest::contractWords_data() {

@@ -1,10 +1,13 @@
 #include "json/json_reading.h"
 
 #include "json/decoding_error.h"
+#include "json/json_document.h"
+#include "platform/memory_pages.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <utility>
@@ -259,6 +262,40 @@ QString RepeatedText::textOf(std::string_view utf8) {
         _text = fromUtf8(utf8);
     }
     return _text;
+}
+
+namespace {
+
+constexpr qsizetype kFirstBlock = 4 * 1024;
+constexpr qsizetype kLargestBlock = 4 * 1024 * 1024;
+
+}  // namespace
+
+QByteArray TextBlocks::copyOf(std::string_view utf8) {
+    const auto size = qsizetype(utf8.size());
+    if (_block.size() - _used < size + 1) {
+        const qsizetype next =
+            _block.isNull() ? kFirstBlock : std::min(2 * _block.size(), kLargestBlock);
+        if (size + 1 > next / 4) {
+            // A text this large has an allocation of its own.
+            return QByteArray(utf8.data(), size);
+        }
+        _block = QByteArray(next, Qt::Uninitialized);
+        if (std::size_t(next) >= JsonDocument::largeFrom) {
+            platform::preferLargePages(_block.data(), 0, std::size_t(next));
+        }
+        _used = 0;
+    }
+    // Written where no text handed out reaches, without detaching the block
+    // that they share.
+    QByteArray::DataPointer& block = _block.data_ptr();
+    char* const at = block.data() + _used;
+    std::memcpy(at, utf8.data(), utf8.size());
+    at[size] = '\0';
+    _used += size + 1;
+    // One more reference to the block, for the text.
+    block.d_ptr()->ref();
+    return QByteArray(QByteArray::DataPointer(block.d_ptr(), at, size));
 }
 
 std::optional<QString> optionalText(const JsonFields& object, std::string_view key,

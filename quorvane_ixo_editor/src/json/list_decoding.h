@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <string>
@@ -19,10 +20,26 @@ private:
     QString _text;
 };
 
+// Copies the texts of one list one after the other into a few shared blocks
+// instead of an allocation each: each copy is a QByteArray that shares its
+// block, followed by a '\0' as every QByteArray's data is. Writing less
+// memory, and in fewer places, is most of what decoding a long list costs.
+// A block is freed with the last of its texts; blocks grow with the list, so
+// that the few texts of a single record keep only a small one alive.
+class TextBlocks {
+public:
+    QByteArray copyOf(std::string_view utf8);
+
+private:
+    QByteArray _block;
+    qsizetype _used = 0;
+};
+
 // What the records of one list share while it is read.
 struct ListDecoding {
     RepeatedText corporations;
     RepeatedText projects;
+    TextBlocks texts;
 };
 
 }  // namespace ixo::json

@@ -7,16 +7,16 @@ namespace ixo {
 
 namespace {
 
-// A shape as UTF-8: a string copied once as the answer holds it, any other
-// value as its compact JSON text (what json::textOf gives), null as none.
-ShapeText shapeOf(const JsonFields& object, std::string_view key) {
+// A shape as UTF-8: a string copied once as the answer holds it (into the
+// list's shared blocks), any other value as its compact JSON text (what
+// json::textOf gives), null as none.
+ShapeText shapeOf(const JsonFields& object, std::string_view key, json::TextBlocks& blocks) {
     const std::optional<JsonView> value = json::find(object, key);
     if (!value) {
         return std::nullopt;
     }
     if (value->type() == JsonView::Type::string) {
-        const std::string_view text = value->string();
-        return ShapeText::fromUtf8(QByteArray(text.data(), qsizetype(text.size())));
+        return ShapeText::fromUtf8(blocks.copyOf(value->string()));
     }
     std::string text;
     json::appendCompact(*value, text);
@@ -70,8 +70,8 @@ Contract Contract::fromJsonView(JsonView value, json::ListDecoding& list) {
     contract.kind = contractKindFromString(json::optionalWord(object, "kind", word));
     contract.source = contractSourceFromString(json::optionalWord(object, "source", word));
     contract.pathOrOperation = json::optionalText(object, "pathOrOperation");
-    contract.requestShape = shapeOf(object, "requestShape");
-    contract.responseShape = shapeOf(object, "responseShape");
+    contract.requestShape = shapeOf(object, "requestShape", list.texts);
+    contract.responseShape = shapeOf(object, "responseShape", list.texts);
     contract.active = json::flag(object, "active");
     return contract;
 }
