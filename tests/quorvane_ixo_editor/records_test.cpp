@@ -174,8 +174,11 @@ void RecordsTest::shapesOfAListOutliveIt() {
     std::vector<std::string> shapes;
     nlohmann::json contracts = nlohmann::json::array();
     for (int i = 0; i < 3000; ++i) {
-        // Sizes from empty to past a block's largest share, 1.5 MB.
-        const std::size_t size = i == 1500 ? 1'500'000 : std::size_t(i * 37 % 5000);
+        // Mostly 1.1 to 5 KB, a few empty after the first thousand, and
+        // one past a block's largest share, 1.5 MB.
+        const std::size_t size = i == 1500                  ? 1'500'000
+                                 : i > 1000 && i % 500 == 7 ? 0
+                                                            : std::size_t(1100 + i * 37 % 3900);
         std::string shape(size, char('a' + i % 26));
         if (size > 2) {
             shape[1] = '\xc3';
@@ -200,6 +203,14 @@ void RecordsTest::shapesOfAListOutliveIt() {
         QVERIFY(utf8 == QByteArrayView(shapes[i]));
         QCOMPARE(utf8.constData()[utf8.size()], '\0');
     }
+    // Shapes of a few KB, as most are, share blocks from the start of the
+    // list: all but a few follow their neighbour directly.
+    int following = 0;
+    for (int i = 1; i < 1000; ++i) {
+        const QByteArrayView before = list[i - 1].responseShape.utf8();
+        following += list[i].responseShape.utf8().data() == before.data() + before.size() + 1;
+    }
+    QVERIFY2(following > 900, QByteArray::number(following).constData());
     // Two neighbours kept, the list and the rest of their block gone.
     QByteArray first = list[100].responseShape.utf8Array();
     const ShapeText second = list[101].responseShape;

@@ -266,7 +266,6 @@ QString RepeatedText::textOf(std::string_view utf8) {
 
 namespace {
 
-constexpr qsizetype kFirstBlock = 4 * 1024;
 constexpr qsizetype kLargestBlock = 4 * 1024 * 1024;
 
 }  // namespace
@@ -274,12 +273,14 @@ constexpr qsizetype kLargestBlock = 4 * 1024 * 1024;
 QByteArray TextBlocks::copyOf(std::string_view utf8) {
     const auto size = qsizetype(utf8.size());
     if (_block.size() - _used < size + 1) {
-        const qsizetype next =
-            _block.isNull() ? kFirstBlock : std::min(2 * _block.size(), kLargestBlock);
-        if (size + 1 > next / 4) {
+        if (size + 1 > kLargestBlock / 4) {
             // A text this large has an allocation of its own.
             return QByteArray(utf8.data(), size);
         }
+        // Each new block twice the last, up to the largest; one text larger
+        // than that gets a block of its size.
+        const qsizetype next = std::max(_nextBlock, size + 1);
+        _nextBlock = std::min(2 * _nextBlock, kLargestBlock);
         _block = QByteArray(next, Qt::Uninitialized);
         if (std::size_t(next) >= JsonDocument::largeFrom) {
             platform::preferLargePages(_block.data(), 0, std::size_t(next));

@@ -33,6 +33,7 @@ public:
 private:
     QByteArray _block;
     qsizetype _used = 0;
+    qsizetype _nextBlock = 4 * 1024;  // the first block's size
 };
 
 // What the records of one list share while it is read.
